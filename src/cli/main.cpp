@@ -1,0 +1,10 @@
+// kivcards-cli: the command-line companion of the board.
+#include "cli/clicommands.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    return runCli(QCoreApplication::arguments().mid(1));
+}

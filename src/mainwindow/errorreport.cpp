@@ -1,0 +1,39 @@
+#include "mainwindow/errorreport.h"
+
+#include "common/dialogs.h"
+#include "store/appcontext.h"
+
+QString ErrorReport::unexpectedErrorText(const KivError &error, const QString &operation)
+{
+    return joinLines({QStringLiteral("An unexpected error has occurred."),
+                      QStringLiteral("If the problem persists contact the On Site Administrator."), QString(),
+                      error.description() + QStringLiteral(", ") + QString::number(error.number()), QString(),
+                      QStringLiteral("Error found during module ") + operation});
+}
+
+void ErrorReport::report(const KivError &error, const QString &operation)
+{
+    Dialogs &dialogs = m_context.dialogs;
+    if (error.number() == ErrorNumber::PermissionDenied) {
+        dialogs.message(QStringLiteral("First time start up error"),
+                        joinLines({QStringLiteral("You are trying to start with a project called "),
+                                   m_context.state.projectPath,
+                                   QStringLiteral("which is either missing, or unavailable to you."),
+                                   QStringLiteral("You may need to ask a colleague where the project is located."),
+                                   QStringLiteral("If you cant find your file contact your On Site Administrator.")}),
+                        MessageIcon::Warning, MessageButtons::Ok);
+        if (m_openProject)
+            m_openProject();
+        return;
+    }
+    if (error.number() == ErrorNumber::Unspecified) {
+        dialogs.message(QStringLiteral("Broken Connection"),
+                        joinLines({QStringLiteral("It appears that the connection to the database has disconnected "),
+                                   m_context.state.projectPath,
+                                   QStringLiteral("Ensure you have a connection. Then try again. "),
+                                   QStringLiteral("Another message will appear after this one")}),
+                        MessageIcon::Warning, MessageButtons::Ok);
+    }
+    dialogs.message(error.source(), unexpectedErrorText(error, operation), MessageIcon::None, MessageButtons::Ok);
+    m_context.db.replace();
+}

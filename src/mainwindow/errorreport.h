@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class KivError;
+struct AppContext;
+
+// The one error report every handler hands its unexpected errors to.
+// Error 70: a warning, then the open-project hook; the connection is kept.
+// 0x80004005: "Broken Connection" first; then, as for every other error, the
+// unexpected-error box titled by the error's source; the shared connection is
+// then replaced with a fresh unopened one.
+class ErrorReport {
+public:
+    using OpenProjectHook = std::function<void()>;
+
+    explicit ErrorReport(AppContext &context, OpenProjectHook openProject = {})
+        : m_context(context), m_openProject(std::move(openProject))
+    {
+    }
+
+    void setOpenProjectHook(OpenProjectHook hook) { m_openProject = std::move(hook); }
+
+    void report(const KivError &error, const QString &operation);
+
+    // The text of the unexpected-error box.
+    static QString unexpectedErrorText(const KivError &error, const QString &operation);
+
+    // Runs body; any KivError it throws goes to the report under operation.
+    // Returns false when an error was reported.
+    template <typename Body>
+    bool guard(const QString &operation, Body &&body);
+
+private:
+    AppContext &m_context;
+    OpenProjectHook m_openProject;
+};
+
+#include "common/kiverror.h"
+
+template <typename Body>
+bool ErrorReport::guard(const QString &operation, Body &&body)
+{
+    try {
+        body();
+        return true;
+    } catch (const KivError &error) {
+        report(error, operation);
+        return false;
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <array>
+
+class QSqlRecord;
+
+// One row of tblKivCards. Empty texts stand for Null.
+struct CardRecord {
+    qint32 kivRef = 0;
+    int owningPanel = 0;
+    QDate kivStart, kivEnd;
+    QTime startTime, endTime;
+    std::array<QString, 18> kiv;  // Kiv3..Kiv20: kiv[0] is Kiv3
+    QString kivMemo;
+    quint32 colour = 0;
+    bool completed = false;
+    QDate completedDate;
+    bool removed = false;
+    QDate removedDate;
+    QString removedBy, removedReason;
+    QDate createdDate, cardDate;
+    QString userId;
+    int xCoord = 0;
+    double yCoord = 0;  // 0 when Null
+    bool yCoordNull = true;
+
+    // The text of Kiv<n> (3..20).
+    const QString &text(int n) const { return kiv.at(size_t(n - 3)); }
+    QString &text(int n) { return kiv.at(size_t(n - 3)); }
+
+    // Reads a row of tblKivCards or qryAllRecs (columns it lacks stay empty).
+    static CardRecord fromRecord(const QSqlRecord &record);
+    // The value of a column by name, as text (empty for Null), for captions.
+    static QString columnText(const QSqlRecord &record, const QString &column);
+};

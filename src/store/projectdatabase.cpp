@@ -1,0 +1,238 @@
+#include "store/projectdatabase.h"
+
+#include <QAtomicInt>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QUrl>
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+QString newConnectionName()
+{
+    return QStringLiteral("kivcards-project-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+}
+
+// SQLite's primary result codes that matter here.
+enum SqliteCode {
+    SqlitePerm = 3,
+    SqliteBusy = 5,
+    SqliteLocked = 6,
+    SqliteReadOnly = 8,
+    SqliteCorrupt = 11,
+    SqliteCantOpen = 14,
+    SqliteConstraint = 19,
+    SqliteNotADb = 26,
+};
+
+}  // namespace
+
+KivError translateSqlError(const QSqlError &error, const QString &source)
+{
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const int code = error.nativeErrorCode().toInt();
+
+    static const QRegularExpression noTable(QStringLiteral("no such table: (\\S+)"));
+    static const QRegularExpression noColumn(QStringLiteral("no such column: (\\S+)"));
+    if (const auto m = noTable.match(text); m.hasMatch())
+        return KivError(ErrorNumber::TableMissing,
+                        QStringLiteral("The project has no table or query '%1'; it may not be a KivCards project.")
+                            .arg(m.captured(1)),
+                        source);
+    if (const auto m = noColumn.match(text); m.hasMatch())
+        return KivError(ErrorNumber::ColumnMissing,
+                        QStringLiteral("The project has no column '%1'.").arg(m.captured(1)), source);
+
+    switch (code) {
+    case SqliteBusy:
+    case SqliteLocked:
+        return KivError(ErrorNumber::RecordLocked,
+                        QStringLiteral("The project is locked by another user (%1).").arg(text), source);
+    case SqliteConstraint:
+        return KivError(ErrorNumber::ValueRejected,
+                        QStringLiteral("The database refused the value: %1.").arg(text), source);
+    case SqlitePerm:
+    case SqliteReadOnly:
+        return KivError(ErrorNumber::PermissionDenied,
+                        QStringLiteral("Permission denied: %1.").arg(text), source);
+    case SqliteCorrupt:
+    case SqliteCantOpen:
+    case SqliteNotADb:
+        return KivError(ErrorNumber::Unspecified,
+                        QStringLiteral("The file cannot be used as a project: %1.").arg(text), source);
+    default:
+        break;
+    }
+    if (text.contains(QStringLiteral("syntax error")))
+        return KivError(ErrorNumber::SyntaxError, QStringLiteral("Syntax error: %1.").arg(text), source);
+    return KivError(ErrorNumber::Unspecified, text.isEmpty() ? QStringLiteral("Unspecified database error.") : text,
+                    source);
+}
+
+ProjectDatabase::ProjectDatabase(QString path) : m_path(std::move(path)), m_connectionName(newConnectionName()) {}
+
+ProjectDatabase::~ProjectDatabase()
+{
+    close();
+}
+
+void ProjectDatabase::setPath(const QString &path)
+{
+    if (path == m_path)
+        return;
+    close();
+    m_path = path;
+}
+
+bool ProjectDatabase::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+void ProjectDatabase::close()
+{
+    if (QSqlDatabase::contains(m_connectionName)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+void ProjectDatabase::replace()
+{
+    close();
+    m_connectionName = newConnectionName();
+    ++m_generation;
+}
+
+void ProjectDatabase::ensureOpen()
+{
+    if (!isOpen())
+        openConnection();
+}
+
+QSqlDatabase ProjectDatabase::handle()
+{
+    ensureOpen();
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void ProjectDatabase::openConnection()
+{
+    const QFileInfo info(m_path);
+    if (m_path.isEmpty() || !info.exists())
+        throw KivError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(m_path),
+                       QStringLiteral("KivCards"));
+    if (!info.isReadable() || !info.isWritable())
+        throw KivError(ErrorNumber::PermissionDenied, QStringLiteral("Permission denied: %1").arg(m_path),
+                       QStringLiteral("KivCards"));
+
+    close();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    // mode=rw: never create a file that is not there.
+    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=rw"));
+    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!db.open()) {
+        const KivError error = translateSqlError(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw error;
+    }
+
+    // Touch the schema first: a file that is not a database fails here,
+    // before anything could be written to it.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const KivError error = translateSqlError(probe.lastError());
+        probe = QSqlQuery();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw KivError(ErrorNumber::Unspecified, error.description(), error.source());
+    }
+    probe.finish();
+    for (const char *pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
+        QSqlQuery setup(db);
+        setup.exec(QString::fromLatin1(pragma));  // best effort: a read-only share keeps its mode
+    }
+}
+
+QSqlQuery ProjectDatabase::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query(handle());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw translateSqlError(query.lastError());
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw translateSqlError(query.lastError());
+    return query;
+}
+
+std::optional<QSqlRecord> ProjectDatabase::first(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = exec(sql, values);
+    if (!query.next())
+        return std::nullopt;
+    return query.record();
+}
+
+QVariant ProjectDatabase::scalar(const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = exec(sql, values);
+    if (!query.next())
+        return {};
+    return query.value(0);
+}
+
+bool ProjectDatabase::tableExists(const QString &table)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"),
+                  {table})
+               .toInt()
+           > 0;
+}
+
+QStringList ProjectDatabase::columns(const QString &table)
+{
+    QStringList names;
+    QSqlQuery query = exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+qint64 ProjectDatabase::dataVersion()
+{
+    return scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
+Transaction::Transaction(ProjectDatabase &db) : m_db(db)
+{
+    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    try {
+        m_db.exec(QStringLiteral("ROLLBACK"));
+    } catch (const KivError &) {
+        // The connection is gone; SQLite rolls the journal back on next open.
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.exec(QStringLiteral("COMMIT"));
+    m_open = false;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "common/kiverror.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// The one shared connection to the open project file. It opens lazily on
+// first use, and the error report replaces it with a fresh unopened one after
+// an unexpected error. All SQL goes through exec()/first() with bound values;
+// errors come out as KivError with the program's numbers.
+//
+// Several users share one project file, so the connection uses SQLite's
+// rollback journal (which works on shared network folders, unlike WAL), a
+// busy timeout, and BEGIN IMMEDIATE for writes (see Transaction).
+class ProjectDatabase {
+public:
+    explicit ProjectDatabase(QString path = {});
+    ~ProjectDatabase();
+    ProjectDatabase(const ProjectDatabase &) = delete;
+    ProjectDatabase &operator=(const ProjectDatabase &) = delete;
+
+    void setPath(const QString &path);
+    const QString &path() const { return m_path; }
+
+    bool isOpen() const;
+    // Opens the project when it is closed; throws KivError when the file is
+    // missing, unusable or not an SQLite database.
+    void ensureOpen();
+    // Releases the connection (before a file copy, a VACUUM ...).
+    void close();
+    // Throws the connection away and puts a new, unopened one in its place.
+    void replace();
+    // Counts replacements, so callers and tests can tell a new connection.
+    int generation() const { return m_generation; }
+
+    // Runs one statement with positional (?) bound values; opens lazily.
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // The first row of a query, or nothing.
+    std::optional<QSqlRecord> first(const QString &sql, const QVariantList &values = {});
+    // The first column of the first row, or an invalid QVariant.
+    QVariant scalar(const QString &sql, const QVariantList &values = {});
+
+    bool tableExists(const QString &table);
+    QStringList columns(const QString &table);
+
+    // The project's change counter (PRAGMA data_version): it changes whenever
+    // another connection commits to the file.
+    qint64 dataVersion();
+
+    QSqlDatabase handle();
+
+    // How long a statement waits for another user's lock before giving up.
+    static constexpr int BusyTimeoutMs = 5000;
+
+private:
+    void openConnection();
+
+    QString m_path;
+    QString m_connectionName;
+    int m_generation = 0;
+};
+
+// Turns an error of the SQL layer into the program's error numbers.
+KivError translateSqlError(const QSqlError &error, const QString &source = QStringLiteral("KivCards Database"));
+
+// One write transaction on the shared connection (BEGIN IMMEDIATE, so a lock
+// held by another user is met at the start, not half-way through). Rolled back
+// unless commit() was called.
+class Transaction {
+public:
+    explicit Transaction(ProjectDatabase &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    ProjectDatabase &m_db;
+    bool m_open = true;
+};

@@ -1,0 +1,215 @@
+#include "store/schema.h"
+
+#include "store/colournames.h"
+#include "store/orgsettings.h"
+#include "store/projectdatabase.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+
+namespace Schema {
+
+const QStringList &cardTextColumns()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (int i = 3; i <= 20; ++i)
+            list << QStringLiteral("Kiv%1").arg(i);
+        return list;
+    }();
+    return names;
+}
+
+const QStringList &cardColumns()
+{
+    static const QStringList names = [] {
+        QStringList list{QStringLiteral("Kiv_Ref"), QStringLiteral("Owning_Panel"), QStringLiteral("Kiv_Start"),
+                         QStringLiteral("Kiv_End"), QStringLiteral("Start_Time"), QStringLiteral("End_Time")};
+        list << cardTextColumns();
+        list << QStringList{QStringLiteral("Kiv_memo"),       QStringLiteral("Colour"),
+                            QStringLiteral("Completed"),      QStringLiteral("Completed_Date"),
+                            QStringLiteral("Removed"),        QStringLiteral("Removed_Date"),
+                            QStringLiteral("Removed_by"),     QStringLiteral("Removed_Reason"),
+                            QStringLiteral("Created_date"),   QStringLiteral("Card_Date"),
+                            QStringLiteral("User_Id"),        QStringLiteral("X_Coord"),
+                            QStringLiteral("Y_Coord")};
+        return list;
+    }();
+    return names;
+}
+
+const QStringList &aliasCardNames()
+{
+    static const QStringList names = [] {
+        QStringList list{QStringLiteral("lblKiv_Start"),    QStringLiteral("lblKiv_End"),
+                         QStringLiteral("lblStart_Time"),   QStringLiteral("lblEnd_Time"),
+                         QStringLiteral("lblOwning_Panel"), QStringLiteral("lblRemoved"),
+                         QStringLiteral("lblCompleted")};
+        for (const QString &column : cardTextColumns())
+            list << QStringLiteral("lbl") + column;
+        return list;
+    }();
+    return names;
+}
+
+const QStringList &requiredTables()
+{
+    static const QStringList names{QStringLiteral("tblKivCards"), QStringLiteral("tblPanel"),
+                                   QStringLiteral("tblOrg"),      QStringLiteral("tblTCA"),
+                                   QStringLiteral("tblUsers"),    QStringLiteral("tblFlip")};
+    return names;
+}
+
+namespace {
+
+// Dates are stored as ISO text (yyyy-MM-dd), times as hh:mm:ss text, yes/no
+// columns as 0/1 and colours as 0x00BBGGRR integers.
+QString cardTableSql()
+{
+    QString sql = QStringLiteral(
+        "CREATE TABLE tblKivCards ("
+        " Kiv_Ref INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " Owning_Panel INTEGER,"
+        " Kiv_Start TEXT, Kiv_End TEXT, Start_Time TEXT, End_Time TEXT,");
+    for (const QString &column : cardTextColumns())
+        sql += QStringLiteral(" %1 TEXT CHECK (length(%1) <= %2),").arg(column).arg(CardTextMaxLength);
+    sql += QStringLiteral(
+        " Kiv_memo TEXT,"
+        " Colour INTEGER,"
+        " Completed INTEGER NOT NULL DEFAULT 0,"
+        " Completed_Date TEXT,"
+        " Removed INTEGER NOT NULL DEFAULT 0,"
+        " Removed_Date TEXT, Removed_by TEXT, Removed_Reason TEXT,"
+        " Created_date TEXT, Card_Date TEXT, User_Id TEXT,"
+        " X_Coord INTEGER DEFAULT 0,"
+        " Y_Coord REAL)");
+    return sql;
+}
+
+QStringList schemaStatements()
+{
+    QString finditText = QStringLiteral("coalesce(Kiv3,'')");
+    for (const QString &column : cardTextColumns().mid(1))
+        finditText += QStringLiteral(" || ' ' || coalesce(%1,'')").arg(column);
+    finditText += QStringLiteral(" || ' ' || coalesce(Kiv_memo,'')");
+
+    return {
+        cardTableSql(),
+        QStringLiteral("CREATE INDEX idxKivCardsStart ON tblKivCards (Kiv_Start, Owning_Panel)"),
+        QStringLiteral("CREATE INDEX idxKivCardsPanel ON tblKivCards (Owning_Panel)"),
+        QStringLiteral("CREATE TABLE tblPanel ("
+                       " Panel INTEGER PRIMARY KEY,"
+                       " Display_name TEXT CHECK (length(Display_name) <= %1),"
+                       " Slots_Number INTEGER)")
+            .arg(PanelNameMaxLength),
+        QStringLiteral(
+            "CREATE TABLE tblOrg ("
+            " Org_Id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " System_name TEXT, Owner TEXT CHECK (length(Owner) <= %1), Organisation TEXT,"
+            " Address1 TEXT, Address2 TEXT, Address3 TEXT, Address4 TEXT,"
+            " PostCode TEXT, Telno TEXT, Faxno TEXT, email_address TEXT,"
+            " Card_Colour INTEGER, Card_Disp TEXT,"
+            " Time_banding INTEGER, Time_banding_int TEXT, Time_banding_units INTEGER,"
+            " Start_Time TEXT, End_Time TEXT, UseSticky INTEGER,"
+            " BackColour INTEGER, PanelColour INTEGER, PanellblColour INTEGER, SlotColour INTEGER,"
+            " CardCompColour INTEGER,"
+            " Reload INTEGER, Slots_Num INTEGER, Panels_Num INTEGER,"
+            " Allow_Retro INTEGER, Warn_NoCards INTEGER, Use_Date INTEGER, Use_CustomQry INTEGER,"
+            " CustomQry TEXT, UserVerofQry TEXT)")
+            .arg(OwnerMaxLength),
+        QStringLiteral("CREATE INDEX idxOrgSystemName ON tblOrg (System_name)"),
+        QStringLiteral("CREATE TABLE tblTCA ("
+                       " TCA_Order INTEGER PRIMARY KEY,"
+                       " Kiv_Cardname TEXT NOT NULL,"
+                       " Display_name TEXT,"
+                       " Showme INTEGER NOT NULL DEFAULT 0,"
+                       " Combome INTEGER NOT NULL DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE tblFlip (Flip_Id INTEGER PRIMARY KEY, flipfield, rank INTEGER)"),
+        QStringLiteral("CREATE TABLE tblColours (ColNum INTEGER PRIMARY KEY, ColDesc TEXT)"),
+        QStringLiteral("CREATE TABLE tblUsers (userId TEXT PRIMARY KEY, userdate TEXT, kivrefopen INTEGER DEFAULT 0)"),
+        QStringLiteral("CREATE INDEX idxUsersOpenCard ON tblUsers (kivrefopen)"),
+        QStringLiteral("CREATE VIEW qryAllRecs AS SELECT * FROM tblKivCards"),
+        QStringLiteral("CREATE VIEW qryFindit AS SELECT Kiv_Ref, Owning_Panel, Kiv_Start, Kiv_End, Start_Time, End_Time,"
+                       " Kiv3, Kiv4, Kiv5, Kiv6, Colour, Completed, Removed, %1 AS Alltext FROM tblKivCards")
+            .arg(finditText),
+    };
+}
+
+}  // namespace
+
+void createTables(ProjectDatabase &db)
+{
+    Transaction transaction(db);
+    for (const QString &statement : schemaStatements())
+        db.exec(statement);
+    transaction.commit();
+}
+
+void fillColours(ProjectDatabase &db)
+{
+    Transaction transaction(db);
+    db.exec(QStringLiteral("DELETE FROM tblColours"));
+    for (const NamedColour &colour : namedColours())
+        db.exec(QStringLiteral("INSERT INTO tblColours (ColNum, ColDesc) VALUES (?, ?)"),
+                {qint64(colour.colNum), colour.colDesc});
+    transaction.commit();
+}
+
+namespace {
+
+// SQLite creates the file when the first connection opens it; the project
+// connection refuses to create files, so make an empty database first.
+void createEmptyDatabaseFile(const QString &path)
+{
+    const QString name = QStringLiteral("kivcards-create-%1").arg(reinterpret_cast<quintptr>(&path));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        const bool opened = db.open();
+        if (opened)
+            db.exec(QStringLiteral("PRAGMA user_version = 1"));
+        db.close();
+        if (!opened)
+            throw KivError(ErrorNumber::Unspecified,
+                           QStringLiteral("Cannot create the file %1").arg(path));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+}  // namespace
+
+void createProject(const QString &path, const QString &userId)
+{
+    if (QFile::exists(path))
+        throw KivError(ErrorNumber::PermissionDenied,
+                       QStringLiteral("The file %1 already exists; a new project never overwrites a file.").arg(path));
+    createEmptyDatabaseFile(path);
+    try {
+        ProjectDatabase db(path);
+        createTables(db);
+        Transaction transaction(db);
+        int order = 1;
+        for (const QString &cardName : aliasCardNames())
+            db.exec(QStringLiteral("INSERT INTO tblTCA (TCA_Order, Kiv_Cardname, Showme, Combome) VALUES (?, ?, 0, 0)"),
+                    {order++, cardName});
+        db.exec(QStringLiteral("INSERT INTO tblOrg (Org_Id) VALUES (1)"));
+        writeDefaultSettings(db, userId);
+        OrgSettingsStore::writeDefaultPanels(db);
+        transaction.commit();
+        fillColours(db);
+    } catch (...) {
+        QFile::remove(path);
+        throw;
+    }
+}
+
+void createColoursDatabase(const QString &path)
+{
+    QFile::remove(path);
+    createEmptyDatabaseFile(path);
+    ProjectDatabase db(path);
+    db.exec(QStringLiteral("CREATE TABLE tblColours (ColNum INTEGER PRIMARY KEY, ColDesc TEXT)"));
+    fillColours(db);
+}
+
+}  // namespace Schema

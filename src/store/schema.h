@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class ProjectDatabase;
+
+namespace Schema {
+
+// The columns of tblKivCards in table order.
+const QStringList &cardColumns();
+// The eighteen free text fields Kiv3..Kiv20.
+const QStringList &cardTextColumns();
+// Kiv_Cardname of the 25 tblTCA rows, in stored order.
+const QStringList &aliasCardNames();
+// The longest text the card fields Kiv3..Kiv20 take.
+constexpr int CardTextMaxLength = 30;
+constexpr int PanelNameMaxLength = 24;
+constexpr int OwnerMaxLength = 50;
+
+// Tables a project file must have to be opened.
+const QStringList &requiredTables();
+
+// Creates every table, view and index of a project in an empty database.
+void createTables(ProjectDatabase &db);
+
+// Creates a complete new project file at path: the schema, the 25 aliases,
+// the project row holding the default settings, eight panels of 30 slots and
+// the colour names. Refuses (KivError) when the file already exists.
+void createProject(const QString &path, const QString &userId);
+
+// Fills tblColours (of the project or of a colours side database).
+void fillColours(ProjectDatabase &db);
+
+// Creates the colours side database "Colours.vlx" at path (replacing it).
+void createColoursDatabase(const QString &path);
+
+}  // namespace Schema

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class ProjectDatabase;
+class SettingsStore;
+struct ProgramState;
+
+// What the main window shows for the view in force: the menu entries to
+// check, the view box text and the tool tips of "-" and "+".
+struct ViewPresentation {
+    QString checkedPeriodItem;  // "View by Week" ... or empty
+    QString checkedDateItem;    // "Date Only" ... or empty
+    QString operText;           // text of txtOper
+    QString backTip, forwardTip;
+};
+
+// A one-off board size asked for by the slot calculation ("Reload").
+struct ReloadRequest {
+    bool active = false;
+    int panelCount = 0;
+    int slotCount = 0;
+};
+
+namespace UserView {
+
+inline const QString ViewRowPrefix = QStringLiteral("zzzzzz");
+
+// The user's options from the settings store: showcount, reminder, block,
+// SwapButtons.
+void restoreOptions(const SettingsStore &settings, ProgramState &state);
+
+// Reads and clears the reload request, so that it lasts one load.
+ReloadRequest takeReloadRequest(SettingsStore &settings, const QString &userId);
+
+// The user's view row of tblOrg: date view, period, refresh interval and the
+// four switches. Without a row the state keeps its values (date view " = ").
+void restoreViewRow(ProjectDatabase &db, ProgramState &state);
+
+ViewPresentation presentation(const ProgramState &state);
+
+// Writes the user's view row, creating it on first use.
+void saveUserView(ProjectDatabase &db, const ProgramState &state);
+
+// The Org_Id of the user's view row, created empty when missing.
+qint64 ensureViewRow(ProjectDatabase &db, const QString &userId);
+
+}  // namespace UserView
+
+struct MruEntry {
+    int index = 0;     // mnuFileMRU(index)
+    QString caption;   // "&1 path"
+    QString path;
+};
+
+namespace Mru {
+
+// The File menu's recently-used entries from "MaxMRU", "MRUList" and "A".."D".
+// A "MaxMRU" that is not a number fails with error 13.
+QList<MruEntry> loadMruMenu(const SettingsStore &settings);
+
+// Puts path first in the list (older entries shift down; the same path may
+// stand twice) and writes the list back.
+void pushProject(SettingsStore &settings, ProgramState &state, const QString &path);
+
+// Reads "A".."D" into the state's four paths.
+void readInto(const SettingsStore &settings, ProgramState &state);
+
+}  // namespace Mru

@@ -1,0 +1,32 @@
+#include "support/testproject.h"
+
+#include "store/schema.h"
+
+#include <QStringList>
+
+TestProject::TestProject(const QString &userId)
+{
+    m_path = m_dir.filePath(QStringLiteral("Works.mdb"));
+    Schema::createProject(m_path, userId);
+    m_settings = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
+    m_context = std::make_unique<AppContext>(*m_settings, dialogs);
+    m_context->state.userId = userId;
+    m_context->state.userStrength = QStringLiteral("3");
+    m_context->useProject(m_path);
+}
+
+qint64 TestProject::addCard(const QVariantMap &columns)
+{
+    QStringList names;
+    QStringList marks;
+    QVariantList values;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        names << it.key();
+        marks << QStringLiteral("?");
+        values << it.value();
+    }
+    QSqlQuery query = db().exec(QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)")
+                                    .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                                values);
+    return query.lastInsertId().toLongLong();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "store/appcontext.h"
+#include "support/scripteddialogs.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A fresh project file and settings file in a temporary folder, with an
+// AppContext wired to scripted dialogs.
+class TestProject {
+public:
+    explicit TestProject(const QString &userId = QStringLiteral("tester"));
+
+    QString path() const { return m_path; }
+    QString folder() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+
+    AppContext &context() { return *m_context; }
+    ProgramState &state() { return m_context->state; }
+    ProjectDatabase &db() { return m_context->db; }
+    SettingsStore &settings() { return *m_settings; }
+    ScriptedDialogs dialogs;
+
+    // Adds a card with the given columns (name -> value); returns its Kiv_Ref.
+    qint64 addCard(const QVariantMap &columns);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<AppContext> m_context;
+};
