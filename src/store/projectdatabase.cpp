@@ -33,7 +33,8 @@ enum SqliteCode {
 KivError translateSqlError(const QSqlError &error, const QString &source)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    const int code = error.nativeErrorCode().toInt();
+    // The driver reports extended result codes; the low byte is the primary one.
+    const int code = error.nativeErrorCode().toInt() & 0xFF;
 
     static const QRegularExpression noTable(QStringLiteral("no such table: (\\S+)"));
     static const QRegularExpression noColumn(QStringLiteral("no such column: (\\S+)"));
