@@ -1,0 +1,110 @@
+// The one error report: what the user is told for each kind of error and
+// what happens to the shared connection.
+#include "common/kiverror.h"
+#include "mainwindow/errorreport.h"
+#include "support/testproject.h"
+
+#include <QtTest>
+
+class ErrorReportTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void permissionDeniedWarnsThenOffersAnotherProject();
+    void brokenConnectionGivesTwoBoxesAndANewConnection();
+    void otherErrorsGiveOneBoxTitledBySource_data();
+    void otherErrorsGiveOneBoxTitledBySource();
+    void guardReportsAndCarriesOn();
+};
+
+void ErrorReportTest::permissionDeniedWarnsThenOffersAnotherProject()
+{
+    TestProject project;
+    project.db().ensureOpen();
+    int opened = 0;
+    ErrorReport report(project.context(), [&] { ++opened; });
+    const int generation = project.db().generation();
+
+    report.report(KivError(ErrorNumber::PermissionDenied, QStringLiteral("Permission denied")), QStringLiteral("X"));
+
+    QCOMPARE(project.dialogs.messages.size(), 1);
+    const RecordedMessage &box = project.dialogs.last();
+    QCOMPARE(box.title, QStringLiteral("First time start up error"));
+    QCOMPARE(box.icon, MessageIcon::Warning);
+    QCOMPARE(box.text, QStringLiteral("You are trying to start with a project called \r\n") + project.path()
+                           + QStringLiteral("\r\nwhich is either missing, or unavailable to you.\r\n"
+                                            "You may need to ask a colleague where the project is located.\r\n"
+                                            "If you cant find your file contact your On Site Administrator."));
+    QCOMPARE(opened, 1);
+    QCOMPARE(project.db().generation(), generation);
+    QVERIFY(project.db().isOpen());
+}
+
+void ErrorReportTest::brokenConnectionGivesTwoBoxesAndANewConnection()
+{
+    TestProject project;
+    project.db().ensureOpen();
+    ErrorReport report(project.context());
+    const int generation = project.db().generation();
+
+    report.report(KivError(ErrorNumber::Unspecified, QStringLiteral("Disk gone"), QStringLiteral("KivCards Database")),
+                  QStringLiteral("MainRefresh"));
+
+    QCOMPARE(project.dialogs.titles(), (QStringList{"Broken Connection", "KivCards Database"}));
+    QCOMPARE(project.dialogs.messages.at(0).text,
+             QStringLiteral("It appears that the connection to the database has disconnected \r\n") + project.path()
+                 + QStringLiteral("\r\nEnsure you have a connection. Then try again. \r\n"
+                                  "Another message will appear after this one"));
+    QCOMPARE(project.dialogs.messages.at(1).text,
+             QStringLiteral("An unexpected error has occurred.\r\nIf the problem persists contact the On Site "
+                            "Administrator.\r\n\r\nDisk gone, -2147467259\r\n\r\nError found during module MainRefresh"));
+    QCOMPARE(project.db().generation(), generation + 1);
+    QVERIFY(!project.db().isOpen());
+    // The next operation connects afresh without help.
+    QCOMPARE(project.db().scalar(QStringLiteral("SELECT count(*) FROM tblPanel")).toInt(), 8);
+}
+
+void ErrorReportTest::otherErrorsGiveOneBoxTitledBySource_data()
+{
+    QTest::addColumn<qint32>("number");
+    QTest::addColumn<QString>("source");
+    QTest::newRow("error 5 in Ignore Panel 1") << 5 << "KivCards";
+    QTest::newRow("empty source gives empty title") << 13 << "";
+    QTest::newRow("missing table") << ErrorNumber::TableMissing << "KivCards Database";
+}
+
+void ErrorReportTest::otherErrorsGiveOneBoxTitledBySource()
+{
+    QFETCH(qint32, number);
+    QFETCH(QString, source);
+    TestProject project;
+    project.db().ensureOpen();
+    ErrorReport report(project.context());
+    const int generation = project.db().generation();
+
+    report.report(KivError(number, QStringLiteral("Something odd"), source), QStringLiteral("Panel One Ignore Click"));
+
+    QCOMPARE(project.dialogs.messages.size(), 1);
+    QCOMPARE(project.dialogs.last().title, source);
+    QCOMPARE(project.dialogs.last().icon, MessageIcon::None);
+    const QStringList lines = project.dialogs.last().text.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines, (QStringList{"An unexpected error has occurred.",
+                                 "If the problem persists contact the On Site Administrator.", "",
+                                 QStringLiteral("Something odd, %1").arg(number), "",
+                                 "Error found during module Panel One Ignore Click"}));
+    QCOMPARE(project.db().generation(), generation + 1);
+}
+
+void ErrorReportTest::guardReportsAndCarriesOn()
+{
+    TestProject project;
+    ErrorReport report(project.context());
+    QVERIFY(report.guard(QStringLiteral("Fine"), [] {}));
+    QVERIFY(!report.guard(QStringLiteral("Timer Control"),
+                          [&] { project.db().exec(QStringLiteral("SELECT * FROM tblMissing")); }));
+    QCOMPARE(project.dialogs.messages.size(), 1);
+    QVERIFY(project.dialogs.last().text.endsWith(QStringLiteral("Error found during module Timer Control")));
+}
+
+QTEST_GUILESS_MAIN(ErrorReportTest)
+#include "tst_errorreport.moc"

@@ -1,0 +1,284 @@
+// The settings store, the user's view (options, view row, save) and the
+// recently-used list.
+#include "store/orgsettings.h"
+#include "store/userview.h"
+#include "support/testproject.h"
+
+#include <QSettings>
+#include <QtTest>
+
+class SettingsAndViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void missingKeysReadEmptyAndSectionsIgnoreCase();
+    void userOptionsRestoreFromTheStore();
+    void reloadRequestLastsOneLoad();
+    void viewRow_data();
+    void viewRow();
+    void viewPresentation_data();
+    void viewPresentation();
+    void saveUserViewCreatesThenUpdatesOneRow();
+    void saveUserViewKeepsOddLoginsIntact();
+    void mruMenu_data();
+    void mruMenu();
+    void mruWithBadMaxFails();
+    void openingShiftsTheMruList();
+};
+
+void SettingsAndViewTest::missingKeysReadEmptyAndSectionsIgnoreCase()
+{
+    TestProject project;
+    SettingsStore &settings = project.settings();
+    QCOMPARE(settings.program(QStringLiteral("Nothing")), QString());
+    QCOMPARE(settings.user(QStringLiteral("nobody"), QStringLiteral("Password")), QString());
+
+    settings.setUser(QStringLiteral("Alice"), QStringLiteral("Strength"), QStringLiteral("3"));
+    QCOMPARE(settings.user(QStringLiteral("ALICE"), QStringLiteral("Strength")), QStringLiteral("3"));
+    settings.setUser(QStringLiteral("alice"), QStringLiteral("showcount"), QStringLiteral("Y"));
+    QVERIFY(settings.userSwitch(QStringLiteral("Alice"), QStringLiteral("showcount")));
+    // One section, not two differing in case.
+    QCOMPARE(settings.sections().filter(QStringLiteral("alice"), Qt::CaseInsensitive).size(), 1);
+
+    settings.sync();
+    SettingsStore reread(settings.fileName());
+    QCOMPARE(reread.user(QStringLiteral("aLiCe"), QStringLiteral("Strength")), QStringLiteral("3"));
+}
+
+void SettingsAndViewTest::userOptionsRestoreFromTheStore()
+{
+    TestProject project(QStringLiteral("bob"));
+    project.settings().setUser(QStringLiteral("Bob"), QStringLiteral("showcount"), QStringLiteral("Y"));
+    project.settings().setUser(QStringLiteral("bob"), QStringLiteral("reminder"), QStringLiteral("N"));
+    project.settings().setUser(QStringLiteral("bob"), QStringLiteral("block"), QStringLiteral("Y"));
+    UserView::restoreOptions(project.settings(), project.state());
+    QVERIFY(project.state().showCount);
+    QVERIFY(!project.state().remindMe);
+    QVERIFY(project.state().blockTime);
+    QVERIFY(!project.state().swapButtons);
+}
+
+void SettingsAndViewTest::reloadRequestLastsOneLoad()
+{
+    TestProject project(QStringLiteral("bob"));
+    SettingsStore &settings = project.settings();
+    settings.setUser(QStringLiteral("bob"), QStringLiteral("Reload"), QStringLiteral("True"));
+    settings.setUser(QStringLiteral("bob"), QStringLiteral("Panels_num"), QStringLiteral("45"));
+    settings.setUser(QStringLiteral("bob"), QStringLiteral("Slots_num"), QStringLiteral("60"));
+
+    const ReloadRequest first = UserView::takeReloadRequest(settings, QStringLiteral("bob"));
+    QVERIFY(first.active);
+    QCOMPARE(first.panelCount, 45);
+    QCOMPARE(first.slotCount, 60);
+    QCOMPARE(settings.user(QStringLiteral("bob"), QStringLiteral("Reload")), QString());
+    QCOMPARE(settings.user(QStringLiteral("bob"), QStringLiteral("Panels_num")), QStringLiteral("0"));
+
+    QVERIFY(!UserView::takeReloadRequest(settings, QStringLiteral("bob")).active);
+}
+
+void SettingsAndViewTest::viewRow_data()
+{
+    QTest::addColumn<bool>("hasRow");
+    QTest::addColumn<QVariant>("organisation");
+    QTest::addColumn<QVariant>("address1");
+    QTest::addColumn<QString>("dateView");
+    QTest::addColumn<QString>("periodView");
+    QTest::addColumn<bool>("deduceDate");
+    QTest::addColumn<int>("interval");
+
+    QTest::newRow("no row: date only, no period, refresh off")
+        << false << QVariant() << QVariant() << " = " << "" << false << 0;
+    QTest::newRow("week view, date and prior") << true << QVariant(" <= ") << QVariant("w") << " <= " << "w" << true
+                                               << 45000;
+    QTest::newRow("empty operator reads date only") << true << QVariant("") << QVariant("m") << " = " << "m" << true
+                                                    << 45000;
+    QTest::newRow("unknown period x cleared, deduce off") << true << QVariant(" >= ") << QVariant("x") << " >= " << ""
+                                                          << false << 45000;
+}
+
+void SettingsAndViewTest::viewRow()
+{
+    QFETCH(bool, hasRow);
+    QFETCH(QVariant, organisation);
+    QFETCH(QVariant, address1);
+    QFETCH(QString, dateView);
+    QFETCH(QString, periodView);
+    QFETCH(bool, deduceDate);
+    QFETCH(int, interval);
+
+    TestProject project(QStringLiteral("carol"));
+    if (hasRow) {
+        project.db().exec(QStringLiteral("INSERT INTO tblOrg (System_name, Owner, Organisation, Address1, Address2,"
+                                         " Address3, Time_banding, Time_banding_units, Warn_NoCards)"
+                                         " VALUES ('zzzzzzcarol', 'carol', ?, ?, 'labelsinone', 'deddate', 1, 45000, 1)"),
+                          {organisation, address1});
+    }
+    ProgramState &state = project.state();
+    UserView::restoreViewRow(project.db(), state);
+    QCOMPARE(state.dateView, dateView);
+    QCOMPARE(state.periodView, periodView);
+    QCOMPARE(state.deduceDate, deduceDate);
+    QCOMPARE(state.refreshInterval, interval);
+    QCOMPARE(state.ignorePanel1, hasRow);
+    QCOMPARE(state.showQueueTime, hasRow);
+    QCOMPARE(state.useSmallFonts, hasRow);
+    // The project's own settings are not disturbed by a view row.
+    QCOMPARE(OrgSettingsStore::load(project.db()).organisation, QStringLiteral("Widgets R Us"));
+}
+
+void SettingsAndViewTest::viewPresentation_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("dateView");
+    QTest::addColumn<bool>("useDate");
+    QTest::addColumn<QString>("periodItem");
+    QTest::addColumn<QString>("dateItem");
+    QTest::addColumn<QString>("oper");
+    QTest::addColumn<QString>("back");
+
+    QTest::newRow("week") << "w" << " = " << true << "View by Week" << "" << "Week View" << "Backwards One Week";
+    QTest::newRow("month") << "m" << " = " << false << "View by Month" << "" << "Month View" << "Backwards One Month";
+    QTest::newRow("quarter") << "q" << " = " << true << "View by Quarter" << "" << "Quarter View"
+                             << "Backwards One Quarter";
+    QTest::newRow("year") << "y" << " = " << true << "View by Year" << "" << "Year View" << "Backwards One Year";
+    QTest::newRow("date only") << "" << " = " << true << "" << "Date Only" << "Selected Date Only"
+                               << "Backwards One Day";
+    QTest::newRow("prior") << "" << " <= " << true << "" << "Date and Prior" << "Selected Date and Prior"
+                           << "Backwards One Day";
+    QTest::newRow("future") << "" << " >= " << true << "" << "Date and Future" << "Selected Date and Future"
+                            << "Backwards One Day";
+    QTest::newRow("prior only") << "" << " < " << true << "" << "Prior Only" << "Prior Only" << "Backwards One Day";
+    QTest::newRow("future only") << "" << " > " << true << "" << "Future Only" << "Future Only" << "Backwards One Day";
+    QTest::newRow("no dates") << "" << " = " << false << "" << "" << "No Date Selection" << "Backwards One Day";
+}
+
+void SettingsAndViewTest::viewPresentation()
+{
+    QFETCH(QString, period);
+    QFETCH(QString, dateView);
+    QFETCH(bool, useDate);
+    QFETCH(QString, periodItem);
+    QFETCH(QString, dateItem);
+    QFETCH(QString, oper);
+    QFETCH(QString, back);
+    ProgramState state;
+    state.periodView = period;
+    state.dateView = dateView;
+    state.useDate = useDate;
+    const ViewPresentation view = UserView::presentation(state);
+    QCOMPARE(view.checkedPeriodItem, periodItem);
+    QCOMPARE(view.checkedDateItem, dateItem);
+    QCOMPARE(view.operText, oper);
+    QCOMPARE(view.backTip, back);
+    QCOMPARE(view.forwardTip, QString(back).replace(QStringLiteral("Backwards"), QStringLiteral("Forwards")));
+}
+
+void SettingsAndViewTest::saveUserViewCreatesThenUpdatesOneRow()
+{
+    TestProject project(QStringLiteral("dave"));
+    ProgramState &state = project.state();
+    state.dateView = DateView::AndFuture;
+    state.periodView = PeriodView::Quarter;
+    state.ignorePanel1 = true;
+    state.showQueueTime = true;
+    UserView::saveUserView(project.db(), state);
+
+    state.periodView.clear();
+    state.deduceDate = true;
+    state.ignorePanel1 = false;
+    UserView::saveUserView(project.db(), state);
+
+    QCOMPARE(project.db().scalar(QStringLiteral("SELECT count(*) FROM tblOrg WHERE System_name = 'zzzzzzdave'")).toInt(), 1);
+    const auto row = project.db().first(QStringLiteral("SELECT * FROM tblOrg WHERE System_name = 'zzzzzzdave'"));
+    QVERIFY(row);
+    QCOMPARE(row->value("Owner").toString(), QStringLiteral("dave"));
+    QCOMPARE(row->value("Organisation").toString(), QStringLiteral(" >= "));
+    QVERIFY(row->value("Address1").isNull());
+    QVERIFY(row->value("Address2").isNull());
+    QCOMPARE(row->value("Address3").toString(), QStringLiteral("deddate"));
+    QCOMPARE(row->value("Time_banding").toInt(), 1);
+
+    // The next load for the same user and project sees the same view.
+    ProgramState fresh;
+    fresh.userId = QStringLiteral("dave");
+    UserView::restoreViewRow(project.db(), fresh);
+    QCOMPARE(fresh.dateView, DateView::AndFuture);
+    QVERIFY(fresh.periodView.isEmpty());
+    QVERIFY(fresh.deduceDate && fresh.showQueueTime && !fresh.ignorePanel1);
+}
+
+void SettingsAndViewTest::saveUserViewKeepsOddLoginsIntact()
+{
+    const QString login = QStringLiteral("o'hara 100% ü");
+    TestProject project(login);
+    project.state().periodView = PeriodView::Week;
+    UserView::saveUserView(project.db(), project.state());
+    ProgramState fresh;
+    fresh.userId = login;
+    UserView::restoreViewRow(project.db(), fresh);
+    QCOMPARE(fresh.periodView, PeriodView::Week);
+    QCOMPARE(project.db().scalar(QStringLiteral("SELECT Owner FROM tblOrg WHERE System_name = ?"),
+                                 {QStringLiteral("zzzzzz") + login}).toString(),
+             login);
+}
+
+void SettingsAndViewTest::mruMenu_data()
+{
+    QTest::addColumn<QString>("maxMru");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("paths");  // A, B, C, D
+    QTest::addColumn<QStringList>("captions");
+
+    QTest::newRow("AB with MaxMRU 4") << "4" << "AB" << QStringList{"/p/one.mdb", "/p/two.mdb", "/p/3.mdb", ""}
+                                      << QStringList{"&1 /p/one.mdb", "&2 /p/two.mdb"};
+    QTest::newRow("empty key hidden") << "4" << "ABCD" << QStringList{"/p/one.mdb", "", "/p/3.mdb", ""}
+                                      << QStringList{"&1 /p/one.mdb", "&3 /p/3.mdb"};
+    QTest::newRow("MaxMRU 1") << "1" << "ABCD" << QStringList{"/p/one.mdb", "/p/two.mdb", "", ""}
+                              << QStringList{"&1 /p/one.mdb"};
+    QTest::newRow("no list") << "4" << "" << QStringList{"/p/one.mdb", "", "", ""} << QStringList{};
+}
+
+void SettingsAndViewTest::mruMenu()
+{
+    QFETCH(QString, maxMru);
+    QFETCH(QString, list);
+    QFETCH(QStringList, paths);
+    QFETCH(QStringList, captions);
+    TestProject project;
+    SettingsStore &settings = project.settings();
+    settings.setProgram(QStringLiteral("MaxMRU"), maxMru);
+    settings.setProgram(QStringLiteral("MRUList"), list);
+    const QString keys = QStringLiteral("ABCD");
+    for (int i = 0; i < 4; ++i)
+        settings.setProgram(keys.mid(i, 1), paths.at(i));
+    QStringList actual;
+    for (const MruEntry &entry : Mru::loadMruMenu(settings))
+        actual << entry.caption;
+    QCOMPARE(actual, captions);
+}
+
+void SettingsAndViewTest::mruWithBadMaxFails()
+{
+    TestProject project;
+    project.settings().setProgram(QStringLiteral("MaxMRU"), QStringLiteral("four"));
+    project.settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
+    QVERIFY_THROWS_EXCEPTION(KivError, Mru::loadMruMenu(project.settings()));
+}
+
+void SettingsAndViewTest::openingShiftsTheMruList()
+{
+    TestProject project;
+    Mru::pushProject(project.settings(), project.state(), QStringLiteral("/a.mdb"));
+    Mru::pushProject(project.settings(), project.state(), QStringLiteral("/b.mdb"));
+    Mru::pushProject(project.settings(), project.state(), QStringLiteral("/a.mdb"));
+    QCOMPARE(project.settings().program(QStringLiteral("A")), QStringLiteral("/a.mdb"));
+    QCOMPARE(project.settings().program(QStringLiteral("B")), QStringLiteral("/b.mdb"));
+    QCOMPARE(project.settings().program(QStringLiteral("C")), QStringLiteral("/a.mdb"));
+    QCOMPARE(project.settings().program(QStringLiteral("D")), QString());
+    QCOMPARE(project.settings().program(QStringLiteral("MRUList")), QStringLiteral("ABCD"));
+    QCOMPARE(project.settings().program(QStringLiteral("MaxMRU")), QStringLiteral("4"));
+    QCOMPARE(Mru::loadMruMenu(project.settings()).size(), 3);
+}
+
+QTEST_GUILESS_MAIN(SettingsAndViewTest)
+#include "tst_settingsandview.moc"
