@@ -1,63 +1,67 @@
 #include "cli/clicommands.h"
 
+#include "cli/boardcommand.h"
+#include "cli/cliarguments.h"
+#include "cli/clicommand.h"
+#include "cli/generatecommand.h"
+#include "cli/newcommand.h"
 #include "common/kiverror.h"
-#include "store/schema.h"
 
-#include <QFile>
 #include <QTextStream>
+
+#include <memory>
+#include <vector>
 
 namespace {
 
-QTextStream &out()
+std::vector<std::unique_ptr<CliCommand>> allCommands()
 {
-    static QTextStream stream(stdout);
-    return stream;
+    std::vector<std::unique_ptr<CliCommand>> commands;
+    commands.push_back(std::make_unique<NewCommand>());
+    commands.push_back(std::make_unique<GenerateCommand>());
+    commands.push_back(std::make_unique<BoardCommand>());
+    return commands;
 }
 
-QTextStream &err()
+int usage(CliStreams &streams, const std::vector<std::unique_ptr<CliCommand>> &commands, const CliCommand *only,
+          const QString &problem)
 {
-    static QTextStream stream(stderr);
-    return stream;
-}
-
-int usage()
-{
-    err() << "usage: kivcards-cli new PATH\n";
-    err().flush();
+    if (!problem.isEmpty())
+        streams.err << "kivcards-cli: " << problem << "\n";
+    const char *lead = "usage: ";
+    for (const auto &command : commands) {
+        if (only && only != command.get())
+            continue;
+        streams.err << lead << "kivcards-cli " << command->synopsis() << "\n";
+        lead = "       ";
+    }
     return 2;
-}
-
-int newProject(const QStringList &args)
-{
-    if (args.size() != 1)
-        return usage();
-    const QString path = args.first();
-    if (QFile::exists(path)) {
-        err() << "kivcards-cli: " << path << " already exists; choose a new file name.\n";
-        err().flush();
-        return 1;
-    }
-    try {
-        Schema::createProject(path, qEnvironmentVariable("USER", QStringLiteral("kivcards")));
-    } catch (const KivError &error) {
-        err() << "kivcards-cli: " << error.description() << "\n";
-        err().flush();
-        return 1;
-    }
-    out() << "Created project " << path << "\n";
-    out().flush();
-    return 0;
 }
 
 }  // namespace
 
 int runCli(const QStringList &arguments)
 {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    CliStreams streams{out, err};
+    const auto commands = allCommands();
+
     if (arguments.isEmpty())
-        return usage();
-    const QString command = arguments.first();
-    const QStringList rest = arguments.mid(1);
-    if (command == QStringLiteral("new"))
-        return newProject(rest);
-    return usage();
+        return usage(streams, commands, nullptr, {});
+    CliCommand *command = nullptr;
+    for (const auto &each : commands)
+        if (each->name() == arguments.first())
+            command = each.get();
+    if (!command)
+        return usage(streams, commands, nullptr, QStringLiteral("unknown command %1").arg(arguments.first()));
+
+    try {
+        return command->run(arguments.mid(1), streams);
+    } catch (const UsageError &error) {
+        return usage(streams, commands, command, error.message());
+    } catch (const KivError &error) {
+        err << "kivcards-cli: " << error.description() << "\n";
+        return 1;
+    }
 }

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Builds the benchmarks, times the generation of a 1,000,000-card project,
+# runs every benchmark on the cached large project and prints the figures,
+# the targets and the peak memory of each run.
+#
+#   bench/run-benchmarks.sh [BUILD_DIR] [--skip-generate] [-- extra benchmark flags]
+#
+# BUILD_DIR defaults to build-bench in the repository. The benchmark project
+# is kept in BUILD_DIR/bench (or KIVCARDS_BENCH_PROJECT) and made on first use.
+set -euo pipefail
+
+repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$repo/build-bench"
+skip_generate=0
+extra=()
+while (($#)); do
+  case "$1" in
+    --skip-generate) skip_generate=1 ;;
+    --) shift; extra=("$@"); break ;;
+    -*) echo "usage: $0 [BUILD_DIR] [--skip-generate] [-- benchmark flags]" >&2; exit 2 ;;
+    *) build="$(realpath -m "$1")" ;;
+  esac
+  shift
+done
+
+echo "== Building in $build"
+if [[ ! -f "$build/build.ninja" ]]; then
+  cmake -S "$repo" -B "$build" -G Ninja
+fi
+nice ninja -C "$build" benchmarks
+
+timed() {
+  # Runs a command, keeping its peak memory in $peak_kb.
+  local log
+  log="$(mktemp)"
+  if [[ -x /usr/bin/time ]]; then
+    /usr/bin/time -f '%M %e' -o "$log" "$@"
+    read -r peak_kb elapsed_s < "$log"
+  else
+    local start=$SECONDS
+    "$@"
+    peak_kb="n/a"; elapsed_s=$((SECONDS - start))
+  fi
+  rm -f "$log"
+}
+
+results="$build/bench/results"
+mkdir -p "$results"
+summary="$results/summary.txt"
+: > "$summary"
+
+if ((skip_generate == 0)); then
+  echo "== Generating 1,000,000 cards on 50 panels with kivcards-cli"
+  scratch="$(mktemp -d)"
+  timed nice "$build/bin/kivcards-cli" generate "$scratch/generated.mdb" --cards 1000000 --panels 50
+  size_mb=$(( $(stat -c %s "$scratch/generated.mdb") / 1048576 ))
+  rm -rf "$scratch"
+  echo "generate 1,000,000 cards: ${elapsed_s} s, file ${size_mb} MB, peak memory $((peak_kb / 1024)) MB" | tee -a "$summary"
+fi
+
+for program in "$build"/bench/bench_*; do
+  [[ -x "$program" && -f "$program" ]] || continue
+  name="$(basename "$program")"
+  echo "== $name"
+  timed nice "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json "${extra[@]}"
+  echo "$name: peak memory $((peak_kb / 1024)) MB, whole run ${elapsed_s} s" | tee -a "$summary"
+done
+
+echo
+echo "== Figures"
+python3 - "$results" <<'PY'
+import glob, json, os, sys
+
+# Wall-clock and CPU time per benchmark, in milliseconds. On a busy machine
+# the CPU time is the steadier figure.
+real, cpu, counters = {}, {}, {}
+for path in sorted(glob.glob(os.path.join(sys.argv[1], "bench_*.json"))):
+    with open(path) as f:
+        data = json.load(f)
+    for b in data.get("benchmarks", []):
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
+        real[b["name"]] = b["real_time"] * scale
+        cpu[b["name"]] = b["cpu_time"] * scale
+        counters[b["name"]] = {k: v for k, v in b.items() if k in ("cards", "placed", "messages", "pixels")}
+
+print(f"{'benchmark':34s} {'wall ms':>10s} {'cpu ms':>10s}")
+for name in real:
+    extra = ", ".join(f"{k} {int(v)}" for k, v in counters[name].items())
+    print(f"{name:34s} {real[name]:10.2f} {cpu[name]:10.2f}  {extra}")
+
+def verdict(ok):
+    return "ok" if ok else "OVER"
+
+def ratio(a, b, limit):
+    if a in real and b in real:
+        r, c = real[a] / real[b], cpu[a] / cpu[b]
+        print(f"{a} / {b}: wall {r:.2f}x, cpu {c:.2f}x (target at most {limit}x) {verdict(max(r, c) <= limit)}")
+
+def target(name, limit_ms):
+    if name in real:
+        print(f"{name}: wall {real[name]:.2f} ms, cpu {cpu[name]:.2f} ms (target under {limit_ms} ms)"
+              f" wall {verdict(real[name] < limit_ms)}, cpu {verdict(cpu[name] < limit_ms)}")
+
+def reference(a, b):
+    if a in real and b in real:
+        print(f"{a} / {b}: wall {real[a] / real[b]:.2f}x, cpu {cpu[a] / cpu[b]:.2f}x (for reference)")
+
+print()
+ratio("BM_BoardRefresh_Day", "BM_BareQuery_Day", 1.5)
+ratio("BM_BoardRefresh_Week", "BM_BareQuery_Week", 1.5)
+reference("BM_BoardRefresh_Day", "BM_BareQuery_DayEveryColumn")
+reference("BM_BoardRefresh_Week", "BM_BareQuery_WeekEveryColumn")
+target("BM_PaintBoard_Day", 16)
+target("BM_OpenToDrawnBoard", 500)
+PY
+echo
+cat "$summary"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,0 +1,73 @@
+#include "cli/boardcommand.h"
+
+#include "cli/boardjson.h"
+#include "cli/boardsnapshot.h"
+#include "cli/cliarguments.h"
+#include "cli/collectingdialogs.h"
+#include "cli/scratchsettings.h"
+#include "common/kiverror.h"
+#include "store/appcontext.h"
+#include "store/programstate.h"
+
+#include <QFile>
+
+namespace {
+
+std::optional<QString> periodOption(const CliArguments &args)
+{
+    if (!args.has(QStringLiteral("period")))
+        return std::nullopt;
+    const QString value = args.text(QStringLiteral("period"));
+    if (value == QStringLiteral("none"))
+        return PeriodView::None;
+    for (const QString &period : {PeriodView::Week, PeriodView::Month, PeriodView::Quarter, PeriodView::Year})
+        if (value == period)
+            return period;
+    throw UsageError(QStringLiteral("--period must be none, w, m, q or y, not %1").arg(value));
+}
+
+std::optional<QString> dateViewOption(const CliArguments &args)
+{
+    if (!args.has(QStringLiteral("dateview")))
+        return std::nullopt;
+    const QString value = args.text(QStringLiteral("dateview"));
+    for (const QString &view : {DateView::Equal, DateView::AndPrior, DateView::AndFuture, DateView::PriorOnly,
+                                DateView::FutureOnly})
+        if (value == view.trimmed())
+            return view;
+    throw UsageError(QStringLiteral("--dateview must be one of = <= >= < >, not %1").arg(value));
+}
+
+}  // namespace
+
+int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
+{
+    const CliArguments args(arguments, {QStringLiteral("date"), QStringLiteral("user"), QStringLiteral("period"),
+                                        QStringLiteral("dateview")});
+    const QString path = args.single(QStringLiteral("PATH"));
+    BoardRequest request;
+    request.date = args.date(QStringLiteral("date"), QDate::currentDate());
+    request.user = args.text(QStringLiteral("user"));
+    request.periodView = periodOption(args);
+    request.dateView = dateViewOption(args);
+
+    if (!QFile::exists(path)) {
+        streams.err << "kivcards-cli: " << path << ": no such project file\n";
+        return 1;
+    }
+
+    // The user's options are read from a copy of their settings, so that the
+    // board code's writes stay out of the user's own file.
+    ScratchSettings settings(SettingsStore().fileName());
+    CollectingDialogs dialogs;
+    AppContext context(settings.store(), dialogs);
+    context.useProject(path);
+    try {
+        const BoardSnapshot snapshot = BoardSnapshotMaker(context).make(request);
+        streams.out << boardJson(snapshot, dialogs.messages());
+    } catch (const KivError &error) {
+        streams.err << "kivcards-cli: cannot show the board of " << path << ": " << error.description() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "cli/clicommand.h"
+
+// kivcards-cli board PATH [--date YYYY-MM-DD] [--user LOGIN]
+// [--period none|w|m|q|y] [--dateview "=|<=|>=|<|>"]: the cards the board
+// shows for a date, as JSON on standard output.
+class BoardCommand : public CliCommand {
+public:
+    QString name() const override { return QStringLiteral("board"); }
+    QString synopsis() const override
+    {
+        return QStringLiteral("board PATH [--date YYYY-MM-DD] [--user LOGIN] [--period none|w|m|q|y]"
+                              " [--dateview \"=|<=|>=|<|>\"]");
+    }
+    int run(const QStringList &arguments, CliStreams &streams) override;
+};
