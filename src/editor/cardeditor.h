@@ -1,0 +1,173 @@
+#pragma once
+
+#include "editor/cardloader.h"
+#include "editor/dropdownlists.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTimeEdit;
+struct AppContext;
+struct Notice;
+
+// What the card editor asks of the main window. Every hook is optional.
+struct EditorHooks {
+    std::function<void()> suspendRefresh;                 // SuspendRefresh, when the editor loads
+    std::function<void()> refreshBoard;                   // RefreshBoard after a save (and after an exit
+                                                          // that follows a replication on the board's date)
+    std::function<void(const QString &column)> refillFastCreate;  // FillFastCreateValues(fastCreateField) after a save
+    std::function<void(int cardButton)> showCardButton;   // the opened card's button shows again (editor closed)
+    std::function<void()> focusBoard;                     // the focus back to the board's txtDummy (resumes the refresh)
+    std::function<void(qint32 ref)> printCard;            // PrintCardReport; without it btnPrint stays disabled
+    std::function<void()> replicate;                      // the Replicate dialog, modal; without it btnReplicate
+                                                          // stays disabled
+};
+
+// The card editor: a paper T card floating over the board. One frameless
+// window draws both parts of the card and their shadows: the top part
+// frmKivTop (dates, times, the panel list, Removed and Complete, Kiv3..Kiv12
+// and the X / replicate / print / done buttons on picKivTop) and the lower
+// part frmKivBase hanging below it (Kiv13..Kiv20 and the memo on picKivBase),
+// each with its dark shadow (frmTopShadow, frmBaseShadow) behind it. It is
+// modal over the board and the main window and closes only by a save or by X.
+//
+// The rules it works with are plain classes: CardLoader (the Load), CardSave
+// and CardExit (the two ways out), FieldRules and DropDownRules (what the
+// controls do), OpenDocument (the lower labels).
+class CardEditor : public QDialog {
+    Q_OBJECT
+public:
+    // Opening the editor. Each loads it, places it over frame (the main
+    // window; nullptr puts it at the screen's origin), shows it and returns
+    // it, or returns nullptr when the opening is refused (flip mode). The
+    // editor deletes itself when it closes.
+
+    // A card pressed on the board with the open button: clickedCardButton
+    // and openCardRef are taken from the button; the button stays hidden
+    // (openCardButton) until the editor closes.
+    static CardEditor *openCardButton(AppContext &context, QWidget *frame, const EditorBoard &board, int cardButton,
+                                      const EditorHooks &hooks = {});
+    // A card given by its reference (a row of the Find dialog).
+    static CardEditor *openCard(AppContext &context, QWidget *frame, const EditorBoard &board, qint32 ref,
+                                const EditorHooks &hooks = {});
+    // A new card in a panel: a double-click on panel (newCardY and clickTime
+    // come from the press before it), or toolbar button 5 with panel 1.
+    // Refused in flip mode with "Sorry No Creation during Flip mode".
+    static CardEditor *openNewCard(AppContext &context, QWidget *frame, const EditorBoard &board, int panel,
+                                   const EditorHooks &hooks = {});
+    // A new card filled from the template card templateRef (fast create).
+    // Refused in flip mode with "Fast Card Create Not allowed in Flip mode".
+    static CardEditor *openFromTemplate(AppContext &context, QWidget *frame, const EditorBoard &board,
+                                        qint32 templateRef, const EditorHooks &hooks = {});
+
+    static inline const QString NoCreationTitle = QStringLiteral("Sorry No Creation during Flip mode");
+    static inline const QString NoCreationText = QStringLiteral("It is inadvisable to Create KivCards in Re Analyse mode");
+    static inline const QString NoFastCreateText = QStringLiteral("Fast Card Create Not allowed in Flip mode");
+    static inline const QString SaveFirstText = QStringLiteral("You must save the card first");
+
+    CardEditor(AppContext &context, const EditorHooks &hooks, QWidget *frame = nullptr);
+    ~CardEditor() override;
+
+    // Runs the Load for what the state says (openCardRef, fastCreateRef,
+    // selectedPanel, newCardY, clickTime ...) and fills the controls.
+    void load(const EditorBoard &board);
+    // Moves the editor to its place over frame's inner area and shows it.
+    void showOver(QWidget *frame);
+
+    // The card as the controls hold it now.
+    CardDraft draft() const;
+    const EditorLoad &loaded() const { return m_load; }
+    quint32 cardColour() const { return m_colour; }
+
+    // btnDone and btnExit.
+    void save();
+    void exitEditor();
+
+signals:
+    void saved(qint32 ref);
+    void editorClosed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+
+private:
+    enum class Part { Top, Base };
+
+    void build();
+    void buildTop();
+    void buildBase();
+    void setTabChain();
+    void applyLoad();
+    void setColour(quint32 colour);
+    void setPartsVisible(bool visible);
+    void showAgain();
+    void closeEditor();
+    void say(const Notice &notice);
+
+    // Focus handlers.
+    void leaveStartDate();
+    void leaveEndDate();
+    void leaveStartTime();
+    void leaveEndTime();
+    void leavePanelList();
+    void leaveField(int field, QWidget *destination);
+    void leaveMemo();
+    void enterField(int field);
+    void leaveCombo(DropDownRules::Box box);
+    bool validateCombo(DropDownRules::Box box);
+    void chooseListEntry(DropDownRules::Box box);
+    void chooseColour();
+    void openLabel(int field);
+    void printCard();
+    void replicateCard();
+
+    int fieldOf(const QObject *object) const;
+    QLineEdit *field(int n) const { return m_fields.at(size_t(n - 3)); }
+    QComboBox *comboFor(int field) const;
+    QComboBox *combo(DropDownRules::Box box) const;
+    QLineEdit *focusedField() const;
+    QWidget *control(const QString &name) const;
+
+    AppContext &m_context;
+    EditorHooks m_hooks;
+    EditorLoad m_load;
+    quint32 m_colour = 0;
+    bool m_closing = false;
+    int m_quiet = 0;  // > 0 while a handler shows a message or moves the focus itself
+
+    QWidget *m_topShadow = nullptr;
+    QWidget *m_baseShadow = nullptr;
+    QFrame *m_top = nullptr;
+    QFrame *m_base = nullptr;
+    QWidget *m_picTop = nullptr;
+    QWidget *m_picBase = nullptr;
+    QDateEdit *m_startDate = nullptr;
+    QDateEdit *m_endDate = nullptr;
+    QTimeEdit *m_startTime = nullptr;
+    QTimeEdit *m_endTime = nullptr;
+    QComboBox *m_panel = nullptr;
+    QCheckBox *m_removed = nullptr;    // Check2
+    QCheckBox *m_completed = nullptr;  // Check1
+    QPushButton *m_exit = nullptr;
+    QPushButton *m_replicate = nullptr;
+    QPushButton *m_print = nullptr;
+    QPushButton *m_done = nullptr;
+    std::array<QLineEdit *, 18> m_fields{};
+    std::array<QLabel *, 18> m_fieldLabels{};
+    QPlainTextEdit *m_memo = nullptr;
+    QComboBox *m_cboTop = nullptr;
+    QComboBox *m_cboBase = nullptr;
+};

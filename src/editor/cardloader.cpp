@@ -1,0 +1,188 @@
+#include "editor/cardloader.h"
+
+#include "common/colour.h"
+#include "editor/cardlock.h"
+#include "editor/datededuction.h"
+#include "editor/dropdownlists.h"
+#include "editor/editorlabels.h"
+#include "editor/panellist.h"
+#include "mainwindow/errorreport.h"
+#include "store/appcontext.h"
+#include "store/cardrecord.h"
+#include "store/orgsettings.h"
+#include "users/userrights.h"
+
+#include <QSqlRecord>
+#include "board/boardgeometry.h"
+
+namespace {
+
+constexpr qint32 NoCurrentRecord = 3021;
+constexpr quint32 White = 0xFFFFFF;
+
+quint32 defaultCardColour(const ProgramState &state)
+{
+    bool ok = false;
+    const qlonglong value = state.cardColour.toLongLong(&ok);
+    return ok ? quint32(value) : White;
+}
+
+}  // namespace
+
+CardLoader::CardLoader(AppContext &context, const QDate &today) : m_context(context), m_today(today) {}
+
+QString CardLoader::outOfRangeText()
+{
+    return joinLines({QStringLiteral("This record is Black to highlight the fact that the panel is out of Range, "
+                                     "please select a panel"),
+                      QStringLiteral("from the drop down, then click the check box to save and correct the record")});
+}
+
+QString CardLoader::missingColumnText(const KivError &error)
+{
+    return joinLines({QStringLiteral("I suspect a new version of the database has been issued,"),
+                      QStringLiteral("and as yet you have not converted to it, or else someone may have tampered "
+                                     "with it"),
+                      QString(),
+                      error.description() + QStringLiteral(", ") + QString::number(error.number())
+                          + QStringLiteral(", ") + error.source()});
+}
+
+QString CardLoader::printToolTipFor(qint32 openCardRef)
+{
+    return QStringLiteral("Print details for this card #") + QString::number(openCardRef);
+}
+
+QString CardLoader::elapsedToolTip(const QDate &start, const QDate &today)
+{
+    return QString::number(start.daysTo(today)) + QStringLiteral(" days elapsed until today");
+}
+
+EditorLoad CardLoader::run(const EditorBoard &board)
+{
+    EditorLoad loaded;
+    try {
+        load(board, loaded);
+    } catch (const KivError &error) {
+        if (error.number() == ErrorNumber::ColumnMissing)
+            m_context.dialogs.message(Operation, missingColumnText(error), MessageIcon::None, MessageButtons::Ok);
+        else
+            ErrorReport(m_context).report(error, Operation);
+    }
+    return loaded;
+}
+
+void CardLoader::load(const EditorBoard &board, EditorLoad &into)
+{
+    ProgramState &state = m_context.state;
+    into.draft.cardY = 0;
+    into.draft.startDate = board.date;
+    into.draft.endDate = board.date;
+    into.printToolTip = printToolTipFor(state.openCardRef);
+    if (!UserRights::canChange(state)) {
+        into.doneAllowed = false;
+        into.replicateAllowed = false;
+    }
+    if (state.fastCreateRef > 0) {
+        state.openCardRef = state.fastCreateRef;
+        into.fastCreate = true;
+        into.replicateAllowed = false;
+    }
+
+    if (state.openCardRef != 0)
+        readCard(state.openCardRef, into);
+    else
+        prepareNewCard(board, into);
+
+    into.panelEntries = PanelList::entries(board.panelHeadings, state.flipMode);
+    into.captions = EditorLabels::captions(m_context.db);
+    state.fieldHasList = FieldLists::flags(m_context.db);
+    into.panelSelection = PanelList::selectionFor(into.draft.owningPanel, int(into.panelEntries.size()));
+}
+
+void CardLoader::readCard(qint32 ref, EditorLoad &into)
+{
+    ProgramState &state = m_context.state;
+    CardDraft &draft = into.draft;
+    m_context.db.ensureOpen();
+    const auto row = m_context.db.first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
+    if (!row)
+        throw KivError(NoCurrentRecord,
+                       QStringLiteral("No current record: KivCard %1 is not in the project.").arg(ref),
+                       QStringLiteral("KivCards"));
+    const CardRecord card = CardRecord::fromRecord(*row);
+    const bool fastCreate = into.fastCreate;
+
+    if (!fastCreate)
+        draft.kivRef = QString::number(card.kivRef);
+    draft.colour = row->value(QStringLiteral("Colour")).isNull() ? defaultCardColour(state) : card.colour;
+
+    draft.owningPanel = SqlValue::text(row->value(QStringLiteral("Owning_Panel")));
+    if (card.owningPanel < 1 || card.owningPanel > state.panelsMax)
+        m_context.dialogs.message(OutOfRangeTitle, outOfRangeText(), MessageIcon::None, MessageButtons::Ok);
+
+    draft.wasCompleted = false;
+    draft.wasRemoved = false;
+    if (!fastCreate) {
+        draft.completed = draft.wasCompleted = card.completed;
+        draft.removed = draft.wasRemoved = card.removed;
+        if (card.kivStart.isValid()) {
+            draft.startDate = card.kivStart;
+            into.startDateToolTip = elapsedToolTip(card.kivStart, m_today);
+        }
+        if (card.kivEnd.isValid())
+            draft.endDate = card.kivEnd;
+    }
+    if (card.startTime.isValid())
+        draft.startTime = card.startTime;
+    if (card.endTime.isValid())
+        draft.endTime = card.endTime;
+
+    for (int n = 3; n <= 20; ++n)
+        draft.text(n) = card.text(n);
+    draft.memo = card.kivMemo;
+    draft.yCoordText = card.yCoordNull ? QString() : QString::number(card.yCoord);
+    draft.cardY = roundHalfEven(card.yCoord);
+
+    if (UserRights::canChange(state) && !fastCreate)
+        CardLock::hold(m_context.db, state.userId, ref, m_today);
+}
+
+void CardLoader::prepareNewCard(const EditorBoard &board, EditorLoad &into)
+{
+    ProgramState &state = m_context.state;
+    CardDraft &draft = into.draft;
+    draft.colour = defaultCardColour(state);
+
+    if (state.deduceDate && !state.periodView.isEmpty()) {
+        const auto deduced =
+            DateDeduction::forPanel(state.periodView, board.date, state.selectedPanel, state.ignorePanel1);
+        if (deduced.kind == DateDeduction::Result::Kind::NextMonth) {
+            m_context.dialogs.message(QString(), DateDeduction::NextMonthText, MessageIcon::None,
+                                      MessageButtons::Ok);
+        } else if (deduced.deduced()) {
+            draft.startDate = deduced.date;
+            draft.endDate = deduced.date;
+        }
+    }
+
+    if (state.timeBanding) {
+        const QTime click = state.clickTime.isValid() ? state.clickTime : QTime(0, 0);
+        if (click == QTime(0, 0)) {
+            draft.startTime = QTime(12, 0);
+            draft.endTime = QTime(12, 30);
+        } else {
+            draft.startTime = click;
+            const QTime interval = state.timeBandInterval.isValid() ? state.timeBandInterval : QTime(0, 0);
+            draft.endTime = click.addSecs(QTime(0, 0).secsTo(interval));
+        }
+    }
+
+    draft.owningPanel = QString::number(state.selectedPanel);
+    draft.completed = false;
+    draft.removed = false;
+    into.replicateAllowed = false;
+    into.printAllowed = false;
+    draft.kiv.fill(QString());
+    draft.memo.clear();
+}

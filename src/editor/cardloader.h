@@ -1,0 +1,67 @@
+#pragma once
+
+#include "editor/carddraft.h"
+
+#include <QDate>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+struct AppContext;
+class KivError;
+
+// What the editor needs from the board: the board's date (the main window's
+// date picker) and the panel headings, panel 1 first.
+struct EditorBoard {
+    QDate date;
+    QStringList panelHeadings;
+};
+
+// Everything the editor's Load prepares before the windows show.
+struct EditorLoad {
+    CardDraft draft;
+    bool fastCreate = false;       // a new card filled from a template card
+    QStringList panelEntries;      // cboPanel
+    int panelSelection = -1;       // -1: cboPanel shows no selection
+    QMap<QString, QString> captions;  // label control -> caption
+    bool doneAllowed = true;       // btnDone (off for a read-only user)
+    bool replicateAllowed = true;  // btnReplicate (off for a new card, a template, a read-only user)
+    bool printAllowed = true;      // btnPrint (off for a new card)
+    QString printToolTip;
+    QString startDateToolTip;
+};
+
+// The editor's Load, without the windows: reads an existing card (taking the
+// card lock in tblUsers), prepares a new card in the chosen panel (dates
+// deduced in week, month and year views, times from the click on a
+// time-banded board) or a new card filled from a fast-create template; then
+// the panel list, the labels and the drop-down flags (into ProgramState).
+// Reads openCardRef and fastCreateRef from the state (openCardRef becomes the
+// template's reference for a template).
+class CardLoader {
+public:
+    CardLoader(AppContext &context, const QDate &today);
+
+    // The Load; messages (panel out of range, next month) are shown as they
+    // arise. Throws KivError; what was loaded until then stays in into.
+    void load(const EditorBoard &board, EditorLoad &into);
+
+    // The Load with its failure handling: a missing column gets a message of
+    // its own, every other error goes to the error report under
+    // "KivTop Load"; either way what was loaded is returned.
+    EditorLoad run(const EditorBoard &board);
+
+    static inline const QString Operation = QStringLiteral("KivTop Load");
+    static inline const QString OutOfRangeTitle = QStringLiteral("Panel Out of Range");
+    static QString outOfRangeText();
+    static QString missingColumnText(const KivError &error);
+    static QString printToolTipFor(qint32 openCardRef);
+    static QString elapsedToolTip(const QDate &start, const QDate &today);
+
+private:
+    void readCard(qint32 ref, EditorLoad &into);
+    void prepareNewCard(const EditorBoard &board, EditorLoad &into);
+
+    AppContext &m_context;
+    QDate m_today;
+};

@@ -1,0 +1,62 @@
+#include "editor/cardlock.h"
+
+#include "store/orgsettings.h"
+#include "store/projectdatabase.h"
+
+namespace CardLock {
+
+namespace {
+
+void write(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today)
+{
+    const QVariant existing =
+        db.scalar(QStringLiteral("SELECT userId FROM tblUsers WHERE userId = ? COLLATE NOCASE LIMIT 1"), {userId});
+    if (existing.isValid()) {
+        db.exec(QStringLiteral("UPDATE tblUsers SET userdate = ?, kivrefopen = ? WHERE userId = ?"),
+                {SqlValue::date(today), ref, existing});
+    } else {
+        db.exec(QStringLiteral("INSERT INTO tblUsers (userId, userdate, kivrefopen) VALUES (?, ?, ?)"),
+                {userId, SqlValue::date(today), ref});
+    }
+}
+
+}  // namespace
+
+void hold(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today)
+{
+    Transaction transaction(db);
+    write(db, userId, ref, today);
+    transaction.commit();
+}
+
+void release(ProjectDatabase &db, const QString &userId, const QDate &today)
+{
+    hold(db, userId, 0, today);
+}
+
+std::optional<QString> heldElsewhere(ProjectDatabase &db, qint32 ref, const QString &userId)
+{
+    const QVariant other = db.scalar(
+        QStringLiteral("SELECT userId FROM tblUsers WHERE kivrefopen = ? AND userId <> ? COLLATE NOCASE LIMIT 1"),
+        {ref, userId});
+    if (!other.isValid())
+        return std::nullopt;
+    return SqlValue::text(other);
+}
+
+std::optional<QString> checkAndRelease(ProjectDatabase &db, qint32 ref, const QString &userId, const QDate &today)
+{
+    Transaction transaction(db);
+    if (auto other = heldElsewhere(db, ref, userId))
+        return other;  // rolled back: nothing was written
+    write(db, userId, 0, today);
+    transaction.commit();
+    return std::nullopt;
+}
+
+QString heldElsewhereText(const QString &otherUser)
+{
+    return otherUser + QStringLiteral(" has this KivCard open, try again later or ask the other user to exit");
+}
+
+}  // namespace CardLock

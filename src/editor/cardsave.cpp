@@ -1,0 +1,213 @@
+#include "editor/cardsave.h"
+
+#include "board/periods.h"
+#include "editor/carddraft.h"
+#include "editor/cardlock.h"
+#include "editor/overbooking.h"
+#include "editor/verticalposition.h"
+#include "mainwindow/errorreport.h"
+#include "store/appcontext.h"
+#include "store/orgsettings.h"
+#include "store/schema.h"
+
+#include <QSqlQuery>
+
+namespace CardWrite {
+
+namespace {
+
+constexpr qint32 NoCurrentRecord = 3021;
+
+QVariant dateOrNull(const QDate &date)
+{
+    return date.isValid() ? QVariant(SqlValue::date(date)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+QVariant timeOrNull(const QTime &time)
+{
+    return time.isValid() ? QVariant(SqlValue::time(time)) : QVariant(QMetaType(QMetaType::QString));
+}
+
+void requireCardColumns(const CardColumns &columns)
+{
+    for (const CardColumn &column : columns) {
+        if (!Schema::cardColumns().contains(column.name))
+            throw KivError(ErrorNumber::ColumnMissing,
+                           QStringLiteral("'%1' is not a column of tblKivCards.").arg(column.name),
+                           QStringLiteral("KivCards"));
+    }
+}
+
+}  // namespace
+
+std::optional<int> savedPanel(const QString &owningPanelText, int panelsMax)
+{
+    const QString text = owningPanelText.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    const int panel = text.toInt();  // not a number reads as 0
+    return (panel < 1 || panel > panelsMax) ? 1 : panel;
+}
+
+CardColumns columns(const CardDraft &draft, const ProgramState &state, const QDate &today, const QVariant &yCoord)
+{
+    const QString todayText = SqlValue::date(today);
+    CardColumns list;
+    if (const auto panel = savedPanel(draft.owningPanel, state.panelsMax))
+        list.append({QStringLiteral("Owning_Panel"), *panel});
+    if (draft.isNew())
+        list.append({QStringLiteral("Created_date"), todayText});
+    list.append({QStringLiteral("X_Coord"), 0});
+    list.append({QStringLiteral("Y_Coord"), yCoord});
+    list.append({QStringLiteral("User_Id"), state.userId});
+    list.append({QStringLiteral("Completed"), draft.completed ? 1 : 0});
+    if (draft.completed && !draft.wasCompleted)
+        list.append({QStringLiteral("Completed_Date"), todayText});
+    list.append({QStringLiteral("Card_Date"), todayText});
+    list.append({QStringLiteral("Removed"), draft.removed ? 1 : 0});
+    if (draft.removed && !draft.wasRemoved) {
+        list.append({QStringLiteral("Removed_Date"), todayText});
+        list.append({QStringLiteral("Removed_by"), state.userId});
+        list.append({QStringLiteral("Removed_Reason"), NeverCaptured});
+    }
+    list.append({QStringLiteral("Colour"), qint64(draft.colour)});
+    list.append({QStringLiteral("Kiv_Start"), dateOrNull(draft.startDate)});
+    list.append({QStringLiteral("Start_Time"), timeOrNull(draft.startTime)});
+    list.append({QStringLiteral("Kiv_End"), dateOrNull(draft.endDate)});
+    list.append({QStringLiteral("End_Time"), timeOrNull(draft.endTime)});
+    for (int n = 3; n <= 20; ++n)
+        list.append({QStringLiteral("Kiv%1").arg(n), SqlValue::textOrNull(draft.text(n))});
+    list.append({QStringLiteral("Kiv_memo"), SqlValue::textOrNull(draft.memo)});
+    return list;
+}
+
+qint32 write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &columns)
+{
+    requireCardColumns(columns);
+    QStringList names;
+    QVariantList values;
+    for (const CardColumn &column : columns) {
+        names << column.name;
+        values << column.value;
+    }
+
+    Transaction transaction(db);
+    qint32 ref = 0;
+    if (draft.isNew()) {
+        const QString marks = QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','));
+        QSqlQuery query = db.exec(
+            QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks),
+            values);
+        ref = qint32(query.lastInsertId().toLongLong());
+    } else {
+        ref = draft.ref();
+        QStringList assignments;
+        for (const QString &name : names)
+            assignments << name + QStringLiteral(" = ?");
+        values << ref;
+        QSqlQuery query = db.exec(QStringLiteral("UPDATE tblKivCards SET %1 WHERE Kiv_Ref = ?")
+                                      .arg(assignments.join(QStringLiteral(", "))),
+                                  values);
+        if (query.numRowsAffected() < 1)
+            throw KivError(NoCurrentRecord,
+                           QStringLiteral("No current record: KivCard %1 is no longer in the project.").arg(ref),
+                           QStringLiteral("KivCards"));
+    }
+    transaction.commit();
+    return ref;
+}
+
+}  // namespace CardWrite
+
+namespace {
+
+constexpr qint32 Harmless = 5;
+
+}  // namespace
+
+CardSave::CardSave(AppContext &context, const QDate &today) : m_context(context), m_today(today) {}
+
+QString CardSave::retroText(const QDate &start, const QDate &today)
+{
+    return joinLines({QStringLiteral("You are trying to add a job prior to todays date"),
+                      QStringLiteral("You have set your options not to allow this, entry for ")
+                          + Periods::shortDateText(start) + QStringLiteral(" today is ")
+                          + Periods::shortDateText(today)});
+}
+
+SaveOutcome CardSave::save(CardDraft &draft, const HideEditor &hideEditor)
+{
+    try {
+        return run(draft, hideEditor);
+    } catch (const KivError &error) {
+        if (error.number() == ErrorNumber::RecordLocked)
+            m_context.dialogs.message(Operation, LockedText, MessageIcon::None, MessageButtons::Ok);
+        else if (error.number() != Harmless)
+            ErrorReport(m_context).report(error, Operation);
+        return {SaveOutcome::Status::Failed};
+    }
+}
+
+SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
+{
+    ProgramState &state = m_context.state;
+    Dialogs &dialogs = m_context.dialogs;
+    SaveOutcome stopped{SaveOutcome::Status::Stopped};
+
+    if (!state.allowRetro && draft.isNew() && draft.startDate < m_today) {
+        dialogs.message(RetroTitle, retroText(draft.startDate, m_today), MessageIcon::None, MessageButtons::Ok);
+        stopped.showEditorAgain = true;
+        return stopped;
+    }
+    if (state.flipMode) {
+        dialogs.message(FlipTitle, FlipText, MessageIcon::None, MessageButtons::Ok);
+        stopped.focus = EditorFocus::ExitButton;
+        return stopped;
+    }
+    m_context.db.ensureOpen();
+
+    if (!draft.isNew()) {
+        if (const auto other = CardLock::checkAndRelease(m_context.db, draft.ref(), state.userId, m_today)) {
+            dialogs.message(QString(), CardLock::heldElsewhereText(*other), MessageIcon::None, MessageButtons::Ok);
+            return stopped;
+        }
+    }
+
+    if (state.timeBanding && !confirmBookings(draft, hideEditor)) {
+        stopped.focus = EditorFocus::StartTime;
+        stopped.showEditorAgain = true;
+        return stopped;
+    }
+
+    const QVariant yCoord = VerticalPosition::forSave(draft, state);
+    const CardColumns columns = CardWrite::columns(draft, state, m_today, yCoord);
+    const qint32 ref = CardWrite::write(m_context.db, draft, columns);
+    return {SaveOutcome::Status::Saved, ref};
+}
+
+bool CardSave::confirmBookings(const CardDraft &draft, const HideEditor &hideEditor)
+{
+    const ProgramState &state = m_context.state;
+    BookingQuery query;
+    query.startDate = draft.startDate;
+    query.endDate = draft.endDate;
+    query.startTime = draft.startTime;
+    query.endTime = draft.endTime;
+    // Bookings are counted in the panel the card will be filed in.
+    query.panel = CardWrite::savedPanel(draft.owningPanel, state.panelsMax).value_or(0);
+    query.ownRef = draft.isNew() ? 0 : draft.ref();
+
+    auto ask = [&](const std::optional<OverbookingQuestion> &question) {
+        if (!question)
+            return true;
+        if (hideEditor)
+            hideEditor();
+        return m_context.dialogs.message(question->title, question->text, MessageIcon::None,
+                                         MessageButtons::YesNo)
+               == DialogAnswer::Yes;
+    };
+    const int units = state.timeBandUnits;
+    if (!ask(Overbooking::earlierQuestion(Overbooking::countEarlier(m_context.db, query), units, query.panel)))
+        return false;
+    return ask(Overbooking::laterQuestion(Overbooking::countLater(m_context.db, query), units, query.panel));
+}

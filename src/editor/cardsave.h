@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+struct AppContext;
+struct CardDraft;
+struct ProgramState;
+class ProjectDatabase;
+
+// One column a save writes and its value (a Null QVariant writes Null).
+struct CardColumn {
+    QString name;
+    QVariant value;
+    bool operator==(const CardColumn &) const = default;
+};
+using CardColumns = QList<CardColumn>;
+
+// Where the editor puts the focus after a save that stopped.
+enum class EditorFocus { None, StartTime, ExitButton };
+
+struct SaveOutcome {
+    enum class Status {
+        Saved,    // written; the editor closes
+        Stopped,  // a check said no; the editor stays open with the user's entries
+        Failed,   // an error was reported; nothing of the row was written
+    };
+    Status status = Status::Failed;
+    qint32 ref = 0;               // the saved card's Kiv_Ref
+    EditorFocus focus = EditorFocus::None;
+    bool showEditorAgain = false;  // bring the editor back to the front
+
+    bool saved() const { return status == Status::Saved; }
+};
+
+// What a save writes, as a rule of its own.
+namespace CardWrite {
+
+inline const QString NeverCaptured = QStringLiteral("Never captured");
+
+// The panel a save files the card in: the number of txtOwning_Panel, or 1
+// when that is below 1 or above panelsMax; nothing when the text is empty.
+std::optional<int> savedPanel(const QString &owningPanelText, int panelsMax);
+
+// The columns written for the draft (new row or existing row), in order;
+// yCoord comes from VerticalPosition::forSave. Stamps are written only on a
+// change to true; empty fields are Null.
+CardColumns columns(const CardDraft &draft, const ProgramState &state, const QDate &today, const QVariant &yCoord);
+
+// Writes the columns in one transaction: a new row for a new card (returning
+// its Kiv_Ref), or over the row of an existing card. Fails with error 3021
+// when the existing row is gone.
+qint32 write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &columns);
+
+}  // namespace CardWrite
+
+// The save of the card editor (btnDone), every check in order: posting into
+// the past, flip mode, the card lock, the two overbooking questions on a
+// time-banded board, then the write. Messages go through the dialogs; errors
+// are reported under "KivTop Done" (a lock held by another user as "Cant lock
+// the record, wait a second then try again").
+class CardSave {
+public:
+    using HideEditor = std::function<void()>;
+
+    CardSave(AppContext &context, const QDate &today);
+
+    // hideEditor hides the editor's two card windows before an overbooking
+    // question is asked (their shadows stay).
+    SaveOutcome save(CardDraft &draft, const HideEditor &hideEditor = {});
+
+    static inline const QString Operation = QStringLiteral("KivTop Done");
+    static inline const QString RetroTitle = QStringLiteral("OOOOOpppps");
+    static inline const QString FlipTitle = QStringLiteral("Sorry No Update during Flip mode");
+    static inline const QString FlipText = QStringLiteral("It is inadvisable to Create or Edit KivCards in Re Analyse mode");
+    static inline const QString LockedText = QStringLiteral("Cant lock the record, wait a second then try again");
+
+    static QString retroText(const QDate &start, const QDate &today);
+
+private:
+    SaveOutcome run(CardDraft &draft, const HideEditor &hideEditor);
+    bool confirmBookings(const CardDraft &draft, const HideEditor &hideEditor);
+
+    AppContext &m_context;
+    QDate m_today;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+// Where the card editor's parts lie, in twips from the top-left of the main
+// window's inner area: the top part, the lower part hanging below it 1600 to
+// the right, and the dark shadow behind each, offset down and to the right.
+// The place depends only on the main window's size, never on the card.
+struct EditorPlacement {
+    static constexpr QSize TopSize{7005, 2025};
+    static constexpr QSize BaseSize{3885, 4590};
+    static constexpr QSize BaseShadowSize{3885, 4605};
+    static constexpr unsigned ShadowColour = 0x404040;  // 0x00BBGGRR
+
+    QRect top, topShadow, base, baseShadow;
+
+    // For a main window whose inner area is inner (twips).
+    static EditorPlacement centredIn(const QSize &inner);
+
+    // The four rectangles together.
+    QRect bounds() const { return top.united(topShadow).united(base).united(baseShadow); }
+    // The same placement moved so that bounds() starts at (0, 0).
+    EditorPlacement local() const;
+};

@@ -1,0 +1,64 @@
+#include "editor/fieldrules.h"
+
+#include "common/dialogs.h"
+#include "store/schema.h"
+
+namespace FieldRules {
+
+std::optional<Notice> endDateCheck(const QDate &start, const QDate &end)
+{
+    if (end < start)
+        return Notice{EndDateTitle, EndDateText};
+    return std::nullopt;
+}
+
+std::optional<Notice> endTimeCheck(const QTime &start, const QTime &end)
+{
+    if (end < start)
+        return Notice{EndTimeTitle, EndTimeText};
+    return std::nullopt;
+}
+
+std::optional<QDate> endDateAfterStart(bool isNewCard, const QDate &start)
+{
+    if (!isNewCard)
+        return std::nullopt;
+    return start;
+}
+
+std::optional<QTime> endTimeAfterStart(bool isNewCard, const QTime &start, const QTime &interval)
+{
+    if (!isNewCard)
+        return std::nullopt;
+    const int band = interval.isValid() ? QTime(0, 0).secsTo(interval) : 0;
+    return start.addSecs(band);
+}
+
+QString panelText(int selectedIndex)
+{
+    return QString::number(selectedIndex < 0 ? 0 : selectedIndex + 1);
+}
+
+bool isTooLong(const QString &text) { return text.length() > Schema::CardTextMaxLength; }
+
+Notice tooLongNotice(int field)
+{
+    return {field <= 12 ? TopTitle : BaseTitle,
+            joinLines({QStringLiteral("The data you have entered in this field is greater "),
+                       QStringLiteral("than 30 characters. Try inserting or pasting less data")})};
+}
+
+FieldLeave leaveField(int field, const QString &text, const QString &kiv11Text, bool kiv12HasList)
+{
+    if (field == 12) {
+        if (isTooLong(kiv11Text))
+            return {std::nullopt, 11};
+        if (!isTooLong(text))
+            return {std::nullopt, kiv12HasList ? 0 : 13};
+    }
+    if (isTooLong(text))
+        return {tooLongNotice(field), field};
+    return {};
+}
+
+}  // namespace FieldRules

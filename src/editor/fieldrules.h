@@ -1,0 +1,55 @@
+#pragma once
+
+#include "users/notice.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+// How the editor's controls check and carry what the user types, without the
+// widgets: the end date and time checks, the end date and time a new card
+// takes from its start, the panel list's value and the 30-character limit of
+// the free-text fields with the focus moves it causes.
+namespace FieldRules {
+
+inline const QString EndDateTitle = QStringLiteral("End Date Error");
+inline const QString EndDateText = QStringLiteral("Your End Date is before Your Start Date");
+inline const QString EndTimeTitle = QStringLiteral("End Time Error");
+inline const QString EndTimeText = QStringLiteral("Your End Time is before Your Start Time");
+inline const QString TopTitle = QStringLiteral("KivCard Top");
+inline const QString BaseTitle = QStringLiteral("KivCard Base");
+
+// An end before the start (equal passes).
+std::optional<Notice> endDateCheck(const QDate &start, const QDate &end);
+std::optional<Notice> endTimeCheck(const QTime &start, const QTime &end);
+
+// Leaving the start date: a new card's end date follows it; an existing
+// card's end date is left alone (nothing).
+std::optional<QDate> endDateAfterStart(bool isNewCard, const QDate &start);
+// Leaving the start time: a new card ends one band (interval) later.
+std::optional<QTime> endTimeAfterStart(bool isNewCard, const QTime &start, const QTime &interval);
+
+// txtOwning_Panel from the panel list's selected entry (-1: none gives "0").
+QString panelText(int selectedIndex);
+
+bool isTooLong(const QString &text);
+// The message of an over-long field; top fields Kiv3..Kiv12 say "KivCard Top",
+// lower fields "KivCard Base".
+Notice tooLongNotice(int field);
+
+// What leaving a free-text field does: a message, and where the focus goes
+// (a field number 3..20, or 0 to let the move go where the user sent it).
+struct FieldLeave {
+    std::optional<Notice> notice;
+    int focusField = 0;
+    bool operator==(const FieldLeave &) const = default;
+};
+
+// Leaving txtKiv<field>. The last top field, Kiv12, first sends the focus back
+// to an over-long Kiv11, then hands it on to Kiv13 of the lower part unless
+// Kiv12 has a drop-down list (the list moves it).
+FieldLeave leaveField(int field, const QString &text, const QString &kiv11Text, bool kiv12HasList);
+
+}  // namespace FieldRules

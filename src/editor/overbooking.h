@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+class ProjectDatabase;
+
+// The two booking checks a save makes on a time-banded board. A booking is a
+// card with the same start and end dates in the same panel that is not
+// removed (and, for an existing card, is not the card itself). A panel's
+// time band holds timeBandUnits cards before the question is asked.
+struct BookingQuery {
+    QDate startDate, endDate;
+    QTime startTime, endTime;
+    int panel = 0;
+    qint32 ownRef = 0;   // the saved card's Kiv_Ref; 0 for a new card
+    bool isNew() const { return ownRef == 0; }
+};
+
+struct OverbookingQuestion {
+    QString title;
+    QString text;
+    int count = 0;
+};
+
+namespace Overbooking {
+
+inline const QString EarlierTitle = QStringLiteral("Earlier Bookings with later finishes");
+inline const QString LaterTitle = QStringLiteral("Later Bookings where start is before this end time");
+
+// Check A: bookings that start before this card's start time (at the same
+// moment too, for a new card) and end after it.
+int countEarlier(ProjectDatabase &db, const BookingQuery &query);
+
+// Check B: bookings that start after this card's start time and before its
+// end time.
+int countLater(ProjectDatabase &db, const BookingQuery &query);
+
+// The question of check A or B when its count reaches units, else nothing.
+std::optional<OverbookingQuestion> earlierQuestion(int count, int units, int panel);
+std::optional<OverbookingQuestion> laterQuestion(int count, int units, int panel);
+
+}  // namespace Overbooking

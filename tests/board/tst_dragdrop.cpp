@@ -1,0 +1,341 @@
+// The mouse rules of the board: which button opens and which drags a card,
+// what a press of a panel remembers, and what a drop writes.
+#include "board/dragdrop.h"
+#include "editor/datededuction.h"
+#include "store/orgsettings.h"
+#include "support/testproject.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace {
+
+constexpr int Button = 203;  // the third card of panel 2
+
+class Board {
+public:
+    Board()
+    {
+        OrgSettingsStore::loadInto(project.db(), state());
+        state().panelsMax = 32;
+        state().slotSpacing = 350;
+        state().timeBandStart = QTime(8, 0);
+        state().timeBandInterval = QTime(0, 30);
+        state().timeBandUnits = 2;
+    }
+
+    ProgramState &state() { return project.state(); }
+    ScriptedDialogs &dialogs() { return project.dialogs; }
+
+    qint32 addCard(const QVariantMap &columns)
+    {
+        const qint32 ref = qint32(project.addCard(columns));
+        state().cardRefs.insert(Button, ref);
+        return ref;
+    }
+    QSqlRecord row(qint32 ref)
+    {
+        return *project.db().first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
+    }
+    DropOutcome drop(int panel, double y, const QDate &displayed = QDate(2008, 3, 12))
+    {
+        return DragDrop::applyDrop(project.context(), Button, panel, y, displayed);
+    }
+
+    TestProject project;
+};
+
+const QVariantMap Card{{"Owning_Panel", 2}, {"Kiv_Start", "2008-03-01"}, {"Kiv_End", "2008-03-03"},
+                       {"Start_Time", "09:00:00"}, {"End_Time", "10:30:00"}, {"Y_Coord", 1300}, {"X_Coord", 5}};
+
+const DropOutcome Moved{true, true, true};
+
+}  // namespace
+
+class TestDragDrop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void buttonsOpenOrDrag_data();
+    void buttonsOpenOrDrag();
+    void openTakesTheButtonsCard();
+    void dragIconIsTheUsersFileWhenItExists();
+    void panelPress_data();
+    void panelPress();
+    void panelPressFailsWithoutUnits();
+    void dropRefused_data();
+    void dropRefused();
+    void dropMovesTheCard_data();
+    void dropMovesTheCard();
+    void dropDeducesTheDate_data();
+    void dropDeducesTheDate();
+    void dropWithoutUnits_data();
+    void dropWithoutUnits();
+    void dropOfAVanishedCardIsReported();
+};
+
+void TestDragDrop::buttonsOpenOrDrag_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("swap");
+    QTest::addColumn<int>("action");
+    using A = CardPress::Action;
+    QTest::newRow("left opens") << int(Qt::LeftButton) << false << int(A::Open);
+    QTest::newRow("right drags") << int(Qt::RightButton) << false << int(A::Drag);
+    QTest::newRow("swapped: left drags") << int(Qt::LeftButton) << true << int(A::Drag);
+    QTest::newRow("swapped: right opens") << int(Qt::RightButton) << true << int(A::Open);
+    QTest::newRow("middle does nothing") << int(Qt::MiddleButton) << false << int(A::None);
+    QTest::newRow("middle, swapped") << int(Qt::MiddleButton) << true << int(A::None);
+}
+
+void TestDragDrop::buttonsOpenOrDrag()
+{
+    QFETCH(int, button);
+    QFETCH(bool, swap);
+    QFETCH(int, action);
+    const auto mouse = Qt::MouseButton(button);
+    QCOMPARE(int(CardPress::forButton(mouse, swap)), action);
+    if (action == int(CardPress::Action::Drag))
+        QCOMPARE(CardPress::dragButton(swap), mouse);
+}
+
+void TestDragDrop::openTakesTheButtonsCard()
+{
+    Board board;
+    board.state().cardRefs.insert(Button, 77);
+    QCOMPARE(CardPress::prepareOpen(board.state(), Button), 77);
+    QCOMPARE(board.state().openCardRef, 77);
+    QCOMPARE(board.state().clickedCardButton, qint16(Button));
+    QCOMPARE(CardPress::prepareOpen(board.state(), 999), 0);
+}
+
+void TestDragDrop::dragIconIsTheUsersFileWhenItExists()
+{
+    Board board;
+    QCOMPARE(CardPress::dragIcon(board.project.context()), QString());
+    const QString icon = board.project.filePath(QStringLiteral("kivtray.ico"));
+    board.project.settings().setUser(board.state().userId, QStringLiteral("moveicon"), icon);
+    QCOMPARE(CardPress::dragIcon(board.project.context()), QString());
+    QFile file(icon);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("icon");
+    file.close();
+    QCOMPARE(CardPress::dragIcon(board.project.context()), icon);
+}
+
+void TestDragDrop::panelPress_data()
+{
+    QTest::addColumn<bool>("timeBanding");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<float>("newCardY");
+    QTest::addColumn<QTime>("clickTime");
+    // 08:00 + ((y - 600) / 350 / 2) half hours, cut to the minute
+    QTest::newRow("top of a plain board") << false << 300.0 << 950.0f << QTime(8, 15);
+    QTest::newRow("plain board at 2000") << false << 2000.0 << 2000.0f << QTime(9, 0);
+    QTest::newRow("first band") << true << 600.0 << 600.0f << QTime(8, 0);
+    QTest::newRow("two bands down") << true << 2000.0 << 2000.0f << QTime(9, 0);
+    QTest::newRow("part of a band is cut") << true << 1000.0 << 1000.0f << QTime(8, 17);
+    QTest::newRow("above the first band") << true << 300.0 << 300.0f << QTime(7, 47);
+}
+
+void TestDragDrop::panelPress()
+{
+    QFETCH(bool, timeBanding);
+    QFETCH(double, y);
+    QFETCH(float, newCardY);
+    QFETCH(QTime, clickTime);
+    Board board;
+    board.state().timeBanding = timeBanding;
+    QVERIFY(PanelPress::pressReporting(board.project.context(), y));
+    QCOMPARE(board.state().newCardY, newCardY);
+    QCOMPARE(board.state().clickTime, clickTime);
+    QVERIFY(board.dialogs().messages.isEmpty());
+}
+
+void TestDragDrop::panelPressFailsWithoutUnits()
+{
+    Board board;
+    board.state().timeBandUnits = 0;
+    board.state().clickTime = QTime(10, 0);
+    QVERIFY(!PanelPress::pressReporting(board.project.context(), 1500));
+    QCOMPARE(board.state().newCardY, 1500.0f);
+    QCOMPARE(board.state().clickTime, QTime(10, 0));
+    QCOMPARE(board.dialogs().messages.size(), 1);
+    QVERIFY(board.dialogs().last().text.contains(QStringLiteral("Error found during module Mouse Down")));
+    QVERIFY(board.dialogs().last().text.contains(QStringLiteral("Division by zero, 11")));
+}
+
+void TestDragDrop::dropRefused_data()
+{
+    QTest::addColumn<bool>("flipMode");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("flip mode") << true << "Sorry No Drag and Drop in Flip mode"
+                               << "It is inadvisable to Drag KivCards in Re Analyse mode" << int(MessageIcon::None);
+    QTest::newRow("read-only user") << false << "Move KivCards Denied"
+                                    << "Your permissions are for Read Only\r\nYou can not move KivCards around\r\n"
+                                       "If this is incorrect please contact your administrator."
+                                    << int(MessageIcon::Warning);
+}
+
+void TestDragDrop::dropRefused()
+{
+    QFETCH(bool, flipMode);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(int, icon);
+    Board board;
+    board.state().flipMode = flipMode;
+    if (!flipMode)
+        board.state().userStrength = QStringLiteral("1");
+    board.state().newCardY = 1234;
+    const qint32 ref = board.addCard(Card);
+
+    QCOMPARE(board.drop(7, 2000), DropOutcome{});
+
+    QCOMPARE(board.dialogs().messages.size(), 1);
+    QCOMPARE(board.dialogs().last().title, title);
+    QCOMPARE(board.dialogs().last().text, text);
+    QCOMPARE(int(board.dialogs().last().icon), icon);
+    QCOMPARE(board.row(ref).value("Owning_Panel").toInt(), 2);
+    QCOMPARE(board.row(ref).value("Y_Coord").toDouble(), 1300.0);
+    QCOMPARE(board.state().newCardY, 1234.0f);
+}
+
+void TestDragDrop::dropMovesTheCard_data()
+{
+    QTest::addColumn<bool>("timeBanding");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<double>("storedY");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("very top of a plain board") << false << 100.0 << 950.0 << "09:00:00" << "10:30:00";
+    QTest::newRow("plain board, times kept") << false << 2700.0 << 2700.0 << "09:00:00" << "10:30:00";
+    QTest::newRow("time banded: start under the drop, same length") << true << 2700.0 << 2700.0 << "09:30:00"
+                                                                    << "11:00:00";
+    QTest::newRow("time banded above the first slot") << true << 700.0 << 700.0 << "08:04:00" << "09:34:00";
+}
+
+void TestDragDrop::dropMovesTheCard()
+{
+    QFETCH(bool, timeBanding);
+    QFETCH(double, y);
+    QFETCH(double, storedY);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    Board board;
+    board.state().timeBanding = timeBanding;
+    board.state().newCardY = 4000;
+    const qint32 ref = board.addCard(Card);
+
+    QCOMPARE(board.drop(9, y), Moved);
+
+    const QSqlRecord row = board.row(ref);
+    QCOMPARE(row.value("Owning_Panel").toInt(), 9);
+    QCOMPARE(row.value("Y_Coord").toDouble(), storedY);
+    QCOMPARE(row.value("X_Coord").toInt(), 0);
+    QCOMPARE(row.value("Start_Time").toString(), start);
+    QCOMPARE(row.value("End_Time").toString(), end);
+    QCOMPARE(row.value("Kiv_Start").toString(), QStringLiteral("2008-03-01"));
+    QCOMPARE(board.state().newCardY, 0.0f);
+    QCOMPARE(board.state().openCardRef, 0);
+    QVERIFY(board.dialogs().messages.isEmpty());
+}
+
+void TestDragDrop::dropDeducesTheDate_data()
+{
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<bool>("ignorePanel1");
+    QTest::addColumn<QDate>("displayed");
+    QTest::addColumn<int>("panel");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("nextMonth");
+    QTest::newRow("week of Wed 12 March 2008, panel 5 is Friday")
+        << "w" << false << QDate(2008, 3, 12) << 5 << "2008-03-14" << "2008-03-16" << false;
+    QTest::newRow("week, ignore panel 1: panel 5 is Thursday")
+        << "w" << true << QDate(2008, 3, 12) << 5 << "2008-03-13" << "2008-03-15" << false;
+    QTest::newRow("week, panel 9 is outside") << "w" << false << QDate(2008, 3, 12) << 9 << "2008-03-01"
+                                              << "2008-03-03" << false;
+    QTest::newRow("February, panel 30 is next month")
+        << "m" << false << QDate(2008, 2, 10) << 30 << "2008-03-01" << "2008-03-03" << true;
+    QTest::newRow("February, panel 29") << "m" << false << QDate(2008, 2, 10) << 29 << "2008-02-29" << "2008-03-02"
+                                        << false;
+    QTest::newRow("quarter changes nothing") << "q" << false << QDate(2008, 3, 12) << 5 << "2008-03-01"
+                                             << "2008-03-03" << false;
+    QTest::newRow("year, panel 12 is December") << "y" << false << QDate(2008, 3, 12) << 12 << "2008-12-12"
+                                                << "2008-12-14" << false;
+}
+
+void TestDragDrop::dropDeducesTheDate()
+{
+    QFETCH(QString, period);
+    QFETCH(bool, ignorePanel1);
+    QFETCH(QDate, displayed);
+    QFETCH(int, panel);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(bool, nextMonth);
+    Board board;
+    board.state().deduceDate = true;
+    board.state().periodView = period;
+    board.state().ignorePanel1 = ignorePanel1;
+    const qint32 ref = board.addCard(Card);
+
+    QCOMPARE(board.drop(panel, 1500, displayed), Moved);
+
+    const QSqlRecord row = board.row(ref);
+    QCOMPARE(row.value("Owning_Panel").toInt(), panel);
+    QCOMPARE(row.value("Kiv_Start").toString(), start);
+    QCOMPARE(row.value("Kiv_End").toString(), end);
+    if (nextMonth) {
+        QCOMPARE(board.dialogs().messages.size(), 1);
+        QCOMPARE(board.dialogs().last().text, DateDeduction::NextMonthText);
+        QCOMPARE(board.dialogs().last().title, QString());
+    } else {
+        QVERIFY(board.dialogs().messages.isEmpty());
+    }
+}
+
+void TestDragDrop::dropWithoutUnits_data()
+{
+    QTest::addColumn<bool>("timeBanding");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("plain board still moves") << false << true;
+    QTest::newRow("time banded board cannot re-time") << true << false;
+}
+
+void TestDragDrop::dropWithoutUnits()
+{
+    QFETCH(bool, timeBanding);
+    QFETCH(bool, moves);
+    Board board;
+    board.state().timeBanding = timeBanding;
+    board.state().timeBandUnits = 0;
+    const qint32 ref = board.addCard(Card);
+
+    QCOMPARE(board.drop(6, 2000) == Moved, moves);
+
+    QCOMPARE(board.dialogs().messages.size(), 1);
+    QVERIFY(board.dialogs().last().text.contains(QStringLiteral("Error found during module Mouse Down")));
+    QCOMPARE(board.row(ref).value("Owning_Panel").toInt(), moves ? 6 : 2);
+    QCOMPARE(board.row(ref).value("Start_Time").toString(), QStringLiteral("09:00:00"));
+    QCOMPARE(board.state().openCardRef, 0);
+}
+
+void TestDragDrop::dropOfAVanishedCardIsReported()
+{
+    Board board;
+    const qint32 ref = board.addCard(Card);
+    board.project.db().exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
+    QCOMPARE(board.drop(4, 2000), DropOutcome{});
+    QCOMPARE(board.dialogs().messages.size(), 1);
+    QVERIFY(board.dialogs().last().text.contains(QStringLiteral("Error found during module During Drag and Drop")));
+    QCOMPARE(board.state().openCardRef, 0);
+}
+
+QTEST_MAIN(TestDragDrop)
+#include "tst_dragdrop.moc"

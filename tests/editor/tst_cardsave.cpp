@@ -1,0 +1,593 @@
+// The card save without the window: its checks in order, the overbooking
+// questions, what it writes for a new and an existing card, and how its
+// failures end.
+#include "editor/carddraft.h"
+#include "editor/cardloader.h"
+#include "editor/cardsave.h"
+#include "editor/overbooking.h"
+#include "board/dragdrop.h"
+#include "board/periods.h"
+#include "store/orgsettings.h"
+#include "support/testproject.h"
+
+#include <QApplication>
+#include <QSqlRecord>
+#include <QtTest>
+
+namespace {
+
+const QDate Today = QDate::currentDate();
+const QString Day = QStringLiteral("2030-06-12");
+const QDate DayDate(2030, 6, 12);
+
+class Project {
+public:
+    Project()
+    {
+        OrgSettingsStore::loadInto(project.db(), state());
+        state().panelsMax = 20;
+        state().slotSpacing = 350;
+    }
+
+    ProgramState &state() { return project.state(); }
+    ScriptedDialogs &dialogs() { return project.dialogs; }
+
+    qint32 add(const QVariantMap &columns) { return qint32(project.addCard(columns)); }
+    qint32 booking(int panel, const char *start, const char *end, const QVariantMap &more = {})
+    {
+        QVariantMap columns{{"Kiv_Start", Day}, {"Kiv_End", Day}, {"Owning_Panel", panel},
+                            {"Start_Time", QString::fromLatin1(start)}, {"End_Time", QString::fromLatin1(end)}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            columns.insert(it.key(), it.value());
+        return add(columns);
+    }
+
+    QSqlRecord row(qint32 ref)
+    {
+        const auto record = project.db().first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
+        if (!record)
+            qFatal("no card %d", ref);
+        return *record;
+    }
+    int cardCount() { return project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(); }
+    qint32 lastRef() { return project.db().scalar(QStringLiteral("SELECT max(Kiv_Ref) FROM tblKivCards")).toInt(); }
+
+    // The editor's Load for the card (or a new card when ref is 0).
+    CardDraft load(qint32 ref, const QDate &boardDate = DayDate)
+    {
+        state().openCardRef = ref;
+        EditorLoad loaded;
+        CardLoader(project.context(), Today).load({boardDate, {"One", "Two", "Three"}}, loaded);
+        return loaded.draft;
+    }
+
+    SaveOutcome save(CardDraft &draft, int *hidden = nullptr)
+    {
+        return CardSave(project.context(), Today).save(draft, [hidden] {
+            if (hidden)
+                ++*hidden;
+        });
+    }
+
+    TestProject project;
+};
+
+CardDraft newCard(int panel, const QDate &date, const QTime &start = QTime(9, 0), const QTime &end = QTime(10, 0))
+{
+    CardDraft draft;
+    draft.owningPanel = QString::number(panel);
+    draft.startDate = date;
+    draft.endDate = date;
+    draft.startTime = start;
+    draft.endTime = end;
+    return draft;
+}
+
+QTime at(const char *text) { return QTime::fromString(QString::fromLatin1(text), QStringLiteral("HH:mm")); }
+
+}  // namespace
+
+class TestCardSave : public QObject {
+    Q_OBJECT
+
+private slots:
+    void retroPostingRefusedForNewCardsOnly_data();
+    void retroPostingRefusedForNewCardsOnly();
+    void flipModeRefusesAndPointsAtExit();
+    void overbooking_data();
+    void overbooking();
+    void overbookingAnsweredNoStopsTheSave();
+    void newCardColumns();
+    void emptyFieldsAreStoredAsNull();
+    void oddTextIsStoredAsTyped();
+    void panelOutOfRangeIsFiledInPanelOne_data();
+    void panelOutOfRangeIsFiledInPanelOne();
+    void completionStampKeptFromEarlierTick();
+    void removalStampsKeptAfterUnticking();
+    void existingCardKeepsItsPositionAndCreationDate();
+    void verticalPositionOfNewCards_data();
+    void verticalPositionOfNewCards();
+    void overLongFieldIsReportedAndNothingWritten_data();
+    void overLongFieldIsReportedAndNothingWritten();
+    void lockedProjectSaysWaitAndWritesNothing_data();
+    void lockedProjectSaysWaitAndWritesNothing();
+    void cardDeletedMeanwhileIsReported();
+};
+
+void TestCardSave::retroPostingRefusedForNewCardsOnly_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("allowRetro");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("new card, retro off") << false << false << true;
+    QTest::newRow("new card, retro on") << false << true << false;
+    QTest::newRow("existing card, retro off") << true << false << false;
+}
+
+void TestCardSave::retroPostingRefusedForNewCardsOnly()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, allowRetro);
+    QFETCH(bool, refused);
+    Project p;
+    p.state().allowRetro = allowRetro;
+    const QDate yesterday = Today.addDays(-1);
+    CardDraft draft = newCard(2, yesterday);
+    if (existing) {
+        const qint32 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", yesterday.toString(Qt::ISODate)}});
+        draft = p.load(ref);
+        draft.startDate = draft.endDate = yesterday;
+    }
+    draft.text(3) = QStringLiteral("late entry");
+    const int before = p.cardCount();
+
+    const SaveOutcome outcome = p.save(draft);
+
+    if (refused) {
+        QCOMPARE(outcome.status, SaveOutcome::Status::Stopped);
+        QVERIFY(outcome.showEditorAgain);
+        QCOMPARE(p.dialogs().messages.size(), 1);
+        QCOMPARE(p.dialogs().last().title, QStringLiteral("OOOOOpppps"));
+        QCOMPARE(p.dialogs().last().text,
+                 QStringLiteral("You are trying to add a job prior to todays date\r\n"
+                                "You have set your options not to allow this, entry for ")
+                     + Periods::shortDateText(yesterday) + QStringLiteral(" today is ")
+                     + Periods::shortDateText(Today));
+        QCOMPARE(p.cardCount(), before);
+    } else {
+        QVERIFY(outcome.saved());
+        QVERIFY(p.dialogs().messages.isEmpty());
+        QCOMPARE(p.row(outcome.ref).value("Kiv3").toString(), QStringLiteral("late entry"));
+        QCOMPARE(p.row(outcome.ref).value("Kiv_Start").toString(), yesterday.toString(Qt::ISODate));
+    }
+}
+
+void TestCardSave::flipModeRefusesAndPointsAtExit()
+{
+    Project p;
+    p.state().flipMode = true;
+    CardDraft draft = newCard(1, Today);
+    const SaveOutcome outcome = p.save(draft);
+    QCOMPARE(outcome.status, SaveOutcome::Status::Stopped);
+    QCOMPARE(outcome.focus, EditorFocus::ExitButton);
+    QCOMPARE(p.dialogs().last().title, QStringLiteral("Sorry No Update during Flip mode"));
+    QCOMPARE(p.dialogs().last().text, QStringLiteral("It is inadvisable to Create or Edit KivCards in Re Analyse mode"));
+    QCOMPARE(p.cardCount(), 0);
+}
+
+void TestCardSave::overbooking_data()
+{
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("units");
+    QTest::addColumn<QVariantMap>("bookingChange");  // changes the one 09:00-10:00 booking of panel 2
+    QTest::addColumn<QStringList>("titles");
+
+    const QString a = Overbooking::EarlierTitle;
+    const QString b = Overbooking::LaterTitle;
+    QTest::newRow("starts inside: A") << "09:30" << "10:30" << false << 1 << QVariantMap{} << QStringList{a};
+    QTest::newRow("ends inside: B") << "08:30" << "09:30" << false << 1 << QVariantMap{} << QStringList{b};
+    QTest::newRow("same start, new card: A") << "09:00" << "09:15" << false << 1 << QVariantMap{} << QStringList{a};
+    QTest::newRow("same start, existing card: none")
+        << "09:00" << "09:15" << true << 1 << QVariantMap{} << QStringList{};
+    QTest::newRow("starts at the end: none") << "10:00" << "11:00" << false << 1 << QVariantMap{} << QStringList{};
+    QTest::newRow("two units, one booking: none") << "09:30" << "10:30" << false << 2 << QVariantMap{} << QStringList{};
+    QTest::newRow("removed booking: none")
+        << "09:30" << "10:30" << false << 1 << QVariantMap{{"Removed", 1}} << QStringList{};
+    QTest::newRow("other panel: none")
+        << "09:30" << "10:30" << false << 1 << QVariantMap{{"Owning_Panel", 3}} << QStringList{};
+    QTest::newRow("other end date: none")
+        << "09:30" << "10:30" << false << 1 << QVariantMap{{"Kiv_End", "2030-06-13"}} << QStringList{};
+    QTest::newRow("covers both: A then B")
+        << "08:59" << "11:00" << false << 1 << QVariantMap{{"Start_Time", "08:00:00"}} << QStringList{a};
+}
+
+void TestCardSave::overbooking()
+{
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(bool, existing);
+    QFETCH(int, units);
+    QFETCH(QVariantMap, bookingChange);
+    QFETCH(QStringList, titles);
+
+    Project p;
+    p.state().timeBanding = true;
+    p.state().timeBandUnits = qint16(units);
+    p.booking(2, "09:00:00", "10:00:00", bookingChange);
+    if (QTest::currentDataTag() == QByteArray("covers both: A then B")) {
+        p.booking(2, "10:30:00", "10:45:00");  // starts inside the new card: check B
+        titles << Overbooking::LaterTitle;
+    }
+    CardDraft draft = newCard(2, DayDate, at(qPrintable(start)), at(qPrintable(end)));
+    if (existing) {
+        const qint32 own = p.booking(2, qPrintable(start + ":00"), qPrintable(end + ":00"));
+        draft.kivRef = QString::number(own);
+        draft.yCoordText = QStringLiteral("950");
+    }
+
+    int hidden = 0;
+    const SaveOutcome outcome = p.save(draft, &hidden);  // every question answered Yes
+
+    QVERIFY(outcome.saved());
+    QCOMPARE(p.dialogs().titles(), titles);
+    QCOMPARE(hidden, titles.size());
+    for (const RecordedMessage &message : p.dialogs().messages)
+        QCOMPARE(message.buttons, MessageButtons::YesNo);
+    if (titles.value(0) == Overbooking::EarlierTitle)
+        QCOMPARE(p.dialogs().messages.first().text,
+                 QStringLiteral("You already have 1 booking covered by this Start Time/End Time for panel 2\r\n"
+                                "Click Yes to add this card anyway, or No to change this card"));
+    if (titles.value(0) == Overbooking::LaterTitle)
+        QCOMPARE(p.dialogs().messages.first().text,
+                 QStringLiteral("You already have 1 booking covered by this End Time for panel 2\r\n"
+                                "Click Yes to add this card anyway, or No to change this card"));
+}
+
+void TestCardSave::overbookingAnsweredNoStopsTheSave()
+{
+    Project p;
+    p.state().timeBanding = true;
+    p.state().timeBandUnits = 1;
+    p.booking(2, "09:00:00", "10:00:00");
+    p.booking(2, "09:10:00", "10:00:00");
+    CardDraft draft = newCard(2, DayDate, at("09:30"), at("10:30"));
+    p.dialogs().answers = {DialogAnswer::No};
+
+    int hidden = 0;
+    const SaveOutcome outcome = p.save(draft, &hidden);
+
+    QCOMPARE(outcome.status, SaveOutcome::Status::Stopped);
+    QCOMPARE(outcome.focus, EditorFocus::StartTime);
+    QVERIFY(outcome.showEditorAgain);
+    QCOMPARE(hidden, 1);
+    QCOMPARE(p.dialogs().titles(), QStringList{Overbooking::EarlierTitle});
+    QVERIFY(p.dialogs().last().text.startsWith(QStringLiteral("You already have 2 bookings covered by")));
+    QCOMPARE(p.cardCount(), 2);
+}
+
+void TestCardSave::newCardColumns()
+{
+    Project p;
+    p.state().userId = QStringLiteral("mary");
+    CardDraft draft = newCard(4, DayDate, QTime(9, 15, 30), QTime(11, 0));
+    draft.endDate = DayDate.addDays(2);
+    draft.text(3) = QStringLiteral("Smith");
+    draft.text(20) = QStringLiteral("last field");
+    draft.memo = QStringLiteral("line one\nline two");
+    draft.colour = 0x00FF8040;
+    draft.completed = true;
+
+    const SaveOutcome outcome = p.save(draft);
+
+    QVERIFY(outcome.saved());
+    QCOMPARE(outcome.ref, p.lastRef());
+    const QSqlRecord row = p.row(outcome.ref);
+    const QString today = Today.toString(Qt::ISODate);
+    QCOMPARE(row.value("Owning_Panel").toInt(), 4);
+    QCOMPARE(row.value("Kiv_Start").toString(), Day);
+    QCOMPARE(row.value("Kiv_End").toString(), QStringLiteral("2030-06-14"));
+    QCOMPARE(row.value("Start_Time").toString(), QStringLiteral("09:15:30"));
+    QCOMPARE(row.value("End_Time").toString(), QStringLiteral("11:00:00"));
+    QCOMPARE(row.value("Kiv3").toString(), QStringLiteral("Smith"));
+    QCOMPARE(row.value("Kiv20").toString(), QStringLiteral("last field"));
+    QCOMPARE(row.value("Kiv_memo").toString(), QStringLiteral("line one\nline two"));
+    QCOMPARE(row.value("Colour").toLongLong(), 0x00FF8040LL);
+    QCOMPARE(row.value("Created_date").toString(), today);
+    QCOMPARE(row.value("Card_Date").toString(), today);
+    QCOMPARE(row.value("User_Id").toString(), QStringLiteral("mary"));
+    QCOMPARE(row.value("Completed").toInt(), 1);
+    QCOMPARE(row.value("Completed_Date").toString(), today);
+    QCOMPARE(row.value("Removed").toInt(), 0);
+    QVERIFY(row.value("Removed_Date").isNull());
+    QCOMPARE(row.value("X_Coord").toInt(), 0);
+    QCOMPARE(row.value("Y_Coord").toDouble(), 950.0);
+    QVERIFY(p.dialogs().messages.isEmpty());
+}
+
+void TestCardSave::emptyFieldsAreStoredAsNull()
+{
+    Project p;
+    const qint32 ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}, {"Kiv3", "keep"}, {"Kiv4", "clear me"},
+                              {"Kiv_memo", "old memo"}, {"Y_Coord", 1200}});
+    CardDraft draft = p.load(ref);
+    draft.text(4).clear();
+    draft.memo.clear();
+
+    QVERIFY(p.save(draft).saved());
+
+    const QSqlRecord row = p.row(ref);
+    QCOMPARE(row.value("Kiv3").toString(), QStringLiteral("keep"));
+    for (const char *column : {"Kiv4", "Kiv5", "Kiv12", "Kiv13", "Kiv20", "Kiv_memo"}) {
+        QVERIFY2(row.value(column).isNull(), column);
+    }
+    QCOMPARE(p.project.db()
+                 .scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE Kiv5 = '' OR Kiv_memo = ''"))
+                 .toInt(),
+             0);
+}
+
+void TestCardSave::oddTextIsStoredAsTyped()
+{
+    Project p;
+    CardDraft draft = newCard(1, DayDate);
+    const QString odd = QStringLiteral("O'Brien \"Zoë\" 100% ; --");
+    draft.text(5) = odd;
+    draft.text(6) = QStringLiteral("%_*' OR 1=1");
+    draft.memo = QStringLiteral("naïve café — ünïcödé ✓");
+    const SaveOutcome outcome = p.save(draft);
+    QVERIFY(outcome.saved());
+    const QSqlRecord row = p.row(outcome.ref);
+    QCOMPARE(row.value("Kiv5").toString(), odd);
+    QCOMPARE(row.value("Kiv6").toString(), QStringLiteral("%_*' OR 1=1"));
+    QCOMPARE(row.value("Kiv_memo").toString(), draft.memo);
+    QCOMPARE(p.cardCount(), 1);
+}
+
+void TestCardSave::panelOutOfRangeIsFiledInPanelOne_data()
+{
+    QTest::addColumn<QString>("panelText");
+    QTest::addColumn<QVariant>("stored");
+    QTest::newRow("no panel chosen") << "0" << QVariant(1);
+    QTest::newRow("above panelsMax") << "21" << QVariant(1);
+    QTest::newRow("negative") << "-3" << QVariant(1);
+    QTest::newRow("last panel") << "20" << QVariant(20);
+    QTest::newRow("in range") << "5" << QVariant(5);
+    QTest::newRow("empty leaves it unset") << "" << QVariant();
+}
+
+void TestCardSave::panelOutOfRangeIsFiledInPanelOne()
+{
+    QFETCH(QString, panelText);
+    QFETCH(QVariant, stored);
+    Project p;
+    CardDraft draft = newCard(1, DayDate);
+    draft.owningPanel = panelText;
+    const SaveOutcome outcome = p.save(draft);
+    QVERIFY(outcome.saved());
+    const QVariant value = p.row(outcome.ref).value("Owning_Panel");
+    if (stored.isValid())
+        QCOMPARE(value.toInt(), stored.toInt());
+    else
+        QVERIFY(value.isNull());
+}
+
+void TestCardSave::completionStampKeptFromEarlierTick()
+{
+    Project p;
+    const QString lastWeek = Today.addDays(-7).toString(Qt::ISODate);
+    const qint32 completedBefore =
+        p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}, {"Completed", 1}, {"Completed_Date", lastWeek}});
+    const qint32 open = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}});
+
+    CardDraft first = p.load(completedBefore);
+    QVERIFY(first.completed);
+    QVERIFY(first.wasCompleted);
+    first.text(3) = QStringLiteral("edited");
+    QVERIFY(p.save(first).saved());
+    QCOMPARE(p.row(completedBefore).value("Completed_Date").toString(), lastWeek);
+    QCOMPARE(p.row(completedBefore).value("Completed").toInt(), 1);
+
+    CardDraft second = p.load(open);
+    QVERIFY(!second.wasCompleted);
+    second.completed = true;
+    QVERIFY(p.save(second).saved());
+    QCOMPARE(p.row(open).value("Completed_Date").toString(), Today.toString(Qt::ISODate));
+}
+
+void TestCardSave::removalStampsKeptAfterUnticking()
+{
+    Project p;
+    p.state().userId = QStringLiteral("remover");
+    const qint32 ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}});
+
+    CardDraft draft = p.load(ref);
+    draft.removed = true;
+    QVERIFY(p.save(draft).saved());
+    QSqlRecord row = p.row(ref);
+    QCOMPARE(row.value("Removed").toInt(), 1);
+    QCOMPARE(row.value("Removed_Date").toString(), Today.toString(Qt::ISODate));
+    QCOMPARE(row.value("Removed_by").toString(), QStringLiteral("remover"));
+    QCOMPARE(row.value("Removed_Reason").toString(), QStringLiteral("Never captured"));
+
+    // Saved again while still removed: the stamps are not written again.
+    p.project.db().exec(QStringLiteral("UPDATE tblKivCards SET Removed_Date = '2001-01-01' WHERE Kiv_Ref = ?"), {ref});
+    p.state().userId = QStringLiteral("someone else");
+    draft = p.load(ref);
+    QVERIFY(draft.wasRemoved);
+    QVERIFY(p.save(draft).saved());
+    QCOMPARE(p.row(ref).value("Removed_Date").toString(), QStringLiteral("2001-01-01"));
+    QCOMPARE(p.row(ref).value("Removed_by").toString(), QStringLiteral("remover"));
+
+    draft = p.load(ref);
+    draft.removed = false;
+    QVERIFY(p.save(draft).saved());
+    row = p.row(ref);
+    QCOMPARE(row.value("Removed").toInt(), 0);
+    QCOMPARE(row.value("Removed_Date").toString(), QStringLiteral("2001-01-01"));
+    QCOMPARE(row.value("Removed_by").toString(), QStringLiteral("remover"));
+    QCOMPARE(row.value("Removed_Reason").toString(), QStringLiteral("Never captured"));
+    QCOMPARE(row.value("User_Id").toString(), QStringLiteral("someone else"));
+}
+
+void TestCardSave::existingCardKeepsItsPositionAndCreationDate()
+{
+    Project p;
+    const qint32 ref = p.add({{"Owning_Panel", 3}, {"Kiv_Start", Day}, {"Created_date", "2020-01-01"},
+                              {"Y_Coord", 1234.5}, {"X_Coord", 7}});
+    p.state().newCardY = 2600;  // a panel pressed since: only a new card goes there
+    CardDraft draft = p.load(ref);
+    QVERIFY(p.save(draft).saved());
+    const QSqlRecord row = p.row(ref);
+    QCOMPARE(row.value("Y_Coord").toDouble(), 1234.5);
+    QCOMPARE(row.value("X_Coord").toInt(), 0);
+    QCOMPARE(row.value("Created_date").toString(), QStringLiteral("2020-01-01"));
+    QCOMPARE(p.state().newCardY, 0.0f);
+}
+
+void TestCardSave::verticalPositionOfNewCards_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<double>("pressY");  // -1: no panel pressed since the last save
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<double>("expected");
+    QTest::newRow("double-click near the top") << "panel" << 300.0 << "" << 950.0;
+    QTest::newRow("double-click at 2000") << "panel" << 2000.0 << "" << 2000.0;
+    QTest::newRow("toolbar, nothing pressed") << "toolbar" << -1.0 << "" << 950.0;
+    QTest::newRow("template at 1500") << "template1500" << -1.0 << "" << 1500.0;
+    QTest::newRow("template at 1500, panel pressed") << "template1500" << 3000.0 << "" << 3000.0;
+    QTest::newRow("template at 0, no time banding") << "template0" << -1.0 << "" << 950.0;
+    QTest::newRow("template at 0, half-hour bands") << "template0" << -1.0 << "00:30:00" << 2000.0;
+    QTest::newRow("template at 0, hour bands") << "template0" << -1.0 << "01:00:00" << 1300.0;
+}
+
+void TestCardSave::verticalPositionOfNewCards()
+{
+    QFETCH(QString, how);
+    QFETCH(double, pressY);
+    QFETCH(QString, interval);
+    QFETCH(double, expected);
+    Project p;
+    ProgramState &state = p.state();
+    if (!interval.isEmpty()) {
+        state.timeBanding = true;
+        state.timeBandStart = QTime(8, 0);
+        state.timeBandInterval = QTime::fromString(interval, QStringLiteral("HH:mm:ss"));
+        state.timeBandUnits = 2;
+        state.slotSpacing = 350;
+    }
+    if (pressY >= 0)
+        PanelPress::press(state, pressY);
+
+    CardDraft draft;
+    if (how == QStringLiteral("panel") || how == QStringLiteral("toolbar")) {
+        state.selectedPanel = how == QStringLiteral("toolbar") ? 1 : 4;
+        draft = p.load(0);
+    } else {
+        const double templateY = how == QStringLiteral("template0") ? 0 : 1500;
+        const qint32 templ = p.add({{"Owning_Panel", 3}, {"Kiv_Start", "2001-01-01"}, {"Start_Time", "09:00:00"},
+                                    {"End_Time", "09:30:00"}, {"Y_Coord", templateY}});
+        state.fastCreateRef = templ;
+        draft = p.load(0);
+        QVERIFY(draft.isNew());
+    }
+
+    const SaveOutcome outcome = p.save(draft);
+    QVERIFY(outcome.saved());
+    QCOMPARE(p.row(outcome.ref).value("Y_Coord").toDouble(), expected);
+    QCOMPARE(state.newCardY, 0.0f);
+    if (how == QStringLiteral("toolbar"))
+        QCOMPARE(p.row(outcome.ref).value("Owning_Panel").toInt(), 1);
+}
+
+void TestCardSave::overLongFieldIsReportedAndNothingWritten_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new card") << false;
+    QTest::newRow("existing card") << true;
+}
+
+void TestCardSave::overLongFieldIsReportedAndNothingWritten()
+{
+    QFETCH(bool, existing);
+    Project p;
+    CardDraft draft = newCard(1, DayDate);
+    qint32 ref = 0;
+    if (existing) {
+        ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}, {"Kiv3", "before"}});
+        draft = p.load(ref);
+    }
+    draft.text(3) = QStringLiteral("x").repeated(31);
+    QCOMPARE(draft.text(3).size(), 31);
+    const int before = p.cardCount();
+
+    const SaveOutcome outcome = p.save(draft);
+
+    QCOMPARE(outcome.status, SaveOutcome::Status::Failed);
+    QCOMPARE(p.dialogs().messages.size(), 1);
+    QVERIFY(p.dialogs().last().text.contains(QStringLiteral("Error found during module KivTop Done")));
+    QVERIFY(p.dialogs().last().text.contains(QString::number(ErrorNumber::ValueRejected)));
+    QCOMPARE(p.cardCount(), before);
+    if (existing)
+        QCOMPARE(p.row(ref).value("Kiv3").toString(), QStringLiteral("before"));
+}
+
+void TestCardSave::lockedProjectSaysWaitAndWritesNothing_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::newRow("new card") << false;
+    QTest::newRow("existing card") << true;
+}
+
+void TestCardSave::lockedProjectSaysWaitAndWritesNothing()
+{
+    QFETCH(bool, existing);
+    Project p;
+    CardDraft draft = newCard(1, DayDate);
+    qint32 ref = 0;
+    if (existing) {
+        ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}, {"Kiv3", "before"}});
+        draft = p.load(ref);
+    }
+    draft.text(3) = QStringLiteral("after");
+    const int before = p.cardCount();
+
+    ProjectDatabase other(p.project.path());
+    std::optional<Transaction> holding(std::in_place, other);
+    other.exec(QStringLiteral("UPDATE tblPanel SET Display_name = 'held' WHERE Panel = 1"));
+    p.project.db().exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+
+    const SaveOutcome outcome = p.save(draft);
+    holding.reset();
+
+    QCOMPARE(outcome.status, SaveOutcome::Status::Failed);
+    QCOMPARE(p.dialogs().messages.size(), 1);
+    QCOMPARE(p.dialogs().last().title, QStringLiteral("KivTop Done"));
+    QCOMPARE(p.dialogs().last().text, QStringLiteral("Cant lock the record, wait a second then try again"));
+    QCOMPARE(p.cardCount(), before);
+    if (existing)
+        QCOMPARE(p.row(ref).value("Kiv3").toString(), QStringLiteral("before"));
+
+    // Once the other user is done the same save goes through.
+    p.dialogs().clear();
+    QVERIFY(p.save(draft).saved());
+    QVERIFY(p.dialogs().messages.isEmpty());
+}
+
+void TestCardSave::cardDeletedMeanwhileIsReported()
+{
+    Project p;
+    const qint32 ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}});
+    CardDraft draft = p.load(ref);
+    p.project.db().exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
+
+    const SaveOutcome outcome = p.save(draft);
+
+    QCOMPARE(outcome.status, SaveOutcome::Status::Failed);
+    QVERIFY(p.dialogs().last().text.contains(QStringLiteral("Error found during module KivTop Done")));
+    QCOMPARE(p.cardCount(), 0);
+}
+
+QTEST_MAIN(TestCardSave)
+#include "tst_cardsave.moc"

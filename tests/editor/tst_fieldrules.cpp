@@ -1,0 +1,290 @@
+// The rules behind the editor's controls, called without a window: the date
+// and time checks, the 30-character limit and its focus moves, the two
+// drop-down boxes, the values a list offers, the label's open action and
+// where the editor is placed.
+#include "editor/dropdownlists.h"
+#include "editor/editorplacement.h"
+#include "editor/fieldrules.h"
+#include "editor/opendocument.h"
+#include "support/testproject.h"
+
+#include <QApplication>
+#include <QtTest>
+
+namespace {
+
+const QString Thirty = QStringLiteral("123456789012345678901234567890");
+const QString ThirtyOne = Thirty + QStringLiteral("1");
+
+}  // namespace
+
+Q_DECLARE_METATYPE(FieldRules::FieldLeave)
+
+class TestFieldRules : public QObject {
+    Q_OBJECT
+
+private slots:
+    void endChecks_data();
+    void endChecks();
+    void newCardEndFollowsStart();
+    void leavingAField_data();
+    void leavingAField();
+    void dropDownBoxesDiffer_data();
+    void dropDownBoxesDiffer();
+    void beepFromThirtyCharacters();
+    void listValues();
+    void listKeepsTheFirstHundred();
+    void listIgnoresPanelOne();
+    void listColumnMustBeACardTextColumn_data();
+    void listColumnMustBeACardTextColumn();
+    void focusMovesAfterAChoice();
+    void documentAddress_data();
+    void documentAddress();
+    void placementOverTheMainWindow();
+};
+
+void TestFieldRules::endChecks_data()
+{
+    QTest::addColumn<QDate>("startDate");
+    QTest::addColumn<QDate>("endDate");
+    QTest::addColumn<QTime>("startTime");
+    QTest::addColumn<QTime>("endTime");
+    QTest::addColumn<bool>("dateError");
+    QTest::addColumn<bool>("timeError");
+    const QDate d(2030, 6, 12);
+    QTest::newRow("equal") << d << d << QTime(9, 0) << QTime(9, 0) << false << false;
+    QTest::newRow("end after start") << d << d.addDays(1) << QTime(9, 0) << QTime(9, 0, 1) << false << false;
+    QTest::newRow("end a day early") << d << d.addDays(-1) << QTime(9, 0) << QTime(10, 0) << true << false;
+    QTest::newRow("end a second early") << d << d << QTime(9, 0, 1) << QTime(9, 0) << false << true;
+}
+
+void TestFieldRules::endChecks()
+{
+    QFETCH(QDate, startDate);
+    QFETCH(QDate, endDate);
+    QFETCH(QTime, startTime);
+    QFETCH(QTime, endTime);
+    QFETCH(bool, dateError);
+    QFETCH(bool, timeError);
+    const auto date = FieldRules::endDateCheck(startDate, endDate);
+    QCOMPARE(date.has_value(), dateError);
+    if (date)
+        QCOMPARE(*date, (Notice{"End Date Error", "Your End Date is before Your Start Date"}));
+    const auto time = FieldRules::endTimeCheck(startTime, endTime);
+    QCOMPARE(time.has_value(), timeError);
+    if (time)
+        QCOMPARE(*time, (Notice{"End Time Error", "Your End Time is before Your Start Time"}));
+}
+
+void TestFieldRules::newCardEndFollowsStart()
+{
+    const QDate fifth(2030, 6, 5);
+    QCOMPARE(FieldRules::endDateAfterStart(true, fifth), std::optional<QDate>(fifth));
+    QVERIFY(!FieldRules::endDateAfterStart(false, fifth));
+    QCOMPARE(FieldRules::endTimeAfterStart(true, QTime(9, 10, 15), QTime(0, 30)),
+             std::optional<QTime>(QTime(9, 40, 15)));
+    QCOMPARE(FieldRules::endTimeAfterStart(true, QTime(23, 50), QTime(0, 30)), std::optional<QTime>(QTime(0, 20)));
+    QVERIFY(!FieldRules::endTimeAfterStart(false, QTime(9, 0), QTime(0, 30)));
+    QCOMPARE(FieldRules::panelText(-1), QStringLiteral("0"));
+    QCOMPARE(FieldRules::panelText(0), QStringLiteral("1"));
+    QCOMPARE(FieldRules::panelText(39), QStringLiteral("40"));
+}
+
+void TestFieldRules::leavingAField_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kiv11");
+    QTest::addColumn<bool>("kiv12HasList");
+    QTest::addColumn<FieldRules::FieldLeave>("expected");
+
+    const Notice top = FieldRules::tooLongNotice(3);
+    const Notice base = FieldRules::tooLongNotice(13);
+    QCOMPARE(top.title, QStringLiteral("KivCard Top"));
+    QCOMPARE(base.title, QStringLiteral("KivCard Base"));
+    QCOMPARE(top.text, QStringLiteral("The data you have entered in this field is greater \r\n"
+                                      "than 30 characters. Try inserting or pasting less data"));
+    using Leave = FieldRules::FieldLeave;
+    QTest::newRow("Kiv3, 30 characters") << 3 << Thirty << "" << false << Leave{};
+    QTest::newRow("Kiv3, 31 characters") << 3 << ThirtyOne << "" << false << Leave{top, 3};
+    QTest::newRow("Kiv11, 31 characters") << 11 << ThirtyOne << "" << false << Leave{top, 11};
+    QTest::newRow("Kiv12 moves on to Kiv13") << 12 << Thirty << "" << false << Leave{std::nullopt, 13};
+    QTest::newRow("Kiv12 with a list stays") << 12 << "x" << "" << true << Leave{};
+    QTest::newRow("Kiv12, 31 characters") << 12 << ThirtyOne << "" << false << Leave{top, 12};
+    QTest::newRow("Kiv12 sends back to a long Kiv11")
+        << 12 << ThirtyOne << ThirtyOne << false << Leave{std::nullopt, 11};
+    QTest::newRow("Kiv13, 31 characters") << 13 << ThirtyOne << "" << false << Leave{base, 13};
+    QTest::newRow("Kiv20, 30 characters") << 20 << Thirty << "" << false << Leave{};
+    QTest::newRow("Kiv20, 31 non-ASCII characters") << 20 << QStringLiteral("é").repeated(31) << "" << false
+                                                    << Leave{base, 20};
+}
+
+void TestFieldRules::leavingAField()
+{
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, kiv11);
+    QFETCH(bool, kiv12HasList);
+    QFETCH(FieldRules::FieldLeave, expected);
+    QCOMPARE(FieldRules::leaveField(field, text, kiv11, kiv12HasList), expected);
+}
+
+void TestFieldRules::dropDownBoxesDiffer_data()
+{
+    QTest::addColumn<bool>("top");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("validateTitle");   // empty: no message
+    QTest::addColumn<bool>("validateKeepsFocus");
+    QTest::addColumn<QString>("lostTitle");
+    QTest::addColumn<bool>("lostKeepsFocus");
+    QTest::addColumn<bool>("lostCopiesBack");
+    QTest::newRow("cboTop, 30") << true << Thirty << "" << false << "" << false << true;
+    QTest::newRow("cboTop, 31") << true << ThirtyOne << "Drop Down Validation" << false << "Drop Down Error" << true
+                                << false;
+    QTest::newRow("cboBase, 30") << false << Thirty << "" << false << "" << false << true;
+    QTest::newRow("cboBase, 31") << false << ThirtyOne << "Drop Down Validate" << true << "Drop Down Error" << false
+                                 << true;
+}
+
+void TestFieldRules::dropDownBoxesDiffer()
+{
+    QFETCH(bool, top);
+    QFETCH(QString, text);
+    QFETCH(QString, validateTitle);
+    QFETCH(bool, validateKeepsFocus);
+    QFETCH(QString, lostTitle);
+    QFETCH(bool, lostKeepsFocus);
+    QFETCH(bool, lostCopiesBack);
+    const auto box = top ? DropDownRules::Box::Top : DropDownRules::Box::Base;
+
+    const DropDownRules::Leave validated = DropDownRules::validate(box, text);
+    QCOMPARE(validated.notice ? validated.notice->title : QString(), validateTitle);
+    QCOMPARE(validated.keepFocus, validateKeepsFocus);
+    QCOMPARE(validated.text, text.left(30));
+
+    const DropDownRules::Leave lost = DropDownRules::lostFocus(box, text);
+    QCOMPARE(lost.notice ? lost.notice->title : QString(), lostTitle);
+    QCOMPARE(lost.keepFocus, lostKeepsFocus);
+    QCOMPARE(lost.copyBack, lostCopiesBack);
+    QCOMPARE(lost.text, text.left(30));
+    if (lost.notice)
+        QCOMPARE(lost.notice->text,
+                 QStringLiteral("The length of this field must not exceed 30 characters and will be trimmed"));
+}
+
+void TestFieldRules::beepFromThirtyCharacters()
+{
+    QVERIFY(!DropDownRules::beepsOnKey(Thirty.left(29)));
+    QVERIFY(DropDownRules::beepsOnKey(Thirty));
+    QVERIFY(DropDownRules::beepsOnKey(ThirtyOne));
+}
+
+void TestFieldRules::listValues()
+{
+    TestProject project;
+    QCOMPARE(FieldLists::values(project.db(), QStringLiteral("tblKivCards.Kiv5"), false), QStringList());
+
+    for (const char *value : {"pear", "Apple", "banana", "apple", "pear", "Ünïcode"})
+        project.addCard({{"Owning_Panel", 2}, {"Kiv5", QString::fromUtf8(value)}});
+    project.addCard({{"Owning_Panel", 2}, {"Kiv5", "cherry"}, {"Removed", 1}});
+    project.addCard({{"Owning_Panel", 2}, {"Kiv5", "damson"}, {"Completed", 1}, {"Kiv_Start", "1999-01-01"}});
+    project.addCard({{"Owning_Panel", 2}, {"Kiv5", ""}});
+    project.addCard({{"Owning_Panel", 2}});
+
+    // Distinct, alphabetical whatever the case, removed and completed cards included.
+    QCOMPARE(FieldLists::values(project.db(), QStringLiteral("tblKivCards.Kiv5"), false),
+             (QStringList{"Apple", "apple", "banana", "cherry", "damson", "pear", QString::fromUtf8("Ünïcode")}));
+}
+
+void TestFieldRules::listKeepsTheFirstHundred()
+{
+    TestProject project;
+    Transaction transaction(project.db());
+    for (int i = 150; i >= 1; --i)
+        project.addCard({{"Owning_Panel", 2}, {"Kiv7", QStringLiteral("value %1").arg(i, 3, 10, QLatin1Char('0'))}});
+    transaction.commit();
+    const QStringList list = FieldLists::values(project.db(), QStringLiteral("tblKivCards.Kiv7"), false);
+    QCOMPARE(list.size(), 100);
+    QCOMPARE(list.first(), QStringLiteral("value 001"));
+    QCOMPARE(list.last(), QStringLiteral("value 100"));
+}
+
+void TestFieldRules::listIgnoresPanelOne()
+{
+    TestProject project;
+    project.addCard({{"Owning_Panel", 1}, {"Kiv9", "panel one only"}});
+    project.addCard({{"Owning_Panel", 2}, {"Kiv9", "panel two"}});
+    QCOMPARE(FieldLists::values(project.db(), QStringLiteral("Kiv9"), true), QStringList{"panel two"});
+    QCOMPARE(FieldLists::values(project.db(), QStringLiteral("Kiv9"), false),
+             (QStringList{"panel one only", "panel two"}));
+}
+
+void TestFieldRules::listColumnMustBeACardTextColumn_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("accepted");  // empty: refused
+    QTest::newRow("qualified") << "tblKivCards.Kiv20" << "Kiv20";
+    QTest::newRow("bare, other case") << "kiv3" << "Kiv3";
+    QTest::newRow("memo") << "tblKivCards.Kiv_memo" << "";
+    QTest::newRow("reference") << "Kiv_Ref" << "";
+    QTest::newRow("statement") << "Kiv3 FROM tblUsers; --" << "";
+    QTest::newRow("Kiv21") << "Kiv21" << "";
+}
+
+void TestFieldRules::listColumnMustBeACardTextColumn()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, accepted);
+    try {
+        QCOMPARE(FieldLists::checkedColumn(column), accepted);
+        QVERIFY(!accepted.isEmpty());
+    } catch (const KivError &error) {
+        QVERIFY(accepted.isEmpty());
+        QCOMPARE(error.number(), ErrorNumber::ColumnMissing);
+    }
+}
+
+void TestFieldRules::focusMovesAfterAChoice()
+{
+    QCOMPARE(FieldLists::nextControl(3), QStringLiteral("txtKiv4"));
+    QCOMPARE(FieldLists::nextControl(12), QStringLiteral("txtKiv13"));
+    QCOMPARE(FieldLists::nextControl(19), QStringLiteral("txtKiv20"));
+    QCOMPARE(FieldLists::nextControl(20), QStringLiteral("txtMemo"));
+    QCOMPARE(FieldLists::qualifiedColumn(9), QStringLiteral("tblKivCards.Kiv9"));
+}
+
+void TestFieldRules::documentAddress_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("blank") << "   " << "";
+    QTest::newRow("mail") << "bob@example.org" << "mailto:bob@example.org";
+    QTest::newRow("web") << "https://example.org/a b" << "https://example.org/a%20b";
+    QTest::newRow("file") << "/tmp/plan.pdf" << "file:///tmp/plan.pdf";
+}
+
+void TestFieldRules::documentAddress()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, url);
+    QCOMPARE(OpenDocument::urlFor(text).toString(QUrl::FullyEncoded), url);
+    if (url.isEmpty())
+        QVERIFY(!OpenDocument::open(text));
+}
+
+void TestFieldRules::placementOverTheMainWindow()
+{
+    const EditorPlacement placement = EditorPlacement::centredIn({12000, 9000});
+    QCOMPARE(placement.top, QRect(6000 - 1700, 4500 - 2040, 7005, 2025));
+    QCOMPARE(placement.topShadow.topLeft() - placement.top.topLeft(), QPoint(100, 130));
+    QCOMPARE(placement.base, QRect(6000 - 100, 4500, 3885, 4590));
+    QCOMPARE(placement.baseShadow, QRect(6000, 4600, 3885, 4605));
+    QCOMPARE(placement.base.left() - placement.top.left(), 1600);
+    const EditorPlacement local = placement.local();
+    QCOMPARE(local.top.topLeft(), QPoint(0, 0));
+    QCOMPARE(local.bounds().size(), QSize(7105, 6745));
+}
+
+QTEST_MAIN(TestFieldRules)
+#include "tst_fieldrules.moc"
