@@ -1,57 +1,53 @@
-// The KivCards program.
+// The KivCards program: the splash, then the main window with the board.
+#include "common/dialogs.h"
 #include "common/qtdialogs.h"
+#include "common/resources.h"
+#include "mainwindow/commandline.h"
+#include "mainwindow/mainwindow.h"
+#include "mainwindow/splash.h"
 #include "store/appcontext.h"
-#include "store/orgsettings.h"
-#include "store/schema.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QLabel>
-#include <QMainWindow>
-#include <QStandardPaths>
 
-namespace {
-
-QString starterProjectPath()
-{
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/Data");
-    QDir().mkpath(folder);
-    return folder + QStringLiteral("/KivCards.mdb");
-}
-
-}  // namespace
+#include <exception>
+#include <memory>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("KivCards"));
-    QApplication::setOrganizationName(QStringLiteral("KivCards"));
+    QApplication::setApplicationName(SettingsStore::Application);
+    QApplication::setOrganizationName(SettingsStore::Application);
+    QApplication::setApplicationVersion(QStringLiteral(KIVCARDS_VERSION));
+    initKivcardsResources();
 
     SettingsStore settings;
     QtDialogs dialogs;
     AppContext context(settings, dialogs);
-    context.state.userId = qEnvironmentVariable("USER", QStringLiteral("kivcards"));
+    const QString commandLine = CommandLineArgs::joinArguments(QApplication::arguments().mid(1));
 
-    QString path = settings.program(QStringLiteral("A"));
-    if (path.isEmpty() || !QFile::exists(path)) {
-        path = starterProjectPath();
-        if (!QFile::exists(path))
-            Schema::createProject(path, context.state.userId);
-    }
-    context.useProject(path);
+    std::unique_ptr<MainWindow> window;
+    Splash splash(context);
+    dialogs.setParent(&splash);
 
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMDIMain"));
-    try {
-        OrgSettingsStore::loadInto(context.db, context.state);
-        window.setWindowTitle(context.state.organisation);
-    } catch (const KivError &error) {
-        context.dialogs.message(error.source(), error.description(), MessageIcon::Critical);
-        return 1;
-    }
-    window.setCentralWidget(new QLabel(context.state.systemName));
-    window.resize(1024, 700);
-    window.show();
+    // ShowBoard: the main window (whose start-up loads the board), then the
+    // splash goes.
+    QObject::connect(&splash, &Splash::finished, [&] {
+        try {
+            window = std::make_unique<MainWindow>(context);
+            dialogs.setParent(window.get());
+            window->showMaximized();
+            if (!window->start(commandLine)) {
+                window.reset();
+                QApplication::quit();
+            }
+        } catch (const std::exception &) {
+            window.reset();
+            dialogs.setParent(nullptr);
+            context.dialogs.message(QStringLiteral("Splash Unload"), QStringLiteral("Start of KivCards abandoned"));
+            QApplication::quit();
+        }
+    });
+
+    splash.start();
     return app.exec();
 }

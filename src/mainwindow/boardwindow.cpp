@@ -1,0 +1,145 @@
+#include "mainwindow/boardwindow.h"
+
+#include "board/boardrefresh.h"
+#include "board/boardview.h"
+#include "board/periods.h"
+#include "common/dialogs.h"
+#include "common/kiverror.h"
+#include "mainwindow/errorreport.h"
+#include "store/appcontext.h"
+#include "store/dailybackup.h"
+#include "store/projectopener.h"
+#include "store/userregistry.h"
+
+#include <QMainWindow>
+#include <QPalette>
+
+BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
+{
+    ProgramState &state = m_context.state;
+    ProjectDatabase &db = m_context.db;
+    db.setPath(state.projectPath);
+
+    Result result;
+    ProjectFile::verify(db);
+
+    DailyBackup backup(db);
+    result.backupMade = backup.makeBackup(today);
+    if (result.backupMade)
+        result.compacted = backup.compact();
+
+    // A new shared connection for the project.
+    db.replace();
+    UserRegistry::recordOpen(db, state.userId, today);
+
+    UserView::restoreOptions(m_context.settings, state);
+    result.reload = UserView::takeReloadRequest(m_context.settings, state.userId);
+    UserView::restoreViewRow(db, state);
+    result.settings = OrgSettingsStore::loadInto(db, state);
+    return result;
+}
+
+BoardLoadOutcome BoardLoadSequence::reportFailure(AppContext &context, const KivError &error)
+{
+    const QString number = QString::number(error.number());
+    switch (error.number()) {
+    case ErrorNumber::Unspecified:
+        context.dialogs.message(Operation, QStringLiteral("Error ") + number + QStringLiteral(" ") + error.description());
+        context.db.replace();
+        return BoardLoadOutcome::OfferOpenProject;
+    case ErrorNumber::TableMissing:
+        context.dialogs.message(Operation, QStringLiteral("An error was encountered code ") + number
+                                               + QStringLiteral(" ") + error.description());
+        context.db.replace();
+        return BoardLoadOutcome::OfferOpenProject;
+    case ErrorNumber::PermissionDenied:
+        // The report says the project is unavailable; the caller offers
+        // another one.
+        ErrorReport(context).report(error, Operation);
+        return BoardLoadOutcome::OfferOpenProject;
+    default:
+        ErrorReport(context).report(error, Operation);
+        return BoardLoadOutcome::Unloaded;
+    }
+}
+
+BoardWindow::BoardWindow(AppContext &context, QMainWindow &frame) : QObject(&frame), m_context(context), m_frame(frame)
+{
+    showPlaceholder();
+}
+
+BoardWindow::~BoardWindow() = default;
+
+BoardView *BoardWindow::view() const { return m_view.data(); }
+
+bool BoardWindow::isLoaded() const { return !m_view.isNull(); }
+
+void BoardWindow::showPlaceholder()
+{
+    auto *placeholder = new QWidget;
+    placeholder->setObjectName(QStringLiteral("boardWorkspace"));
+    placeholder->setAutoFillBackground(true);
+    QPalette palette = placeholder->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Dark));
+    placeholder->setPalette(palette);
+    m_frame.setCentralWidget(placeholder);
+}
+
+void BoardWindow::unload()
+{
+    if (m_view.isNull())
+        return;
+    QWidget *view = m_frame.takeCentralWidget();
+    view->hide();
+    // Deleted later: the unload may come from one of the view's own signals.
+    view->deleteLater();
+    m_view.clear();
+    m_layout = BoardLayout();
+    showPlaceholder();
+}
+
+BoardLoadOutcome BoardWindow::load(const QDate &today)
+{
+    unload();
+    try {
+        const BoardLoadSequence::Result project = BoardLoadSequence(m_context).openProject(today);
+        const ProgramState &state = m_context.state;
+        m_layout = BoardLayout::build(project.settings, state, project.reload,
+                                      Periods::viewText(state.periodView, today));
+        m_layout.applyTo(m_context.state);
+
+        auto *view = new BoardView;
+        view->setObjectName(QStringLiteral("frmMain"));
+        view->setWindowTitle(m_layout.windowCaption);
+        view->setLayout(m_layout);
+        delete m_frame.takeCentralWidget();
+        m_frame.setCentralWidget(view);
+        m_view = view;
+        emit viewCreated(view);
+        return BoardLoadOutcome::Loaded;
+    } catch (const KivError &error) {
+        unload();
+        return BoardLoadSequence::reportFailure(m_context, error);
+    }
+}
+
+bool BoardWindow::refresh(const QDate &displayed)
+{
+    if (m_view.isNull())
+        return false;
+    try {
+        const RefreshOutcome outcome = BoardRefresher(m_context).refresh(
+            displayed, m_layout.geometry.panelCount(), m_layout.geometry.slotCount());
+        if (outcome.refreshed && !m_view.isNull()) {
+            m_view->setContents(outcome.contents);
+            emit refreshed(outcome.refreshToolTip);
+        }
+        return true;
+    } catch (const KivError &error) {
+        // The refresh is over, failed or not: closing and the File menu must
+        // not wait for it any longer.
+        m_context.state.boardBusy = false;
+        ErrorReport(m_context, m_openProject).report(error, RefreshOperation);
+        return false;
+    }
+}

@@ -1,0 +1,450 @@
+#include "mainwindow/mainwindow.h"
+
+#include "board/boardgeometry.h"
+#include "board/boardview.h"
+#include "common/dialogs.h"
+#include "common/kiverror.h"
+#include "mainwindow/aboutwindow.h"
+#include "mainwindow/boardwindow.h"
+#include "mainwindow/errorreport.h"
+#include "mainwindow/splash.h"
+#include "store/appcontext.h"
+#include "store/projectopener.h"
+#include "store/userview.h"
+#include "users/signon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+
+namespace {
+
+InstallFolders defaultFolders(InstallFolders folders)
+{
+    const InstallFolders current = InstallFolders::current();
+    if (folders.program.isEmpty())
+        folders.program = current.program;
+    if (folders.userData.isEmpty())
+        folders.userData = current.userData;
+    return folders;
+}
+
+const QString BackOneDay = QStringLiteral("Backwards One Day");
+const QString ForwardOneDay = QStringLiteral("Forwards One Day");
+const QString RefreshOff = QStringLiteral("Refresh Off");
+const QString RefreshOn = QStringLiteral("Refresh On");
+
+}  // namespace
+
+QString MainWindow::busyExitText()
+{
+    return joinLines({QStringLiteral("Leaving KivCards part way through a Refresh can give errors,"),
+                      QStringLiteral("Please wait until the screen has fully refreshed,"),
+                      QStringLiteral("or switch Refresh Off - Thanks")});
+}
+
+QString MainWindow::busyCloseText()
+{
+    return joinLines({QStringLiteral("Leaving KivCards part way through a Refresh can give errors,"),
+                      QStringLiteral("Please wait until the screen has fully refreshed, or switch Refresh Off - Thanks."),
+                      QStringLiteral("Use the folder icon (Open an Existing Project) as an escape route")});
+}
+
+MainWindow::MainWindow(AppContext &context, MainWindowOptions options, QWidget *parent)
+    : QMainWindow(parent), m_context(context), m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("frmMDIMain"));
+    setWindowTitle(QStringLiteral("KivCards"));
+    m_options.folders = defaultFolders(m_options.folders);
+    if (!m_options.signOn) {
+        m_options.signOn = [this](AppContext &context) { runSignOn(context, this, m_options.folders); };
+    }
+
+    m_menus = MainMenus::build(*this);
+    buildCoolBar();
+
+    m_refreshTimer.setParent(this);
+    m_refreshTimer.setObjectName(QStringLiteral("tmrRefresh"));
+    m_refreshTimer.setInterval(1000);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &MainWindow::timerTick);
+
+    m_board = new BoardWindow(m_context, *this);
+    m_board->setOpenProjectHook([this] { openProject(); });
+    connect(m_board, &BoardWindow::refreshed, this,
+            [this](const QString &tip) { m_refreshButton->setToolTip(tip); });
+    connect(m_board, &BoardWindow::viewCreated, this, [this](BoardView *view) {
+        // The board's focus box taking the focus brings the refresh back.
+        connect(view, &BoardView::focusSinkEntered, this, &MainWindow::resumeRefresh);
+    });
+
+    connectCommands();
+    resize(1024, 700);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildCoolBar()
+{
+    m_coolBar = new QToolBar(QStringLiteral("coolKivBar"), this);
+    m_coolBar->setObjectName(QStringLiteral("coolKivBar"));
+    m_coolBar->setMovable(false);
+    m_coolBar->setFloatable(false);
+    m_coolBar->toggleViewAction()->setEnabled(false);
+    addToolBar(Qt::TopToolBarArea, m_coolBar);
+
+    m_band = new QWidget;
+    m_band->setObjectName(QStringLiteral("coolKivBand"));
+    m_band->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const TwipScale scale = TwipScale::forDevice(*this);
+    m_band->setFixedHeight(scale.toPixelsY(BarLayout::BarHeight));
+    // The bar's sizes were made for an 8 point font.
+    QFont barFont = m_band->font();
+    barFont.setPointSize(8);
+    m_band->setFont(barFont);
+    m_coolBar->addWidget(m_band);
+
+    QToolBar *toolbar = m_menus.toolbar;
+    toolbar->setParent(m_band);
+    toolbar->move(0, 0);
+    toolbar->setFixedHeight(m_band->height());
+
+    m_autoField = new QComboBox(m_band);
+    m_autoField->setObjectName(QStringLiteral("cboAutoField"));
+    m_autoField->setToolTip(QStringLiteral("Fast Card Find "));
+    m_autoComp = new QComboBox(m_band);
+    m_autoComp->setObjectName(QStringLiteral("cboAutoComp"));
+    m_autoComp->setToolTip(QStringLiteral("Fast Card Create "));
+
+    m_oper = new QLineEdit(m_band);
+    m_oper->setObjectName(QStringLiteral("txtOper"));
+    m_oper->setFrame(false);
+    m_oper->setAlignment(Qt::AlignCenter);
+    m_oper->setReadOnly(true);
+    QPalette operPalette = m_oper->palette();
+    operPalette.setColor(QPalette::Base, m_band->palette().color(QPalette::Window));
+    operPalette.setColor(QPalette::Disabled, QPalette::Base, m_band->palette().color(QPalette::Window));
+    m_oper->setPalette(operPalette);
+
+    m_refreshButton = new QPushButton(RefreshOff, m_band);
+    m_refreshButton->setObjectName(QStringLiteral("cmdRefresh"));
+    m_refreshButton->setToolTip(QStringLiteral("Refresh - for Multi User Systems"));
+
+    m_down = new QPushButton(QStringLiteral("-"), m_band);
+    m_down->setObjectName(QStringLiteral("cmdDown"));
+    m_down->setToolTip(BackOneDay);
+    m_picker = new QDateEdit(QDate::currentDate(), m_band);
+    m_picker->setObjectName(QStringLiteral("DTPicker1"));
+    m_picker->setCalendarPopup(true);
+    QFont pickerFont = m_picker->font();
+    pickerFont.setPointSize(7);
+    m_picker->setFont(pickerFont);
+    // The short numeric date fits the picker's width; a locale whose short
+    // format spells the month out gets day/month/year digits.
+    const QString shortFormat = QLocale::system().dateFormat(QLocale::ShortFormat);
+    m_picker->setDisplayFormat(shortFormat.contains(QStringLiteral("MMM")) ? QStringLiteral("dd/MM/yyyy")
+                                                                             : shortFormat);
+    m_up = new QPushButton(QStringLiteral("+"), m_band);
+    m_up->setObjectName(QStringLiteral("cmdUp"));
+    m_up->setToolTip(ForwardOneDay);
+
+    // Fast find and create, the refresh switch and the date navigation come
+    // with their own features; until then they show their state only.
+    m_oper->setEnabled(false);
+    for (QWidget *control : std::initializer_list<QWidget *>{m_autoField, m_autoComp, m_refreshButton, m_down,
+                                                             m_picker, m_up})
+        control->setEnabled(false);
+    arrangeCoolBar();
+}
+
+void MainWindow::arrangeCoolBar()
+{
+    if (!m_band)
+        return;
+    const TwipScale scale = TwipScale::forDevice(*this);
+    const int innerWidth = int(std::lround(scale.toTwipsX(width())));
+    const BarLayout bar = BarLayout::forWidth(innerWidth, 0);
+    m_band->setMinimumWidth(0);
+    const auto place = [&scale](QWidget *widget, const QRect &twips) {
+        widget->setGeometry(scale.toPixels(QRectF(twips)));
+    };
+    place(m_picker, bar.picker);
+    place(m_down, bar.down);
+    place(m_up, bar.up);
+    place(m_refreshButton, bar.refresh);
+    place(m_autoComp, bar.autoComp);
+    place(m_autoField, bar.autoField);
+    place(m_oper, bar.oper);
+    m_menus.toolbar->setFixedWidth(scale.toPixelsX(bar.autoField.left()));
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    arrangeCoolBar();
+}
+
+void MainWindow::connectCommands()
+{
+    connect(m_menus.file, &QMenu::aboutToShow, this, &MainWindow::fileMenuOpening);
+    connect(m_menus.edit, &QMenu::aboutToShow, this, &MainWindow::editMenuOpening);
+    for (QMenu *menu : m_menus.topLevelMenus()) {
+        if (menu != m_menus.file && menu != m_menus.edit)
+            connect(menu, &QMenu::aboutToShow, this, &MainWindow::suspendRefresh);
+    }
+    connect(action(QStringLiteral("mnuOpen")), &QAction::triggered, this, &MainWindow::openProject);
+    connect(action(QStringLiteral("mnuExit")), &QAction::triggered, this, &MainWindow::exitProgram);
+    connect(action(QStringLiteral("mnuHelpA")), &QAction::triggered, this, &MainWindow::showAbout);
+    for (int i = 0; i < m_menus.recent.size(); ++i)
+        connect(m_menus.recent.at(i), &QAction::triggered, this, [this, i] { openRecent(i); });
+    // Every toolbar command stops the refresh first.
+    connect(m_menus.toolButtons.at(1), &QAction::triggered, this, [this] {
+        suspendRefresh();
+        openProject();
+    });
+}
+
+bool MainWindow::start(const QString &commandLine)
+{
+    StartupSequence startup(m_context, m_options.signOn, m_options.folders);
+    try {
+        if (!startup.run(commandLine)) {
+            close();
+            return false;
+        }
+        loadMruMenu();
+        startup.checkProjectFile();
+    } catch (const KivError &error) {
+        QApplication::restoreOverrideCursor();
+        if (startup.reportFailure(error))
+            openProject();
+        return true;
+    }
+    reloadBoard();
+    return true;
+}
+
+void MainWindow::loadMruMenu()
+{
+    ErrorReport(m_context, [this] { openProject(); }).guard(QStringLiteral("Most Recently Used"), [this] {
+        const QList<MruEntry> entries = Mru::loadMruMenu(m_context.settings);
+        for (QAction *entry : m_menus.recent)
+            entry->setVisible(false);
+        for (const MruEntry &entry : entries) {
+            if (entry.index < 0 || entry.index >= m_menus.recent.size())
+                continue;
+            QAction *action = m_menus.recent.at(entry.index);
+            action->setText(entry.caption);
+            action->setVisible(true);
+        }
+    });
+}
+
+bool MainWindow::chooseProject()
+{
+    bool chosen = false;
+    ErrorReport(m_context).guard(QStringLiteral("regWrite error"), [this, &chosen] {
+        chosen = ProjectOpener(m_context).choose() == OpenChoice::Chosen;
+    });
+    if (chosen)
+        resetViewControls();
+    return chosen;
+}
+
+void MainWindow::openProject()
+{
+    if (!chooseProject())
+        return;
+    reloadBoard();
+    loadMruMenu();
+}
+
+void MainWindow::openRecent(int index)
+{
+    if (index < 0 || index >= m_menus.recent.size())
+        return;
+    const QString caption = m_menus.recent.at(index)->text();
+    // The caption is "&1 " followed by the path.
+    const QString path = caption.mid(3);
+    const bool chosen = ErrorReport(m_context, [this] { openProject(); })
+                            .guard(QStringLiteral("Most Recently Used Click"),
+                                   [&] { ProjectOpener(m_context).chooseRecent(index, path); });
+    if (!chosen)
+        return;
+    loadMruMenu();
+    resetViewControls();
+    reloadBoard();
+}
+
+void MainWindow::reloadBoard()
+{
+    bool listChanged = false;
+    for (;;) {
+        m_refreshTimer.stop();
+        const QDate today = QDate::currentDate();
+        m_picker->setDate(today);
+        const BoardLoadOutcome outcome = m_board->load(today);
+        if (outcome == BoardLoadOutcome::Loaded) {
+            afterLoad();
+            break;
+        }
+        if (outcome != BoardLoadOutcome::OfferOpenProject || !chooseProject())
+            break;
+        listChanged = true;
+    }
+    if (listChanged)
+        loadMruMenu();
+}
+
+void MainWindow::afterLoad()
+{
+    const QString caption = m_board->layout().windowCaption;
+    setWindowTitle(caption.isEmpty() ? QStringLiteral("KivCards")
+                                     : QStringLiteral("KivCards - [%1]").arg(caption));
+    applyView();
+    refreshBoard();
+    if (m_context.state.refreshInterval > 0)
+        resumeRefresh();
+}
+
+void MainWindow::applyView()
+{
+    const ProgramState &state = m_context.state;
+    const ViewPresentation view = UserView::presentation(state);
+    for (QAction *item : m_menus.periodView->actions())
+        item->setChecked(item->isCheckable() && item->text() == view.checkedPeriodItem);
+    for (QAction *item : m_menus.dateView->actions())
+        item->setChecked(item->text() == view.checkedDateItem);
+    const QString bandText = m_board->layout().operText;
+    m_oper->setText(bandText.isEmpty() ? view.operText : bandText);
+    m_down->setToolTip(view.backTip);
+    m_up->setToolTip(view.forwardTip);
+
+    const struct {
+        const char *name;
+        bool on;
+    } options[] = {
+        {"mnuCount", state.showCount},       {"mnuReminder", state.remindMe},    {"mnuBlock", state.blockTime},
+        {"mnuBtnSwap", state.swapButtons},   {"mnuPnlOne", state.ignorePanel1},  {"mnuDedDate", state.deduceDate},
+        {"mnuShowQTime", state.showQueueTime}, {"mnuSFont", state.useSmallFonts},
+    };
+    for (const auto &option : options)
+        action(QString::fromLatin1(option.name))->setChecked(option.on);
+}
+
+void MainWindow::resetViewControls()
+{
+    m_refreshTimer.setInterval(1000);
+    m_down->setToolTip(BackOneDay);
+    m_up->setToolTip(ForwardOneDay);
+}
+
+bool MainWindow::refreshBoard()
+{
+    if (!m_board->isLoaded())
+        return false;
+    // The timer stays off while the board is reloaded and comes back after it
+    // unless a command has suspended the refresh meanwhile.
+    const bool timerWasOn = m_refreshTimer.isActive();
+    m_refreshTimer.stop();
+    const bool ok = m_board->refresh(m_picker->date());
+    if (timerWasOn && !m_context.state.refreshSuspended && m_context.state.refreshInterval > 0)
+        m_refreshTimer.start();
+    return ok;
+}
+
+void MainWindow::suspendRefresh()
+{
+    m_context.state.refreshSuspended = true;
+    m_refreshTimer.stop();
+    m_refreshButton->setText(RefreshOff);
+    m_refreshButton->setToolTip(QStringLiteral("Refresh switched off during Menu Options"));
+}
+
+void MainWindow::resumeRefresh()
+{
+    m_context.state.refreshSuspended = false;
+    if (m_context.state.refreshInterval != 0) {
+        if (m_refreshTimer.interval() < 1000)
+            m_refreshTimer.setInterval(1000);
+        m_refreshTimer.start();
+        m_refreshButton->setText(RefreshOn);
+    } else {
+        m_refreshTimer.stop();
+        m_refreshButton->setText(RefreshOff);
+    }
+}
+
+void MainWindow::timerTick()
+{
+    ErrorReport(m_context, [this] { openProject(); }).guard(QStringLiteral("Timer Control"), [this] {
+        m_refreshButton->setText(RefreshOn);
+        const qint32 interval = m_context.state.refreshInterval;
+        if (interval <= 0) {
+            m_refreshTimer.stop();
+            return;
+        }
+        // Intervals over a minute are counted in one-second ticks.
+        const int seconds = interval / 1000;
+        if (seconds > 60) {
+            m_refreshTimer.setInterval(1000);
+            if (++m_tickCount != seconds)
+                return;
+            refreshBoard();
+            m_tickCount = 0;
+        } else {
+            m_refreshTimer.setInterval(interval);
+            refreshBoard();
+        }
+    });
+}
+
+void MainWindow::fileMenuOpening()
+{
+    if (m_context.state.boardBusy)
+        m_context.dialogs.message(QStringLiteral("KivCards Lite File Menu"), busyExitText());
+    suspendRefresh();
+}
+
+void MainWindow::editMenuOpening()
+{
+    suspendRefresh();
+    // The menu still opens; the commands a read-only user may not use refuse
+    // on their own.
+    if (m_context.state.isReadOnlyUser())
+        m_context.dialogs.message(QStringLiteral("Edit Menu Options Rejection"),
+                                  QStringLiteral("Sorry your administrator has decided you are Read Only"));
+}
+
+void MainWindow::exitProgram()
+{
+    if (m_context.state.boardBusy) {
+        m_context.dialogs.message(QStringLiteral("Exit KivCards"), busyExitText());
+        return;
+    }
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_context.state.boardBusy) {
+        m_context.dialogs.message(QStringLiteral("Exit KivCards"), busyCloseText());
+        event->ignore();
+        return;
+    }
+    suspendRefresh();
+    event->accept();
+}
+
+void MainWindow::showAbout()
+{
+    auto *about = new AboutDialog(m_context, this);
+    about->setAttribute(Qt::WA_DeleteOnClose);
+    about->show();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "mainwindow/menus.h"
+#include "mainwindow/startup.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+class BoardWindow;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QToolBar;
+struct AppContext;
+
+// What the main window needs from outside besides the context: the sign-on
+// step of start-up and the folders a starter project may be made in.
+struct MainWindowOptions {
+    SignOnStep signOn;       // empty: the sign-on dialog (or the first-time set-up)
+    InstallFolders folders;  // empty: the program's folder and the user's data folder
+};
+
+// frmMDIMain: the menus, the cool bar with the toolbar, the fast-create
+// boxes, the view caption, the refresh button and the date controls, the
+// refresh timer, and the board window as its central widget. It runs the
+// start-up, opens projects and closes the program.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(AppContext &context, MainWindowOptions options = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up: the main window's Load, then the board's. Returns false
+    // when the start-up was abandoned (the program then ends).
+    bool start(const QString &commandLine);
+
+    // OpenProject: the open dialog and its checks, then the board reloaded
+    // for the chosen project.
+    void openProject();
+    // The recently-used entry index (0..3).
+    void openRecent(int index);
+    // Unloads the board and loads it again for projectPath.
+    void reloadBoard();
+    // Fills mnuFileMRU0..3 from the settings store.
+    void loadMruMenu();
+    // RefreshBoard for the date in DTPicker1.
+    bool refreshBoard();
+
+    void suspendRefresh();
+    void resumeRefresh();
+
+    // E&xit.
+    void exitProgram();
+
+    BoardWindow &board() const { return *m_board; }
+    const MainMenus &menus() const { return m_menus; }
+    QAction *action(const QString &name) const { return m_menus.action(name); }
+    QTimer &refreshTimer() { return m_refreshTimer; }
+
+    static QString busyExitText();      // the Exit command's and the File menu's text
+    static QString busyCloseText();     // the text when the window is being closed
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildCoolBar();
+    void arrangeCoolBar();
+    void connectCommands();
+    bool chooseProject();
+    void afterLoad();
+    void applyView();
+    void resetViewControls();
+    void timerTick();
+    void fileMenuOpening();
+    void editMenuOpening();
+    void showAbout();
+
+    AppContext &m_context;
+    MainWindowOptions m_options;
+    MainMenus m_menus;
+    BoardWindow *m_board = nullptr;
+
+    QToolBar *m_coolBar = nullptr;
+    QWidget *m_band = nullptr;
+    QComboBox *m_autoField = nullptr;
+    QComboBox *m_autoComp = nullptr;
+    QLineEdit *m_oper = nullptr;
+    QPushButton *m_refreshButton = nullptr;
+    QPushButton *m_down = nullptr;
+    QDateEdit *m_picker = nullptr;
+    QPushButton *m_up = nullptr;
+    QTimer m_refreshTimer;
+    int m_tickCount = 0;
+};

@@ -1,0 +1,492 @@
+#include "mainwindow/mainwindow.h"
+
+#include "board/boardview.h"
+#include "mainwindow/boardwindow.h"
+#include "store/schema.h"
+#include "support/testproject.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The sign-on as the tests play it: the user "tester" signs on.
+void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }
+
+// A project, the settings naming it as the most recent, and a main window
+// that has not started yet.
+struct Harness {
+    TestProject project;
+    std::unique_ptr<MainWindow> window;
+
+    Harness()
+    {
+        project.state().projectPath.clear();
+        project.state().userStrength.clear();
+        project.settings().setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
+        project.settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
+        project.settings().setProgram(QStringLiteral("A"), project.path());
+        project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
+        window = std::make_unique<MainWindow>(project.context(), MainWindowOptions{testerSignsOn, {}});
+    }
+
+    template <typename T>
+    T *find(const QString &name) const { return window->findChild<T *>(name); }
+    QAction *action(const QString &name) const { return window->action(name); }
+    QString centralName() const { return window->centralWidget() ? window->centralWidget()->objectName() : QString(); }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString writeTextFile(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("not a project\n");
+    return path;
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void menuItems_data();
+    void menuItems();
+    void toolbarAndBar();
+    void barLayout_data();
+    void barLayout();
+
+    void startsOnTheMostRecentProject();
+    void missingProjectThenOpenDialog_data();
+    void missingProjectThenOpenDialog();
+    void unusableProjectOffersAnotherOne();
+    void recentEntryOpensItsProject();
+
+    void closingRefusedWhileTheBoardIsBusy();
+    void menusSuspendTheRefresh();
+    void editMenuWarnsReadOnlyUsers_data();
+    void editMenuWarnsReadOnlyUsers();
+    void failedRefreshIsReportedAndReleasesTheBoard();
+};
+
+void TestMainWindow::menuItems_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("enabled");
+
+    const struct {
+        const char *name;
+        const char *caption;
+        bool enabled;
+    } items[] = {
+        {"mnuFileTop", "&File", true},
+        {"mnuNew", "&New", false},
+        {"mnuOpen", "&Open", true},
+        {"mnuAs", "Save &As", false},
+        {"mnuExit", "E&xit", true},
+        {"mnuEdit", "&Edit", true},
+        {"mnuFandR", "Find and &Replace", false},
+        {"mnuTransfer", "Transfer &KivCards", false},
+        {"mnuDelete", "De&lete", false},
+        {"mnuCompact", "Comp&act", false},
+        {"mnuPrint", "&Print", false},
+        {"mnuReports", "&Reports", true},
+        {"mnuReportsT", "KivCards for the Day", false},
+        {"mnuReportsZ", "Listing for the Day", false},
+        {"mnuRptBuilder", "Report Builder", false},
+        {"mnuPass", "Pass&word", false},
+        {"mnuSettings", "Settin&gs", true},
+        {"mnuSettingsProj", "Project Settings", false},
+        {"mnuPerView", "Period View", false},
+        {"qryByWeek", "View by Week", false},
+        {"qryByMonth", "View by Month", false},
+        {"qryByQuarter", "View by Quarter", false},
+        {"qryByYear", "View by Year", false},
+        {"qryClear", "Clear View", false},
+        {"mnuDateDisp", "Date View", false},
+        {"qryEqual", "Date Only", false},
+        {"qryEqandLess", "Date and Prior", false},
+        {"qryEqandGrtr", "Date and Future", false},
+        {"qryLess", "Prior Only", false},
+        {"qryGrtr", "Future Only", false},
+        {"mnuSFont", "Use Small Fonts", false},
+        {"mnuBlock", "Block Time", false},
+        {"mnuCount", "Count Cards", false},
+        {"mnuBtnSwap", "Swap Drag + Open Buttons", false},
+        {"mnuSettingsIcon", "Choose Move Icon", false},
+        {"mnuRefresh", "Refresh Interval", false},
+        {"mnuReminder", "Remind me", false},
+        {"mnuPnlOne", "Ignore Panel 1", false},
+        {"mnuDedDate", "Deduce Date", false},
+        {"mnuShowQTime", "Show Queue Time", false},
+        {"mnuHelp", "&Help", true},
+        {"mnuHelpT", "KivCards Help", false},
+        {"mnuHelpZ", nullptr, false},
+        {"mnuHelpA", "About", true},
+    };
+    for (const auto &item : items)
+        QTest::newRow(item.name) << QString::fromLatin1(item.name)
+                                 << (item.caption ? QString::fromLatin1(item.caption) : QString()) << item.enabled;
+}
+
+void TestMainWindow::menuItems()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(bool, enabled);
+    Harness harness;
+    QAction *item = harness.action(name);
+    QVERIFY2(item, qPrintable(name));
+    QVERIFY(harness.window->findChildren<QAction *>(name).contains(item)
+            || harness.find<QMenu>(name) != nullptr);
+    if (!caption.isEmpty())
+        QCOMPARE(item->text(), caption);
+    QCOMPARE(item->isEnabled(), enabled);
+}
+
+void TestMainWindow::toolbarAndBar()
+{
+    Harness harness;
+    QToolBar *toolbar = harness.find<QToolBar>(QStringLiteral("tbrMain0"));
+    QVERIFY(toolbar);
+    const QStringList tips{QStringLiteral("Create a New Project"), QStringLiteral("Open an Existing Project"),
+                           QStringLiteral("Save Project As"),      QStringLiteral("Screen Print"),
+                           QStringLiteral("New KivCard"),          QStringLiteral("Find Cards"),
+                           QStringLiteral("Re Analyse the KivCards"), QStringLiteral("Remove Old KivCards"),
+                           QStringLiteral("Compact the Database")};
+    const QList<QAction *> buttons = toolbar->actions();
+    QCOMPARE(buttons.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        QCOMPARE(buttons.at(i)->objectName(), QStringLiteral("tbrMainButton%1").arg(i + 1));
+        QCOMPARE(buttons.at(i)->toolTip(), tips.at(i));
+        QVERIFY(!buttons.at(i)->icon().isNull());
+        // Open works; the other commands come with their features.
+        QCOMPARE(buttons.at(i)->isEnabled(), i == 1);
+    }
+
+    for (int i = 0; i < 4; ++i) {
+        QAction *entry = harness.action(QStringLiteral("mnuFileMRU%1").arg(i));
+        QVERIFY(entry);
+        QVERIFY(!entry->isVisible());
+    }
+
+    QCOMPARE(harness.find<QComboBox>(QStringLiteral("cboAutoField"))->toolTip(), QStringLiteral("Fast Card Find "));
+    QCOMPARE(harness.find<QComboBox>(QStringLiteral("cboAutoComp"))->toolTip(), QStringLiteral("Fast Card Create "));
+    QVERIFY(!harness.find<QLineEdit>(QStringLiteral("txtOper"))->isEnabled());
+    auto *refresh = harness.find<QPushButton>(QStringLiteral("cmdRefresh"));
+    QCOMPARE(refresh->text(), QStringLiteral("Refresh Off"));
+    QCOMPARE(refresh->toolTip(), QStringLiteral("Refresh - for Multi User Systems"));
+    QCOMPARE(harness.find<QPushButton>(QStringLiteral("cmdDown"))->text(), QStringLiteral("-"));
+    QCOMPARE(harness.find<QPushButton>(QStringLiteral("cmdUp"))->text(), QStringLiteral("+"));
+    QVERIFY(harness.find<QDateEdit>(QStringLiteral("DTPicker1")));
+    QVERIFY(harness.find<QTimer>(QStringLiteral("tmrRefresh")));
+    QVERIFY(harness.find<QToolBar>(QStringLiteral("coolKivBar")));
+    // Date navigation, fast find and create and the refresh switch are later
+    // features: their controls cannot be used yet.
+    for (const char *name : {"cboAutoField", "cboAutoComp", "cmdRefresh", "cmdDown", "DTPicker1", "cmdUp"})
+        QVERIFY2(!harness.find<QWidget>(QString::fromLatin1(name))->isEnabled(), name);
+
+    // The bar's controls sit where the layout rule puts them.
+    harness.window->resize(1200, 700);
+    auto *picker = harness.find<QDateEdit>(QStringLiteral("DTPicker1"));
+    auto *up = harness.find<QPushButton>(QStringLiteral("cmdUp"));
+    auto *down = harness.find<QPushButton>(QStringLiteral("cmdDown"));
+    QCOMPARE(up->x(), picker->x() + picker->width());
+    QCOMPARE(down->x() + down->width(), picker->x());
+    QVERIFY(picker->x() + picker->width() < harness.window->width());
+}
+
+void TestMainWindow::barLayout_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QRect>("picker");
+    QTest::addColumn<QRect>("refresh");
+    QTest::addColumn<QRect>("autoComp");
+    QTest::addColumn<QRect>("oper");
+    QTest::newRow("wide window") << 16000 << QRect(14000, 50, 1200, 300) << QRect(12500, 50, 1035, 300)
+                                 << QRect(4400, 30, 1200, BarLayout::ComboHeight) << QRect(6500, 70, 3000, 250);
+    QTest::newRow("exactly 14000") << 14000 << QRect(12000, 50, 1200, 300) << QRect(10500, 50, 1035, 300)
+                                   << QRect(9250, 30, 1200, BarLayout::ComboHeight) << QRect(5500, 70, 3000, 250);
+}
+
+void TestMainWindow::barLayout()
+{
+    QFETCH(int, width);
+    QFETCH(QRect, picker);
+    QFETCH(QRect, refresh);
+    QFETCH(QRect, autoComp);
+    QFETCH(QRect, oper);
+    const BarLayout bar = BarLayout::forWidth(width);
+    QCOMPARE(bar.picker, picker);
+    QCOMPARE(bar.down, QRect(picker.left() - 300, 50, 300, 300));
+    QCOMPARE(bar.up, QRect(picker.left() + 1200, 50, 300, 300));
+    QCOMPARE(bar.refresh, refresh);
+    QCOMPARE(bar.autoComp, autoComp);
+    QCOMPARE(bar.autoField, QRect(3250, 30, 1100, BarLayout::ComboHeight));
+    QCOMPARE(bar.oper, oper);
+}
+
+void TestMainWindow::startsOnTheMostRecentProject()
+{
+    Harness harness;
+    QVERIFY(harness.window->start(QString()));
+
+    QCOMPARE(harness.centralName(), QStringLiteral("frmMain"));
+    QVERIFY(harness.window->board().isLoaded());
+    QCOMPARE(harness.project.state().projectPath, harness.project.path());
+    QCOMPARE(harness.project.state().userStrength, QStringLiteral("3"));
+    QCOMPARE(harness.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblUsers WHERE userId = 'tester'")).toInt(),
+             1);
+    QCOMPARE(harness.find<QDateEdit>(QStringLiteral("DTPicker1"))->date(), QDate::currentDate());
+    QCOMPARE(harness.find<QLineEdit>(QStringLiteral("txtOper"))->text(), QStringLiteral("No Date Selection"));
+    QVERIFY(harness.find<QPushButton>(QStringLiteral("cmdRefresh"))->toolTip().contains(QStringLiteral("KivCards Displayed")));
+    QVERIFY2(harness.project.dialogs.messages.isEmpty(), qPrintable(harness.project.dialogs.titles().join(',')));
+
+    QAction *first = harness.action(QStringLiteral("mnuFileMRU0"));
+    QVERIFY(first->isVisible());
+    QCOMPARE(first->text(), QStringLiteral("&1 ") + harness.project.path());
+    QVERIFY(!harness.action(QStringLiteral("mnuFileMRU1"))->isVisible());
+}
+
+void TestMainWindow::missingProjectThenOpenDialog_data()
+{
+    QTest::addColumn<bool>("pickTheProject");
+    QTest::newRow("user cancels the open dialog") << false;
+    QTest::newRow("user picks the project") << true;
+}
+
+void TestMainWindow::missingProjectThenOpenDialog()
+{
+    QFETCH(bool, pickTheProject);
+    Harness harness;
+    const QString moved = harness.project.filePath(QStringLiteral("Moved.mdb"));
+    harness.project.settings().setProgram(QStringLiteral("A"), moved);
+    if (pickTheProject)
+        harness.project.dialogs.files.push_back(harness.project.path());
+
+    QVERIFY(harness.window->start(QString()));
+
+    const ScriptedDialogs &dialogs = harness.project.dialogs;
+    QVERIFY(dialogs.messages.size() >= 1);
+    QCOMPARE(dialogs.messages.first().title, QString());
+    QVERIFY(dialogs.messages.first().text.startsWith(QStringLiteral("You are trying to start with a file called \r\n")
+                                                     + moved + QStringLiteral("\r\n")));
+    QCOMPARE(dialogs.fileRequests.size(), 1);
+    QCOMPARE(dialogs.fileRequests.first().title, QStringLiteral("Open a Project"));
+    if (pickTheProject) {
+        QCOMPARE(dialogs.messages.size(), 1);
+        QVERIFY(harness.window->board().isLoaded());
+        QCOMPARE(harness.project.state().projectPath, harness.project.path());
+        QCOMPARE(harness.project.settings().program(QStringLiteral("A")), harness.project.path());
+        QCOMPARE(harness.project.settings().program(QStringLiteral("B")), moved);
+        QCOMPARE(harness.action(QStringLiteral("mnuFileMRU1"))->text(), QStringLiteral("&2 ") + moved);
+    } else {
+        QCOMPARE(dialogs.titles(), (QStringList{QString(), QStringLiteral("Open Project Cancelled")}));
+        QVERIFY(!harness.window->board().isLoaded());
+        QVERIFY(!QFileInfo::exists(moved));
+        // The window stays, so File > Open can still find the project.
+        QVERIFY(harness.action(QStringLiteral("mnuOpen"))->isEnabled());
+    }
+}
+
+void TestMainWindow::unusableProjectOffersAnotherOne()
+{
+    Harness harness;
+    QVERIFY(harness.window->start(QString()));
+    QVERIFY(harness.window->board().isLoaded());
+    const QString text = writeTextFile(harness.project.filePath(QStringLiteral("Notes.mdb")));
+    const QByteArray before = fileBytes(text);
+    ScriptedDialogs &dialogs = harness.project.dialogs;
+    dialogs.clear();
+
+    // File > Open picks the text file, then cancels the dialog offered after
+    // the refusal.
+    dialogs.files.push_back(text);
+    harness.action(QStringLiteral("mnuOpen"))->trigger();
+
+    QCOMPARE(dialogs.titles(), (QStringList{QStringLiteral("Main Form Load"), QStringLiteral("Open Project Cancelled")}));
+    QVERIFY(dialogs.messages.first().text.startsWith(QStringLiteral("Error -2147467259 ")));
+    QCOMPARE(dialogs.fileRequests.size(), 2);
+    QVERIFY(!harness.window->board().isLoaded());
+    QCOMPARE(fileBytes(text), before);
+    QVERIFY(QDir(harness.project.filePath(QStringLiteral("AutoBackup")))
+                .entryList({QStringLiteral("Notes_*")}, QDir::Files)
+                .isEmpty());
+
+    // The toolbar's folder button is the way back.
+    dialogs.clear();
+    dialogs.files.push_back(harness.project.path());
+    harness.find<QToolBar>(QStringLiteral("tbrMain0"))->actions().at(1)->trigger();
+    QVERIFY(harness.window->board().isLoaded());
+    QVERIFY(dialogs.messages.isEmpty());
+    QCOMPARE(harness.action(QStringLiteral("mnuFileMRU0"))->text(), QStringLiteral("&1 ") + harness.project.path());
+    QCOMPARE(harness.action(QStringLiteral("mnuFileMRU1"))->text(), QStringLiteral("&2 ") + text);
+}
+
+void TestMainWindow::recentEntryOpensItsProject()
+{
+    Harness harness;
+    const QString other = harness.project.filePath(QStringLiteral("Other.mdb"));
+    Schema::createProject(other, QStringLiteral("tester"));
+    harness.project.settings().setProgram(QStringLiteral("B"), other);
+    QVERIFY(harness.window->start(QString()));
+    QAction *second = harness.action(QStringLiteral("mnuFileMRU1"));
+    QCOMPARE(second->text(), QStringLiteral("&2 ") + other);
+
+    second->trigger();
+
+    QCOMPARE(harness.project.state().projectPath, other);
+    QVERIFY(harness.window->board().isLoaded());
+    QCOMPARE(harness.project.settings().program(QStringLiteral("A")), other);
+    QCOMPARE(harness.project.settings().program(QStringLiteral("B")), harness.project.path());
+    QCOMPARE(harness.action(QStringLiteral("mnuFileMRU0"))->text(), QStringLiteral("&1 ") + other);
+    QCOMPARE(harness.project.db().path(), other);
+    QCOMPARE(harness.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblUsers")).toInt(), 1);
+}
+
+void TestMainWindow::closingRefusedWhileTheBoardIsBusy()
+{
+    Harness harness;
+    QVERIFY(harness.window->start(QString()));
+    harness.window->show();
+    ScriptedDialogs &dialogs = harness.project.dialogs;
+    dialogs.clear();
+    harness.project.state().boardBusy = true;
+
+    QVERIFY(!harness.window->close());
+    QVERIFY(harness.window->isVisible());
+    QCOMPARE(dialogs.last().title, QStringLiteral("Exit KivCards"));
+    QCOMPARE(dialogs.last().text,
+             QStringLiteral("Leaving KivCards part way through a Refresh can give errors,\r\n"
+                            "Please wait until the screen has fully refreshed, or switch Refresh Off - Thanks.\r\n"
+                            "Use the folder icon (Open an Existing Project) as an escape route"));
+
+    harness.action(QStringLiteral("mnuExit"))->trigger();
+    QVERIFY(harness.window->isVisible());
+    QCOMPARE(dialogs.last().title, QStringLiteral("Exit KivCards"));
+    QCOMPARE(dialogs.last().text, QStringLiteral("Leaving KivCards part way through a Refresh can give errors,\r\n"
+                                                 "Please wait until the screen has fully refreshed,\r\n"
+                                                 "or switch Refresh Off - Thanks"));
+
+    emit harness.window->menus().file->aboutToShow();
+    QCOMPARE(dialogs.last().title, QStringLiteral("KivCards Lite File Menu"));
+    QCOMPARE(dialogs.messages.size(), 3);
+
+    harness.project.state().boardBusy = false;
+    harness.action(QStringLiteral("mnuExit"))->trigger();
+    QVERIFY(!harness.window->isVisible());
+    QCOMPARE(dialogs.messages.size(), 3);
+}
+
+void TestMainWindow::menusSuspendTheRefresh()
+{
+    Harness harness;
+    // The user's view row asks for a refresh every 5 seconds.
+    harness.project.db().exec(QStringLiteral("INSERT INTO tblOrg (System_name, Owner, Time_banding_units) "
+                                             "VALUES ('zzzzzztester', 'tester', 5000)"));
+    harness.project.db().close();
+    QVERIFY(harness.window->start(QString()));
+    QTimer &timer = harness.window->refreshTimer();
+    auto *button = harness.find<QPushButton>(QStringLiteral("cmdRefresh"));
+    QVERIFY(timer.isActive());
+    QCOMPARE(button->text(), QStringLiteral("Refresh On"));
+
+    emit harness.window->menus().settings->aboutToShow();
+    QVERIFY(!timer.isActive());
+    QVERIFY(harness.project.state().refreshSuspended);
+    QCOMPARE(button->text(), QStringLiteral("Refresh Off"));
+    QCOMPARE(button->toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
+
+    // Back on the board, the refresh resumes.
+    emit harness.window->board().view()->focusSinkEntered();
+    QVERIFY(timer.isActive());
+    QVERIFY(!harness.project.state().refreshSuspended);
+    QCOMPARE(button->text(), QStringLiteral("Refresh On"));
+
+    // Opening a project resets the refresh to off; the load brings back the
+    // interval the user keeps in that project.
+    const QString other = harness.project.filePath(QStringLiteral("Other.mdb"));
+    Schema::createProject(other, QStringLiteral("tester"));
+    harness.project.dialogs.files.push_back(other);
+    emit harness.window->menus().file->aboutToShow();
+    harness.action(QStringLiteral("mnuOpen"))->trigger();
+    QCOMPARE(harness.project.state().refreshInterval, 0);
+    QVERIFY(!timer.isActive());
+    QCOMPARE(timer.interval(), 1000);
+    QCOMPARE(button->text(), QStringLiteral("Refresh Off"));
+    harness.project.dialogs.files.push_back(harness.project.path());
+    emit harness.window->menus().file->aboutToShow();
+    harness.action(QStringLiteral("mnuOpen"))->trigger();
+    QCOMPARE(harness.project.state().refreshInterval, 5000);
+    QVERIFY(timer.isActive());
+}
+
+void TestMainWindow::editMenuWarnsReadOnlyUsers_data()
+{
+    QTest::addColumn<QString>("strength");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("full user") << QStringLiteral("3") << false;
+    QTest::newRow("read-only user") << QStringLiteral("1") << true;
+}
+
+void TestMainWindow::editMenuWarnsReadOnlyUsers()
+{
+    QFETCH(QString, strength);
+    QFETCH(bool, warned);
+    Harness harness;
+    harness.project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), strength);
+    QVERIFY(harness.window->start(QString()));
+    harness.project.dialogs.clear();
+
+    emit harness.window->menus().edit->aboutToShow();
+
+    QCOMPARE(harness.project.dialogs.messages.size(), warned ? 1 : 0);
+    if (warned) {
+        QCOMPARE(harness.project.dialogs.last().title, QStringLiteral("Edit Menu Options Rejection"));
+        QCOMPARE(harness.project.dialogs.last().text,
+                 QStringLiteral("Sorry your administrator has decided you are Read Only"));
+    }
+    QVERIFY(harness.project.state().refreshSuspended);
+}
+
+void TestMainWindow::failedRefreshIsReportedAndReleasesTheBoard()
+{
+    Harness harness;
+    QVERIFY(harness.window->start(QString()));
+    harness.window->show();
+    ScriptedDialogs &dialogs = harness.project.dialogs;
+    dialogs.clear();
+    // Another program breaks the project under the board.
+    harness.project.db().exec(QStringLiteral("DROP VIEW qryAllRecs"));
+    harness.project.db().exec(QStringLiteral("DROP VIEW qryFindit"));
+    harness.project.db().exec(QStringLiteral("DROP TABLE tblKivCards"));
+
+    QVERIFY(!harness.window->refreshBoard());
+
+    QVERIFY(!dialogs.messages.isEmpty());
+    QVERIFY(dialogs.last().text.endsWith(QStringLiteral("Error found during module MainRefresh")));
+    // The failed refresh does not keep the program from closing.
+    QVERIFY(!harness.project.state().boardBusy);
+    QVERIFY(harness.window->close());
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

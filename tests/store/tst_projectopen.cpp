@@ -1,0 +1,322 @@
+#include "store/projectopener.h"
+
+#include "mainwindow/boardwindow.h"
+#include "store/dailybackup.h"
+#include "store/schema.h"
+#include "store/userregistry.h"
+#include "support/testproject.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A file named .mdb that is plain text.
+QString writeTextFile(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write("Shopping list\r\nmilk\r\nbread\r\n");
+    return path;
+}
+
+// An SQLite file with most of a project's tables, but no tblFlip.
+QString writeProjectWithoutFlip(const QString &path)
+{
+    Schema::createProject(path, QStringLiteral("tester"));
+    ProjectDatabase db(path);
+    db.exec(QStringLiteral("DROP TABLE tblFlip"));
+    db.close();
+    return path;
+}
+
+}  // namespace
+
+class TestProjectOpen : public QObject {
+    Q_OBJECT
+private slots:
+    void refusedChoicesChangeNothing_data();
+    void refusedChoicesChangeNothing();
+    void chosenProjectGoesFirstAndResetsTheView();
+    void sameProjectTwiceStandsTwice();
+    void recentEntryMovesToTheTop();
+
+    void unusableFilesAreRefusedUntouched_data();
+    void unusableFilesAreRefusedUntouched();
+    void loadOpensBacksUpAndRecordsTheUser();
+    void missingProjectGoesToTheErrorReport();
+    void recordingTheUserKeepsOneRowPerLogin();
+};
+
+void TestProjectOpen::refusedChoicesChangeNothing_data()
+{
+    QTest::addColumn<std::optional<QString>>("chosen");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    const QString wrongTitle = QStringLiteral("Sorry No Can Do!");
+    const QString wrongText = QStringLiteral("You are trying to Open an incorrect file format");
+    QTest::newRow("cancel") << std::optional<QString>() << int(OpenChoice::Cancelled)
+                            << QStringLiteral("Open Project Cancelled")
+                            << QStringLiteral("You have chosen to Cancel Open a Project");
+    QTest::newRow("text file") << std::optional<QString>(QStringLiteral("/data/notes.txt"))
+                               << int(OpenChoice::WrongFormat) << wrongTitle << wrongText;
+    QTest::newRow("upper-case extension") << std::optional<QString>(QStringLiteral("/data/Works.MDB"))
+                                          << int(OpenChoice::WrongFormat) << wrongTitle << wrongText;
+    QTest::newRow("empty name") << std::optional<QString>(QString()) << int(OpenChoice::NoFile)
+                                << QStringLiteral("Ooooppppsss") << QStringLiteral("You have not selected a file");
+}
+
+void TestProjectOpen::refusedChoicesChangeNothing()
+{
+    QFETCH(std::optional<QString>, chosen);
+    QFETCH(int, expected);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+
+    TestProject project;
+    project.settings().setProgram(QStringLiteral("A"), project.path());
+    project.state().mruFile1 = project.path();
+    project.state().periodView = QStringLiteral("w");
+    project.dialogs.files.push_back(chosen);
+
+    QCOMPARE(int(ProjectOpener(project.context()).choose()), expected);
+
+    QCOMPARE(project.dialogs.fileRequests.size(), 1);
+    const FileRequest request = project.dialogs.fileRequests.first();
+    QCOMPARE(request.title, QStringLiteral("Open a Project"));
+    QCOMPARE(request.filter, QStringLiteral("mdb Files (*.mdb) |*.mdb"));
+    QCOMPARE(request.directory, project.path());
+    QCOMPARE(project.dialogs.messages.size(), 1);
+    QCOMPARE(project.dialogs.last().title, title);
+    QCOMPARE(project.dialogs.last().text, text);
+
+    QCOMPARE(project.state().projectPath, project.path());
+    QCOMPARE(project.db().path(), project.path());
+    QCOMPARE(project.settings().program(QStringLiteral("A")), project.path());
+    QCOMPARE(project.settings().program(QStringLiteral("B")), QString());
+    QCOMPARE(project.state().periodView, QStringLiteral("w"));
+}
+
+void TestProjectOpen::chosenProjectGoesFirstAndResetsTheView()
+{
+    TestProject project;
+    ProgramState &state = project.state();
+    state.mruFile1 = QStringLiteral("/p/one.mdb");
+    state.mruFile2 = QStringLiteral("/p/two.mdb");
+    state.mruFile3 = QStringLiteral("/p/three.mdb");
+    state.mruFile4 = QStringLiteral("/p/four.mdb");
+    state.periodView = QStringLiteral("m");
+    state.dateView = QStringLiteral(" <= ");
+    state.refreshInterval = 30000;
+    state.timeBanding = state.slotsSaved = state.outsideBandScope = state.slotsExhausted = state.flipMode = true;
+    const QString other = project.filePath(QStringLiteral("Other.mdb"));
+    project.dialogs.files.push_back(other);
+
+    QCOMPARE(ProjectOpener(project.context()).choose(), OpenChoice::Chosen);
+
+    QCOMPARE(state.projectPath, other);
+    QCOMPARE(project.db().path(), other);
+    const SettingsStore &settings = project.settings();
+    QCOMPARE(settings.program(QStringLiteral("A")), other);
+    QCOMPARE(settings.program(QStringLiteral("B")), QStringLiteral("/p/one.mdb"));
+    QCOMPARE(settings.program(QStringLiteral("C")), QStringLiteral("/p/two.mdb"));
+    QCOMPARE(settings.program(QStringLiteral("D")), QStringLiteral("/p/three.mdb"));
+    QCOMPARE(settings.program(QStringLiteral("MaxMRU")), QStringLiteral("4"));
+    QCOMPARE(settings.program(QStringLiteral("MRUList")), QStringLiteral("ABCD"));
+    QVERIFY(project.dialogs.messages.isEmpty());
+
+    QCOMPARE(state.periodView, QString());
+    QCOMPARE(state.dateView, QString());
+    QCOMPARE(state.refreshInterval, 0);
+    QVERIFY(!state.timeBanding && !state.slotsSaved && !state.outsideBandScope && !state.slotsExhausted
+            && !state.flipMode);
+}
+
+void TestProjectOpen::sameProjectTwiceStandsTwice()
+{
+    TestProject project;
+    project.dialogs.files.push_back(project.path());
+    project.dialogs.files.push_back(project.path());
+    ProjectOpener opener(project.context());
+    QCOMPARE(opener.choose(), OpenChoice::Chosen);
+    QCOMPARE(opener.choose(), OpenChoice::Chosen);
+    QCOMPARE(project.settings().program(QStringLiteral("A")), project.path());
+    QCOMPARE(project.settings().program(QStringLiteral("B")), project.path());
+}
+
+void TestProjectOpen::recentEntryMovesToTheTop()
+{
+    TestProject project;
+    ProgramState &state = project.state();
+    state.mruFile1 = QStringLiteral("/p/a.mdb");
+    state.mruFile2 = QStringLiteral("/p/b.mdb");
+    state.mruFile3 = QStringLiteral("/p/c.mdb");
+    state.mruFile4 = QStringLiteral("/p/d.mdb");
+    state.periodView = QStringLiteral("y");
+
+    ProjectOpener(project.context()).chooseRecent(2, QStringLiteral("/p/c.mdb"));
+
+    QCOMPARE(state.projectPath, QStringLiteral("/p/c.mdb"));
+    const SettingsStore &settings = project.settings();
+    QCOMPARE(settings.program(QStringLiteral("A")), QStringLiteral("/p/c.mdb"));
+    QCOMPARE(settings.program(QStringLiteral("B")), QStringLiteral("/p/a.mdb"));
+    QCOMPARE(settings.program(QStringLiteral("C")), QStringLiteral("/p/b.mdb"));
+    QCOMPARE(settings.program(QStringLiteral("D")), QStringLiteral("/p/d.mdb"));
+    QCOMPARE(state.periodView, QString());
+
+    // The last entry pushes the others down.
+    ProjectOpener(project.context()).chooseRecent(3, QStringLiteral("/p/d.mdb"));
+    QCOMPARE(settings.program(QStringLiteral("A")), QStringLiteral("/p/d.mdb"));
+    QCOMPARE(settings.program(QStringLiteral("B")), QStringLiteral("/p/c.mdb"));
+    QCOMPARE(settings.program(QStringLiteral("C")), QStringLiteral("/p/a.mdb"));
+    QCOMPARE(settings.program(QStringLiteral("D")), QStringLiteral("/p/b.mdb"));
+}
+
+void TestProjectOpen::unusableFilesAreRefusedUntouched_data()
+{
+    QTest::addColumn<bool>("textFile");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("messageStart");
+    QTest::newRow("text file named .mdb") << true << ErrorNumber::Unspecified
+                                          << QStringLiteral("Error -2147467259 ");
+    QTest::newRow("project without tblFlip") << false << ErrorNumber::TableMissing
+                                             << QStringLiteral("An error was encountered code -2147217865 ");
+}
+
+void TestProjectOpen::unusableFilesAreRefusedUntouched()
+{
+    QFETCH(bool, textFile);
+    QFETCH(int, number);
+    QFETCH(QString, messageStart);
+
+    TestProject project;
+    const QString folder = project.filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("Bad.mdb"));
+    textFile ? writeTextFile(path) : writeProjectWithoutFlip(path);
+    const QByteArray before = fileHash(path);
+    QVERIFY(!before.isEmpty());
+    project.context().useProject(path);
+
+    // The rule alone.
+    try {
+        ProjectFile::verify(project.db());
+        QFAIL("the file was accepted");
+    } catch (const KivError &error) {
+        QCOMPARE(error.number(), number);
+    }
+
+    // The whole load: its message, another project offered, nothing written.
+    BoardLoadOutcome outcome = BoardLoadOutcome::Loaded;
+    try {
+        BoardLoadSequence(project.context()).openProject(QDate(2008, 3, 3));
+        QFAIL("the load went through");
+    } catch (const KivError &error) {
+        QCOMPARE(error.number(), number);
+        outcome = BoardLoadSequence::reportFailure(project.context(), error);
+    }
+    QCOMPARE(outcome, BoardLoadOutcome::OfferOpenProject);
+    QCOMPARE(project.dialogs.messages.size(), 1);
+    QCOMPARE(project.dialogs.last().title, QStringLiteral("Main Form Load"));
+    QVERIFY2(project.dialogs.last().text.startsWith(messageStart), qPrintable(project.dialogs.last().text));
+
+    project.db().close();
+    QCOMPARE(fileHash(path), before);
+    QCOMPARE(folderEntries(folder), QStringList{QStringLiteral("Bad.mdb")});
+}
+
+void TestProjectOpen::loadOpensBacksUpAndRecordsTheUser()
+{
+    TestProject project(QStringLiteral("ann"));
+    project.addCard({{QStringLiteral("Owning_Panel"), 1}});
+    const QDate monday(2008, 3, 3);
+    // Ann's view row asks for a month view.
+    project.state().periodView = QStringLiteral("m");
+    UserView::saveUserView(project.db(), project.state());
+    project.state().periodView.clear();
+    project.settings().setUser(QStringLiteral("ann"), QStringLiteral("showcount"), QStringLiteral("Y"));
+    project.db().close();
+
+    const BoardLoadSequence::Result first = BoardLoadSequence(project.context()).openProject(monday);
+    QVERIFY(first.backupMade);
+    QVERIFY(first.compacted);
+    QVERIFY(QFileInfo::exists(project.filePath(QStringLiteral("AutoBackup/Works_Monday_2454529.mdb"))));
+    const auto user = project.db().first(QStringLiteral("SELECT userId, userdate, kivrefopen FROM tblUsers"));
+    QVERIFY(user.has_value());
+    QCOMPARE(user->value(0).toString(), QStringLiteral("ann"));
+    QCOMPARE(user->value(1).toString(), QStringLiteral("2008-03-03"));
+    QCOMPARE(user->value(2).toInt(), 0);
+    QCOMPARE(project.state().periodView, QStringLiteral("m"));
+    QVERIFY(project.state().showCount);
+    QVERIFY(!first.settings.panels.isEmpty());
+
+    const BoardLoadSequence::Result second = BoardLoadSequence(project.context()).openProject(monday);
+    QVERIFY(!second.backupMade);
+    QVERIFY(!second.compacted);
+    QVERIFY(project.dialogs.messages.isEmpty());
+}
+
+void TestProjectOpen::missingProjectGoesToTheErrorReport()
+{
+    TestProject project;
+    const QString missing = project.filePath(QStringLiteral("Moved.mdb"));
+    project.context().useProject(missing);
+    const int generation = project.db().generation();
+    try {
+        BoardLoadSequence(project.context()).openProject(QDate(2008, 3, 3));
+        QFAIL("a missing file was loaded");
+    } catch (const KivError &error) {
+        QCOMPARE(error.number(), ErrorNumber::FileNotFound);
+        QCOMPARE(BoardLoadSequence::reportFailure(project.context(), error), BoardLoadOutcome::Unloaded);
+    }
+    QCOMPARE(project.dialogs.messages.size(), 1);
+    QVERIFY(project.dialogs.last().text.endsWith(QStringLiteral("Error found during module Main Form Load")));
+    QVERIFY(project.db().generation() > generation);
+    QVERIFY(!QFileInfo::exists(missing));
+    QVERIFY(!QFileInfo::exists(project.filePath(QStringLiteral("AutoBackup"))));
+}
+
+void TestProjectOpen::recordingTheUserKeepsOneRowPerLogin()
+{
+    TestProject project;
+    project.db().exec(QStringLiteral("INSERT INTO tblUsers (userId, userdate, kivrefopen) VALUES ('Ann', '2008-01-01', 17)"));
+
+    UserRegistry::recordOpen(project.db(), QStringLiteral("ann"), QDate(2008, 3, 3));
+    UserRegistry::recordOpen(project.db(), QStringLiteral("bob"), QDate(2008, 3, 4));
+
+    QSqlQuery rows = project.db().exec(QStringLiteral("SELECT userId, userdate, kivrefopen FROM tblUsers ORDER BY userId"));
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toString(), QStringLiteral("Ann"));
+    QCOMPARE(rows.value(1).toString(), QStringLiteral("2008-03-03"));
+    QCOMPARE(rows.value(2).toInt(), 0);
+    QVERIFY(rows.next());
+    QCOMPARE(rows.value(0).toString(), QStringLiteral("bob"));
+    QCOMPARE(rows.value(1).toString(), QStringLiteral("2008-03-04"));
+    QVERIFY(!rows.next());
+
+    // A login with a quote in it is a value like any other.
+    UserRegistry::recordOpen(project.db(), QStringLiteral("o'brien"), QDate(2008, 3, 4));
+    QCOMPARE(project.db().scalar(QStringLiteral("SELECT count(*) FROM tblUsers")).toInt(), 3);
+}
+
+QTEST_MAIN(TestProjectOpen)
+#include "tst_projectopen.moc"
