@@ -1,0 +1,119 @@
+#include "users/firsttimesetup.h"
+
+#include "store/appcontext.h"
+#include "store/schema.h"
+#include "users/passwordstore.h"
+#include "users/signoncheck.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString DataFolder = QStringLiteral("Data");
+const QString StarterProject = QStringLiteral("KivCards.mdb");
+
+// A folder the program can create files in, made when missing.
+bool usableFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    const QFileInfo info(path);
+    return info.isDir() && info.isWritable();
+}
+
+QString withSlash(const QString &folder)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+}  // namespace
+
+InstallFolders InstallFolders::current()
+{
+    return {QCoreApplication::applicationDirPath(),
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
+}
+
+FirstTimeSetUp::FirstTimeSetUp(AppContext &context, InstallFolders folders)
+    : m_context(context), m_folders(std::move(folders))
+{
+}
+
+Notice FirstTimeSetUp::cancelled()
+{
+    return {QStringLiteral("KivCards Lite Initial SetUp Cancelled"),
+            QStringLiteral("You must supply the requested information for the system to work"), MessageIcon::Warning};
+}
+
+Notice FirstTimeSetUp::unexpectedError(const KivError &error)
+{
+    return {QStringLiteral("First Time Set Up"),
+            joinLines({QStringLiteral("An unexpected error has occurred"),
+                       QStringLiteral("If the problem persists contact the administrator"),
+                       error.description() + QStringLiteral(", ") + QString::number(error.number())
+                           + QStringLiteral(", ") + error.source()})};
+}
+
+QString FirstTimeSetUp::starterProjectPath(const InstallFolders &folders)
+{
+    const QString programData = QDir(folders.program).filePath(DataFolder);
+    if (!folders.program.isEmpty() && usableFolder(programData))
+        return QDir(programData).filePath(StarterProject);
+    const QString userData = QDir(folders.userData).filePath(DataFolder);
+    if (!usableFolder(userData))
+        throw KivError(ErrorNumber::PermissionDenied,
+                       QStringLiteral("Neither %1 nor %2 can hold the starter project")
+                           .arg(QDir::toNativeSeparators(programData), QDir::toNativeSeparators(userData)),
+                       QStringLiteral("First Time Set Up"));
+    return QDir(userData).filePath(StarterProject);
+}
+
+FirstTimeSetUp::Outcome FirstTimeSetUp::submit(const QString &login, const QString &password,
+                                               const QString &confirmation, bool readOnly)
+{
+    if (login.isEmpty())
+        return {Result::LoginMissing, {SignOnCheck::loginMissing()}};
+    if (password.size() < MinPasswordLength || password.size() > MaxPasswordLength)
+        return {Result::PasswordLength,
+                {{QStringLiteral("Password not Present or Invalid"),
+                  QStringLiteral("You must provide a password between 6 and 24 characters")}}};
+    if (confirmation != password)
+        return {Result::Mismatch,
+                {{QStringLiteral("Passwords Do Not Match"), QStringLiteral("The passwords do not match please re enter")}}};
+
+    // The project first: when it cannot be made, nothing has been written and
+    // the set-up can be tried again.
+    const QString projectPath = starterProjectPath(m_folders);
+    if (!QFile::exists(projectPath))
+        Schema::createProject(projectPath, login);
+
+    ProgramState &state = m_context.state;
+    SettingsStore &settings = m_context.settings;
+    state.userStrength = readOnly ? UserRights::ReadOnly : UserRights::Full;
+
+    PasswordStore(settings).setPassword(login, password);
+    settings.setUser(login, QStringLiteral("qryByPeriod"), QString());
+    settings.setUser(login, QStringLiteral("showcount"), QStringLiteral("N"));
+    settings.setUser(login, PasswordStore::StrengthKey, state.userStrength);
+    // Settings keys match case exactly: the drag reads "moveicon".
+    settings.setUser(login, QStringLiteral("moveicon"), withSlash(m_folders.program) + QStringLiteral("kivtray.ico"));
+
+    settings.setProgram(QStringLiteral("iconpath"), withSlash(m_folders.program));
+    settings.setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
+    settings.setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
+    settings.setProgram(QStringLiteral("A"), state.mruFile1);
+    settings.setProgram(QStringLiteral("B"), state.mruFile2);
+    settings.setProgram(QStringLiteral("C"), state.mruFile3);
+    settings.setProgram(QStringLiteral("D"), state.mruFile4);
+
+    state.iconPath = settings.program(QStringLiteral("iconpath"));
+    state.userId = login;
+    state.projectPath = projectPath;
+    settings.setProgram(QStringLiteral("A"), projectPath);
+    settings.sync();
+    return {Result::Done, {}};
+}

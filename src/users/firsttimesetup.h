@@ -1,0 +1,56 @@
+#pragma once
+
+#include "users/notice.h"
+
+class KivError;
+struct AppContext;
+
+// Where the program is installed and where the user may keep files.
+struct InstallFolders {
+    QString program;   // the program's own folder
+    QString userData;  // the user's writable data folder
+
+    // The running program's folder and the user's application data folder.
+    static InstallFolders current();
+};
+
+// The first-time set-up's rule: checks the first user's login and password,
+// then creates the user, the program-wide settings and, when missing, the
+// starter project.
+class FirstTimeSetUp {
+public:
+    enum class Result {
+        LoginMissing,
+        PasswordLength,  // empty, shorter than 6 or longer than 24
+        Mismatch,        // the confirmation differs: both boxes are emptied
+        Done,
+    };
+
+    struct Outcome {
+        Result result;
+        QList<Notice> notices;
+    };
+
+    static constexpr int MinPasswordLength = 6;
+    static constexpr int MaxPasswordLength = 24;
+
+    FirstTimeSetUp(AppContext &context, InstallFolders folders);
+
+    // One press of OK. On success the user section and "KivCardSettings" are
+    // written and userId, userStrength, iconPath and projectPath set. Throws
+    // KivError when the starter project cannot be made; nothing is written
+    // then.
+    Outcome submit(const QString &login, const QString &password, const QString &confirmation, bool readOnly);
+
+    // The starter project: "Data/KivCards.mdb" in the program's folder, or in
+    // the user's data folder when the program's folder cannot be written to
+    // (an installed program). Creates the Data folder.
+    static QString starterProjectPath(const InstallFolders &folders);
+
+    static Notice cancelled();
+    static Notice unexpectedError(const KivError &error);
+
+private:
+    AppContext &m_context;
+    InstallFolders m_folders;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "users/passwordchange.h"
+#include "users/userdialog.h"
+
+// frmSetPassword: replaces a user's password. Shown modeless; closing it
+// hides it, and showing it again starts from the first step while the count
+// of wrong current passwords carries on.
+class SetPasswordDialog : public UserDialog {
+    Q_OBJECT
+public:
+    explicit SetPasswordDialog(AppContext &context, QWidget *parent = nullptr);
+
+    int failedAttempts() const { return m_attempts.failures(); }
+
+protected:
+    void okClicked() override;
+    void cancelClicked() override;
+    void layoutControls() override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void restart();
+
+    AttemptCounter m_attempts;
+    PasswordChange m_change;
+    QRadioButton *m_optFullUser;
+    QRadioButton *m_optReadOnly;
+    QLabel *m_lblLogin;
+    QLineEdit *m_txtLogin;
+    QLabel *m_lblPass1;
+    QLineEdit *m_txtPass1;
+    QLabel *m_lblPass2;
+    QLineEdit *m_txtPass2;
+};
+
+// The "Pass&word" menu command: shows parent's change-password dialog,
+// creating it the first time, so that its count of wrong attempts lasts for
+// the run. The caller suspends the board refresh first.
+SetPasswordDialog *showChangePassword(AppContext &context, QWidget *parent);

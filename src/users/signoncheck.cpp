@@ -1,0 +1,55 @@
+#include "users/signoncheck.h"
+
+#include "store/programstate.h"
+
+SignOnCheck::SignOnCheck(SettingsStore &settings, ProgramState &state) : m_store(settings), m_state(state) {}
+
+Notice SignOnCheck::loginMissing()
+{
+    return {QStringLiteral("Login Missing"), QStringLiteral("You must provide a Login")};
+}
+
+Notice SignOnCheck::unknownLogin()
+{
+    return {QStringLiteral("KivCards Lite Sign On"), QStringLiteral("Your logon appears to be incorrect, please check it")};
+}
+
+Notice SignOnCheck::cancelled()
+{
+    return {QStringLiteral("KivCards Lite Sign On"),
+            QStringLiteral("You must supply a logon and password for the system to work"), MessageIcon::Warning};
+}
+
+SignOnCheck::Outcome SignOnCheck::submit(const QString &login, const QString &password, bool assist)
+{
+    if (login.isEmpty())
+        return {Result::LoginMissing, {loginMissing()}};
+    if (password.size() < MinPasswordLength)
+        return {Result::PasswordTooShort,
+                {{QStringLiteral("Password not Present or Invalid"),
+                  QStringLiteral("You must provide a password with a minimum of 6 characters")}}};
+
+    const PasswordStore::Result stored = m_store.check(login, password);
+    switch (stored.check) {
+    case PasswordStore::Check::UnknownLogin:
+        return {Result::UnknownLogin, {unknownLogin()}};
+    case PasswordStore::Check::Wrong: {
+        Outcome outcome{Result::WrongPassword, {m_attempts.fail()}};
+        if (m_attempts.exhausted()) {
+            outcome.result = Result::LockedOut;
+            outcome.notices << AttemptCounter::lockedOut();
+        }
+        return outcome;
+    }
+    case PasswordStore::Check::Right:
+        break;
+    }
+
+    if (stored.oldForm)
+        m_store.setPassword(login, password);
+    m_state.userId = login;
+    m_state.userStrength = m_store.strength(login);
+    if (assist)
+        m_state.assistMode = true;
+    return {Result::SignedOn, {}};
+}
