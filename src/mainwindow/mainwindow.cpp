@@ -5,6 +5,7 @@
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "mainwindow/aboutwindow.h"
+#include "mainwindow/boardinteraction.h"
 #include "mainwindow/boardwindow.h"
 #include "mainwindow/errorreport.h"
 #include "mainwindow/splash.h"
@@ -79,9 +80,13 @@ MainWindow::MainWindow(AppContext &context, MainWindowOptions options, QWidget *
     m_board->setOpenProjectHook([this] { openProject(); });
     connect(m_board, &BoardWindow::refreshed, this,
             [this](const QString &tip) { m_refreshButton->setToolTip(tip); });
+    m_interaction = new BoardInteraction(m_context, *m_board, this,
+                                         {[this] { suspendRefresh(); }, [this] { resumeRefresh(); },
+                                          [this] { return refreshBoard(); }, [this] { return m_picker->date(); }});
     connect(m_board, &BoardWindow::viewCreated, this, [this](BoardView *view) {
         // The board's focus box taking the focus brings the refresh back.
         connect(view, &BoardView::focusSinkEntered, this, &MainWindow::resumeRefresh);
+        m_interaction->attach(view);
     });
 
     connectCommands();
@@ -208,6 +213,9 @@ void MainWindow::connectCommands()
         suspendRefresh();
         openProject();
     });
+    QAction *newCard = m_menus.toolButtons.at(4);
+    newCard->setEnabled(true);
+    connect(newCard, &QAction::triggered, this, [this] { m_interaction->newCardFromToolbar(); });
 }
 
 bool MainWindow::start(const QString &commandLine)

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+class BoardInteraction;
 class BoardWindow;
 class QComboBox;
 class QDateEdit;
@@ -54,6 +55,7 @@ public:
     void exitProgram();
 
     BoardWindow &board() const { return *m_board; }
+    BoardInteraction &interaction() const { return *m_interaction; }
     const MainMenus &menus() const { return m_menus; }
     QAction *action(const QString &name) const { return m_menus.action(name); }
     QTimer &refreshTimer() { return m_refreshTimer; }
@@ -82,6 +84,7 @@ private:
     MainWindowOptions m_options;
     MainMenus m_menus;
     BoardWindow *m_board = nullptr;
+    BoardInteraction *m_interaction = nullptr;
 
     QToolBar *m_coolBar = nullptr;
     QWidget *m_band = nullptr;

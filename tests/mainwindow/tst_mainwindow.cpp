@@ -178,8 +178,8 @@ void TestMainWindow::toolbarAndBar()
         QCOMPARE(buttons.at(i)->objectName(), QStringLiteral("tbrMainButton%1").arg(i + 1));
         QCOMPARE(buttons.at(i)->toolTip(), tips.at(i));
         QVERIFY(!buttons.at(i)->icon().isNull());
-        // Open works; the other commands come with their features.
-        QCOMPARE(buttons.at(i)->isEnabled(), i == 1);
+        // Open and New KivCard work; the other commands come with their features.
+        QCOMPARE(buttons.at(i)->isEnabled(), i == 1 || i == 4);
     }
 
     for (int i = 0; i < 4; ++i) {

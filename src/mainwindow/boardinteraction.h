@@ -1,0 +1,58 @@
+#pragma once
+
+#include "editor/cardeditor.h"
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class BoardView;
+class BoardWindow;
+struct AppContext;
+
+// What a person does on the board itself: pressing a card opens it in the
+// editor or starts a drag, a drop moves the card, a press in a panel keeps the
+// time under the pointer, a double-click (or toolbar button 5) creates a card.
+// The rules are the editor's and the drag-and-drop's; this class connects them
+// to the board view and to the main window's refresh.
+class BoardInteraction : public QObject {
+    Q_OBJECT
+public:
+    struct MainWindowHooks {
+        std::function<void()> suspendRefresh;
+        std::function<void()> resumeRefresh;
+        std::function<bool()> refreshBoard;
+        std::function<QDate()> displayedDate;
+    };
+
+    BoardInteraction(AppContext &context, BoardWindow &board, QWidget *frame, MainWindowHooks hooks);
+
+    // Connects a freshly loaded board view.
+    void attach(BoardView *view);
+
+    // Toolbar button 5: a new card in panel 1.
+    void newCardFromToolbar();
+
+    // Keeps the drag button in step with "Swap Drag + Open Buttons".
+    void updateDragButton();
+
+    // The editor open now, if any.
+    CardEditor *openEditor() const { return m_editor; }
+
+private:
+    void cardPressed(int button, Qt::MouseButton mouseButton);
+    void cardDragged(int button, int targetPanel, double yTwips);
+    void panelPressed(double yTwips);
+    void panelDoubleClicked(int panel);
+    void track(CardEditor *editor);
+    EditorHooks editorHooks();
+    EditorBoard editorBoard() const;
+
+    AppContext &m_context;
+    BoardWindow &m_board;
+    QWidget *m_frame;
+    MainWindowHooks m_hooks;
+    QPointer<CardEditor> m_editor;
+};

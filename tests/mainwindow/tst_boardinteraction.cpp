@@ -1,0 +1,165 @@
+// The board as a person uses it in the running main window: a click opens a
+// card, a double-click or toolbar button 5 creates one, a drag moves one, and
+// each change shows on the board at once and survives a restart.
+#include "mainwindow/mainwindow.h"
+
+#include "board/boardcanvas.h"
+#include "board/boardview.h"
+#include "mainwindow/boardinteraction.h"
+#include "mainwindow/boardwindow.h"
+#include "support/testproject.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }
+
+struct RunningBoard {
+    TestProject project;
+    std::unique_ptr<MainWindow> window;
+
+    RunningBoard()
+    {
+        project.settings().setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
+        project.settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
+        project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
+        project.settings().setProgram(QStringLiteral("A"), project.path());
+    }
+
+    void start()
+    {
+        window = std::make_unique<MainWindow>(project.context(), MainWindowOptions{testerSignsOn, {}});
+        window->resize(1280, 900);
+        window->show();
+        QVERIFY(window->start(QString()));
+        QVERIFY(window->board().isLoaded());
+    }
+
+    BoardCanvas *canvas() const { return window->board().view()->canvas(); }
+
+    const PlacedCard *card(int button) const
+    {
+        for (const PlacedCard &card : canvas()->contents().cards) {
+            if (card.button == button)
+                return &card;
+        }
+        return nullptr;
+    }
+
+    CardEditor *editor() const { return window->interaction().openEditor(); }
+
+    void type(const QString &field, const QString &text) const
+    {
+        auto *edit = editor()->findChild<QLineEdit *>(field);
+        QVERIFY2(edit, qPrintable(field));
+        edit->setText(text);
+    }
+};
+
+}  // namespace
+
+class BoardInteractionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void clickOpensTheCardAndSaveShowsAtOnce();
+    void doubleClickCreatesACardInThatPanel();
+    void toolbarButtonFiveCreatesInPanelOne();
+    void draggedCardStaysAfterARestart();
+};
+
+void BoardInteractionTest::clickOpensTheCardAndSaveShowsAtOnce()
+{
+    RunningBoard board;
+    const qint64 ref = board.project.addCard({{"Owning_Panel", 2}, {"Kiv3", "Fit kitchen"},
+                                              {"Kiv_Start", QDate::currentDate().toString(Qt::ISODate)},
+                                              {"Kiv_End", QDate::currentDate().toString(Qt::ISODate)}});
+    board.start();
+    QVERIFY(board.card(201));
+
+    const QPoint centre = board.canvas()->cardRect(201).center();
+    QTest::mousePress(board.canvas(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(board.canvas(), Qt::LeftButton, {}, centre);
+    QVERIFY(board.editor());
+    QCOMPARE(board.canvas()->hiddenCard(), 201);
+    QCOMPARE(board.editor()->findChild<QLineEdit *>(QStringLiteral("txtKiv3"))->text(), QStringLiteral("Fit kitchen"));
+
+    board.type(QStringLiteral("txtKiv3"), QStringLiteral("Fit \"new\" kitchen 100%"));
+    board.editor()->save();
+    QTRY_VERIFY(!board.editor());
+
+    QCOMPARE(board.project.db().scalar(QStringLiteral("SELECT Kiv3 FROM tblKivCards WHERE Kiv_Ref = ?"), {ref}).toString(),
+             QStringLiteral("Fit \"new\" kitchen 100%"));
+    QCOMPARE(board.card(201)->caption, QStringLiteral("Fit \"new\" kitchen 100%"));
+    QCOMPARE(board.canvas()->hiddenCard(), 0);
+}
+
+void BoardInteractionTest::doubleClickCreatesACardInThatPanel()
+{
+    RunningBoard board;
+    board.start();
+    QVERIFY(board.canvas()->contents().cards.isEmpty());
+
+    const QPoint inPanel3 = board.canvas()->panelRect(3).center();
+    QTest::mouseDClick(board.canvas(), Qt::LeftButton, {}, inPanel3);
+    QVERIFY(board.editor());
+    board.type(QStringLiteral("txtKiv3"), QStringLiteral("Survey ü"));
+    board.editor()->save();
+    QTRY_VERIFY(!board.editor());
+
+    const auto row = board.project.db().first(QStringLiteral("SELECT Owning_Panel, Kiv3, Kiv_Start FROM tblKivCards"));
+    QVERIFY(row);
+    QCOMPARE(row->value(0).toInt(), 3);
+    QCOMPARE(row->value(1).toString(), QStringLiteral("Survey ü"));
+    QCOMPARE(row->value(2).toString(), QDate::currentDate().toString(Qt::ISODate));
+    QVERIFY(board.card(301));
+    QCOMPARE(board.card(301)->caption, QStringLiteral("Survey ü"));
+}
+
+void BoardInteractionTest::toolbarButtonFiveCreatesInPanelOne()
+{
+    RunningBoard board;
+    board.start();
+    QAction *newCard = board.window->action(QStringLiteral("tbrMainButton5"));
+    QVERIFY(newCard->isEnabled());
+    newCard->trigger();
+    QVERIFY(board.editor());
+    board.type(QStringLiteral("txtKiv3"), QStringLiteral("From the toolbar"));
+    board.editor()->save();
+    QTRY_VERIFY(!board.editor());
+    QCOMPARE(board.project.db().scalar(QStringLiteral("SELECT Owning_Panel FROM tblKivCards")).toInt(), 1);
+    QVERIFY(board.card(101));
+}
+
+void BoardInteractionTest::draggedCardStaysAfterARestart()
+{
+    RunningBoard board;
+    const qint64 ref = board.project.addCard({{"Owning_Panel", 1}, {"Kiv3", "Move me"},
+                                              {"Kiv_Start", QDate::currentDate().toString(Qt::ISODate)},
+                                              {"Kiv_End", QDate::currentDate().toString(Qt::ISODate)}});
+    board.start();
+    QVERIFY(board.card(101));
+
+    emit board.window->board().view()->cardDragged(101, 4, 2000);
+
+    QCOMPARE(board.project.db().scalar(QStringLiteral("SELECT Owning_Panel FROM tblKivCards WHERE Kiv_Ref = ?"), {ref})
+                 .toInt(),
+             4);
+    QVERIFY(board.card(401));
+    QVERIFY(!board.card(101));
+
+    // A restart on the same project and settings shows the card where it was dropped.
+    board.window.reset();
+    board.project.db().replace();
+    board.start();
+    QVERIFY(board.card(401));
+    QCOMPARE(board.card(401)->ref, qint32(ref));
+}
+
+QTEST_MAIN(BoardInteractionTest)
+#include "tst_boardinteraction.moc"
