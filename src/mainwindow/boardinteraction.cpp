@@ -3,6 +3,7 @@
 #include "board/boardcanvas.h"
 #include "board/boardview.h"
 #include "board/dragdrop.h"
+#include "board/panelrename.h"
 #include "mainwindow/boardwindow.h"
 #include "store/appcontext.h"
 
@@ -19,6 +20,7 @@ void BoardInteraction::attach(BoardView *view)
     connect(view, &BoardView::cardDragged, this, &BoardInteraction::cardDragged);
     connect(view, &BoardView::panelPressed, this, [this](int, double y) { panelPressed(y); });
     connect(view, &BoardView::panelDoubleClicked, this, [this](int panel, double) { panelDoubleClicked(panel); });
+    connect(view, &BoardView::panelHeadingClicked, this, &BoardInteraction::panelHeadingClicked);
     updateDragButton();
 }
 
@@ -106,4 +108,16 @@ void BoardInteraction::newCardFromToolbar()
         return;
     m_hooks.suspendRefresh();
     track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), 1, editorHooks()));
+}
+
+void BoardInteraction::panelHeadingClicked(int panel)
+{
+    BoardView *view = m_board.view();
+    if (!view || m_editor)
+        return;
+    m_hooks.suspendRefresh();
+    QString heading = view->canvas()->heading(panel);
+    if (renamePanel(m_context, panel, heading, m_frame))
+        view->canvas()->setHeading(panel, heading);
+    m_hooks.resumeRefresh();
 }

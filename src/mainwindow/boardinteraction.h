@@ -46,6 +46,7 @@ private:
     void cardDragged(int button, int targetPanel, double yTwips);
     void panelPressed(double yTwips);
     void panelDoubleClicked(int panel);
+    void panelHeadingClicked(int panel);
     void track(CardEditor *editor);
     EditorHooks editorHooks();
     EditorBoard editorBoard() const;

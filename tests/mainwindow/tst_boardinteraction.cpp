@@ -26,6 +26,9 @@ struct RunningBoard {
 
     RunningBoard()
     {
+        // The start-up reads the rights from the settings, as the sign-on leaves them.
+        project.state().userStrength.clear();
+        project.state().projectPath.clear();
         project.settings().setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
         project.settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
         project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
@@ -71,6 +74,7 @@ private slots:
     void doubleClickCreatesACardInThatPanel();
     void toolbarButtonFiveCreatesInPanelOne();
     void draggedCardStaysAfterARestart();
+    void readOnlyUserCannotRenameAPanel();
 };
 
 void BoardInteractionTest::clickOpensTheCardAndSaveShowsAtOnce()
@@ -159,6 +163,19 @@ void BoardInteractionTest::draggedCardStaysAfterARestart()
     board.start();
     QVERIFY(board.card(401));
     QCOMPARE(board.card(401)->ref, qint32(ref));
+}
+
+void BoardInteractionTest::readOnlyUserCannotRenameAPanel()
+{
+    RunningBoard board;
+    board.project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("1"));
+    board.start();
+    board.project.dialogs.clear();
+    QTest::mouseClick(board.canvas(), Qt::LeftButton, {}, board.canvas()->headingRect(2).center());
+    QCOMPARE(board.project.dialogs.messages.size(), 1);
+    QCOMPARE(board.canvas()->heading(2), QStringLiteral("Panel 2"));
+    QCOMPARE(board.project.db().scalar(QStringLiteral("SELECT Display_name FROM tblPanel WHERE Panel = 2")).toString(),
+             QStringLiteral("Panel 2"));
 }
 
 QTEST_MAIN(BoardInteractionTest)

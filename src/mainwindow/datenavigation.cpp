@@ -1,0 +1,163 @@
+#include "mainwindow/datenavigation.h"
+
+#include "board/boardlayout.h"
+#include "board/periods.h"
+#include "mainwindow/errorreport.h"
+#include "mainwindow/refreshcontrol.h"
+#include "store/appcontext.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QEvent>
+#include <QSignalBlocker>
+
+namespace DateStepping {
+
+QDate step(const QDate &date, const QString &periodView, int direction)
+{
+    // QDate's month and year steps keep the day or take the last day of a
+    // shorter month.
+    if (periodView.isEmpty())
+        return date.addDays(direction);
+    if (periodView == PeriodView::Week)
+        return date.addDays(7 * direction);
+    if (periodView == PeriodView::Month)
+        return date.addMonths(direction);
+    if (periodView == PeriodView::Quarter)
+        return date.addMonths(3 * direction);
+    if (periodView == PeriodView::Year)
+        return date.addYears(direction);
+    return date;
+}
+
+}  // namespace DateStepping
+
+QString boardTitle(const ProgramState &state, const QDate &date)
+{
+    return BoardLayout::titleFor(state.systemName, state.useDate, Periods::viewText(state.periodView, date));
+}
+
+namespace {
+
+// Keeps the wait pointer up for as long as it lives.
+struct WaitPointer {
+    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
+    WaitPointer(const WaitPointer &) = delete;
+    WaitPointer &operator=(const WaitPointer &) = delete;
+};
+
+}  // namespace
+
+DateNavigation::DateNavigation(AppContext &context, QAbstractButton &down, QDateEdit &picker, QAbstractButton &up,
+                               RefreshControl &refresh, TitleSink showTitle, QObject *parent)
+    : QObject(parent), m_context(context), m_down(&down), m_picker(&picker), m_up(&up), m_refresh(refresh),
+      m_showTitle(std::move(showTitle))
+{
+    connect(&down, &QAbstractButton::clicked, this, &DateNavigation::stepBack);
+    connect(&up, &QAbstractButton::clicked, this, &DateNavigation::stepForward);
+    connect(&picker, &QDateEdit::editingFinished, this, &DateNavigation::typedDateFinished);
+    picker.installEventFilter(this);
+    watchCalendar();
+    for (QWidget *control : std::initializer_list<QWidget *>{&down, &picker, &up})
+        control->setEnabled(true);
+}
+
+QDate DateNavigation::date() const { return m_picker ? m_picker->date() : QDate(); }
+
+void DateNavigation::watchCalendar()
+{
+    if (!m_picker || !m_picker->calendarPopup())
+        return;
+    // The calendar drops down in a popup window of its own.
+    if (QCalendarWidget *calendar = m_picker->calendarWidget()) {
+        m_calendarPopup = calendar->window();
+        if (m_calendarPopup && m_calendarPopup != m_picker->window())
+            m_calendarPopup->installEventFilter(this);
+        else
+            m_calendarPopup.clear();
+    }
+}
+
+bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_picker) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            m_refresh.suspendRefresh();
+            break;
+        case QEvent::KeyPress:
+        case QEvent::Wheel:
+            // Typing (or turning the wheel) changes the date in place.
+            editingStarts();
+            m_refresh.suspendRefresh();
+            break;
+        default:
+            break;
+        }
+    } else if (watched == m_calendarPopup) {
+        if (event->type() == QEvent::Show) {
+            m_refresh.suspendRefresh();
+        } else if (event->type() == QEvent::Hide) {
+            // Close up: once the picker has taken the chosen date.
+            QMetaObject::invokeMethod(this, &DateNavigation::redraw, Qt::QueuedConnection);
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DateNavigation::editingStarts()
+{
+    if (m_editing || !m_picker)
+        return;
+    m_editing = true;
+    m_dateBeforeEditing = m_picker->date();
+}
+
+void DateNavigation::typedDateFinished()
+{
+    if (!m_editing || !m_picker || (m_calendarPopup && m_calendarPopup->isVisible()))
+        return;
+    m_editing = false;
+    if (m_picker->date() != m_dateBeforeEditing)
+        redraw();
+    else
+        m_refresh.resumeRefresh();
+}
+
+void DateNavigation::step(int direction)
+{
+    if (!m_picker)
+        return;
+    m_refresh.suspendRefresh();
+    m_down->setEnabled(false);
+    m_up->setEnabled(false);
+    const QDate next = DateStepping::step(m_picker->date(), m_context.state.periodView, direction);
+    {
+        const QSignalBlocker quiet(m_picker);
+        m_picker->setDate(next);
+    }
+    redraw();
+    m_down->setEnabled(true);
+    m_up->setEnabled(true);
+}
+
+void DateNavigation::redraw()
+{
+    if (!m_picker)
+        return;
+    ErrorReport(m_context).guard(RedrawOperation, [this] {
+        const QDate shown = m_picker->date();
+        if (m_showTitle)
+            m_showTitle(boardTitle(m_context.state, shown));
+        m_context.state.tbLastSlot = -999;
+        m_editing = false;
+        {
+            const WaitPointer wait;
+            m_refresh.refreshBoard();
+        }
+        m_refresh.resumeRefresh();
+    });
+}

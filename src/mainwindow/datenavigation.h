@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QAbstractButton;
+class QDateEdit;
+class RefreshControl;
+struct AppContext;
+struct ProgramState;
+
+// Moving the board's date by one unit of the period in force.
+namespace DateStepping {
+
+inline constexpr int Back = -1;
+inline constexpr int Forward = 1;
+
+// No period: a day; "w": a week; "m", "q", "y": a month, three months, a
+// year, keeping the day of the month or taking the last day of a shorter
+// month. Any other code leaves the date as it is.
+QDate step(const QDate &date, const QString &periodView, int direction);
+
+}  // namespace DateStepping
+
+// The board's title after a change of date or view: the board's name, and
+// with dates in use " - " and the view text (the date, "Week n", the month's
+// name, "Quarter q" or the year).
+QString boardTitle(const ProgramState &state, const QDate &date);
+
+// The date controls of the main window's bar: "-" (cmdDown), the date picker
+// DTPicker1 and "+" (cmdUp), and Redraw, which shows the board for the date
+// and view in force.
+//
+// The picker: a press on it, typing in it or opening its calendar suspends
+// the refresh; closing the calendar redraws the board (and resumes the
+// refresh), as does finishing a typed date that differs from the date before
+// the typing.
+class DateNavigation : public QObject {
+    Q_OBJECT
+public:
+    using TitleSink = std::function<void(const QString &title)>;
+
+    static inline const QString RedrawOperation = QStringLiteral("Date Picker Close Up");
+
+    // Connects the buttons and the picker and enables them. showTitle puts
+    // the title on the board (lblSystem and its shadow).
+    DateNavigation(AppContext &context, QAbstractButton &down, QDateEdit &picker, QAbstractButton &up,
+                   RefreshControl &refresh, TitleSink showTitle, QObject *parent = nullptr);
+
+    // "-" and "+".
+    void stepBack() { step(DateStepping::Back); }
+    void stepForward() { step(DateStepping::Forward); }
+    void step(int direction);
+
+    // Redraw: the title, then RefreshBoard for the picker's date, then
+    // ResumeRefresh.
+    void redraw();
+
+    QDate date() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void watchCalendar();
+    void editingStarts();
+    void typedDateFinished();
+
+    AppContext &m_context;
+    QPointer<QAbstractButton> m_down;
+    QPointer<QDateEdit> m_picker;
+    QPointer<QAbstractButton> m_up;
+    RefreshControl &m_refresh;
+    TitleSink m_showTitle;
+    QPointer<QWidget> m_calendarPopup;
+    bool m_editing = false;
+    QDate m_dateBeforeEditing;
+};

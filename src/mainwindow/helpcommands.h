@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class AboutDialog;
+class QWidget;
+struct AppContext;
+
+// The Help menu: the manual (an HTML manual in the Help folder beside the
+// program, opened in the browser), the web site and the About window. Also
+// OpenDocument, which hands a text to the system: a file, a web address, or
+// a mail address (a text with an at sign, opened as "mailto:" + the text).
+class HelpCommands : public QObject {
+    Q_OBJECT
+public:
+    // Hands an address to the system's browser, mail program or file viewer.
+    using UrlOpener = std::function<bool(const QUrl &url)>;
+
+    static inline const QString ManualFolder = QStringLiteral("Help");
+    static inline const QString ManualFile = QStringLiteral("KivCards.html");
+    static inline const QString WebSite = QStringLiteral("https://kivcards.example.org/");
+
+    // programFolder: where the program is installed (its Help folder holds
+    // the manual); empty for the running program's folder. opener: empty for
+    // the desktop's own.
+    explicit HelpCommands(AppContext &context, QWidget *window = nullptr, QString programFolder = {},
+                          UrlOpener opener = {}, QObject *parent = nullptr);
+
+    // Connects mnuHelpT, mnuHelpZ and mnuHelpA under actionRoot and enables
+    // them.
+    void connectMenu(QObject &actionRoot);
+
+    // "KivCards Help".
+    void showManual();
+    // The web-site item.
+    void showWebSite();
+    // "About", modeless.
+    AboutDialog *showAbout();
+
+    // OpenDocument: an empty text does nothing; the handler's answer is not
+    // examined.
+    void openDocument(const QString &text);
+
+    QString manualPath() const;
+    static QString manualMissingText(const QString &path);
+
+private:
+    AppContext &m_context;
+    QPointer<QWidget> m_window;
+    QString m_programFolder;
+    UrlOpener m_opener;
+};

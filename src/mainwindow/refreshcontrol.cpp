@@ -1,0 +1,202 @@
+#include "mainwindow/refreshcontrol.h"
+
+#include "common/dialogs.h"
+#include "common/kiverror.h"
+#include "mainwindow/errorreport.h"
+#include "store/appcontext.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QTimer>
+#include <QWidget>
+
+namespace RefreshWarnings {
+
+void refreshNotSet(Dialogs &dialogs) { dialogs.message(NotSetTitle, NotSetText, MessageIcon::Information); }
+
+void reminderAffected(Dialogs &dialogs) { dialogs.message(ReminderTitle, ReminderText, MessageIcon::Information); }
+
+}  // namespace RefreshWarnings
+
+RefreshTicker::Step RefreshTicker::tick(qint32 refreshInterval)
+{
+    const int seconds = refreshInterval / 1000;
+    if (seconds > 60) {
+        // Counted in one-second ticks. An interval shortened while the count
+        // was above it refreshes at the next tick rather than never.
+        if (++m_count < seconds)
+            return {CountingTickMs, false};
+        m_count = 0;
+        return {CountingTickMs, true};
+    }
+    return {refreshInterval, true};
+}
+
+ProjectChangeWatch::Stamp ProjectChangeWatch::current()
+{
+    Stamp stamp;
+    stamp.dataVersion = m_db.dataVersion();
+    stamp.path = m_db.path();
+    stamp.connection = m_db.generation();
+    return stamp;
+}
+
+bool ProjectChangeWatch::showsTimeOfDay(const ProgramState &state) { return state.useDate && state.remindMe; }
+
+bool ProjectChangeWatch::mustReload(const ProgramState &state) { return state.assistMode || showsTimeOfDay(state); }
+
+namespace {
+
+// Suspends the refresh while the watched dialog is shown.
+class DialogRefreshPause : public QObject {
+public:
+    DialogRefreshPause(RefreshSwitch &refresh, QWidget &dialog) : QObject(&dialog), m_refresh(refresh)
+    {
+        dialog.installEventFilter(this);
+        if (dialog.isVisible())
+            m_refresh.suspendRefresh();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_refresh.suspendRefresh();
+        else if (event->type() == QEvent::Hide)
+            m_refresh.resumeRefresh();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    RefreshSwitch &m_refresh;
+};
+
+}  // namespace
+
+RefreshControl::RefreshControl(AppContext &context, QTimer &timer, QAbstractButton &button, BoardRefresh refreshBoard,
+                               QObject *parent)
+    : QObject(parent), m_context(context), m_timer(timer), m_button(&button),
+      m_refreshBoard(std::move(refreshBoard)), m_watch(context.db)
+{
+    connect(&m_timer, &QTimer::timeout, this, &RefreshControl::tick);
+    connect(&button, &QAbstractButton::clicked, this, &RefreshControl::toggleRefresh);
+    button.setEnabled(true);
+}
+
+QString RefreshControl::startedTip(qint32 refreshInterval)
+{
+    return QStringLiteral("Refresh Started every ") + QString::number(refreshInterval / 1000)
+           + QStringLiteral(" seconds");
+}
+
+void RefreshControl::suspendRefresh()
+{
+    m_context.state.refreshSuspended = true;
+    m_timer.stop();
+    if (m_button) {
+        m_button->setText(RefreshOffCaption);
+        m_button->setToolTip(SuspendedTip);
+    }
+}
+
+void RefreshControl::resumeRefresh()
+{
+    m_context.state.refreshSuspended = false;
+    if (m_context.state.refreshInterval != 0) {
+        if (m_timer.interval() < RefreshTicker::CountingTickMs)
+            m_timer.setInterval(RefreshTicker::CountingTickMs);
+        m_timer.start();
+        if (m_button)
+            m_button->setText(RefreshOnCaption);
+    } else {
+        m_timer.stop();
+        if (m_button)
+            m_button->setText(RefreshOffCaption);
+    }
+}
+
+bool RefreshControl::refreshBoard()
+{
+    std::optional<ProjectChangeWatch::Stamp> before;
+    try {
+        before = m_watch.current();
+    } catch (const KivError &) {
+        // The reload meets the same trouble and reports it.
+    }
+    const bool ok = m_refreshBoard && m_refreshBoard();
+    if (ok && before)
+        m_watch.loadedAt(*before);
+    else
+        m_watch.forget();
+    return ok;
+}
+
+void RefreshControl::tick()
+{
+    ErrorReport(m_context).guard(TickOperation, [this] {
+        if (m_button)
+            m_button->setText(RefreshOnCaption);
+        const qint32 interval = m_context.state.refreshInterval;
+        if (interval <= 0) {
+            // Refresh is off: a tick left over from before does nothing.
+            m_timer.stop();
+            return;
+        }
+        const RefreshTicker::Step step = m_ticker.tick(interval);
+        m_timer.setInterval(step.timerInterval);
+        if (step.reload)
+            timedReload();
+    });
+}
+
+void RefreshControl::timedReload()
+{
+    // Read before the reload: a commit that lands during it moves the
+    // counter again and is picked up by the next tick.
+    const ProjectChangeWatch::Stamp now = m_watch.current();
+    if (!ProjectChangeWatch::mustReload(m_context.state) && m_watch.isUnchangedSinceLoad(now)) {
+        ++m_skippedReloads;
+        return;
+    }
+    ++m_timedReloads;
+    if (m_refreshBoard && m_refreshBoard())
+        m_watch.loadedAt(now);
+    else
+        m_watch.forget();
+}
+
+void RefreshControl::toggleRefresh()
+{
+    ProgramState &state = m_context.state;
+    if (m_button)
+        m_button->setEnabled(false);
+    if (m_timer.isActive()) {
+        suspendRefresh();
+        m_savedInterval = state.refreshInterval;
+        state.refreshInterval = 0;
+        if (m_button)
+            m_button->setToolTip(SwitchedOffTip);
+        if (state.remindMe)
+            RefreshWarnings::reminderAffected(m_context.dialogs);
+    } else {
+        refreshBoard();
+        if (m_savedInterval > 0)
+            state.refreshInterval = m_savedInterval;
+        if (m_button)
+            m_button->setToolTip(startedTip(state.refreshInterval));
+        if (state.refreshInterval == 0)
+            RefreshWarnings::refreshNotSet(m_context.dialogs);
+        resumeRefresh();
+    }
+    if (m_button)
+        m_button->setEnabled(true);
+}
+
+void RefreshControl::projectClosing()
+{
+    m_context.state.refreshInterval = 0;
+    m_timer.setInterval(RefreshTicker::CountingTickMs);
+    m_watch.forget();
+}
+
+void RefreshControl::suspendWhileOpen(QWidget &dialog) { new DialogRefreshPause(*this, dialog); }

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Dialogs;
+class ProjectDatabase;
+class QAbstractButton;
+class QTimer;
+class QWidget;
+struct AppContext;
+struct ProgramState;
+
+// The switch every menu, command and dialog uses to stop the board's timed
+// refresh while the user works, and to start it again afterwards.
+class RefreshSwitch {
+public:
+    virtual ~RefreshSwitch() = default;
+    virtual void suspendRefresh() = 0;
+    virtual void resumeRefresh() = 0;
+};
+
+// The warnings given when the refresh ends up switched off.
+namespace RefreshWarnings {
+inline const QString NotSetTitle = QStringLiteral("Refresh Rate");
+inline const QString NotSetText = QStringLiteral("Warning your current Refresh is O seconds AND not set");
+inline const QString ReminderTitle = QStringLiteral("Refresh Set to zero");
+inline const QString ReminderText = QStringLiteral("Warning, setting Refresh off will affect your Reminder!");
+
+void refreshNotSet(Dialogs &dialogs);
+void reminderAffected(Dialogs &dialogs);
+}  // namespace RefreshWarnings
+
+// How the refresh timer's ticks turn into board reloads. Intervals up to a
+// minute run on the timer itself; longer ones are counted in one-second
+// ticks.
+class RefreshTicker {
+public:
+    static constexpr int CountingTickMs = 1000;
+
+    struct Step {
+        int timerInterval = CountingTickMs;  // the timer's interval from now on
+        bool reload = false;                 // reload the board on this tick
+    };
+
+    // One tick with the refresh interval in force (ms, above 0).
+    Step tick(qint32 refreshInterval);
+    int count() const { return m_count; }
+
+private:
+    int m_count = 0;
+};
+
+// Tells whether the project has changed since the board last loaded its
+// cards. SQLite's data_version moves whenever another connection (another
+// user, another program) commits to the file; this program's own changes do
+// not move it, and are shown by the explicit refresh that ends every command.
+class ProjectChangeWatch {
+public:
+    struct Stamp {
+        QString path;
+        int connection = 0;  // the shared connection's generation
+        qint64 dataVersion = 0;
+        bool operator==(const Stamp &) const = default;
+    };
+
+    explicit ProjectChangeWatch(ProjectDatabase &db) : m_db(db) {}
+
+    // The project's stamp now (opens the connection when closed).
+    Stamp current();
+    // The board shows the project as it was at this stamp.
+    void loadedAt(const Stamp &stamp) { m_loaded = stamp; }
+    void forget() { m_loaded.reset(); }
+    bool isUnchangedSinceLoad(const Stamp &now) const { return m_loaded && *m_loaded == now; }
+
+    // A timed reload must run even for an unchanged project while the board
+    // shows something that depends on the time of day: the reminder.
+    static bool showsTimeOfDay(const ProgramState &state);
+    // Assist mode asks before showing cards; the question is not skipped.
+    static bool mustReload(const ProgramState &state);
+
+private:
+    ProjectDatabase &m_db;
+    std::optional<Stamp> m_loaded;
+};
+
+// The board's timed refresh: the timer tmrRefresh, the button cmdRefresh,
+// SuspendRefresh and ResumeRefresh. The board reload itself comes from the
+// main window (RefreshBoard for the date in DTPicker1).
+//
+// A timer tick that finds the project unchanged since its last timed reload
+// does not reload it, so an idle board costs one cheap query per tick.
+class RefreshControl : public QObject, public RefreshSwitch {
+    Q_OBJECT
+public:
+    using BoardRefresh = std::function<bool()>;
+
+    static inline const QString RefreshOffCaption = QStringLiteral("Refresh Off");
+    static inline const QString RefreshOnCaption = QStringLiteral("Refresh On");
+    static inline const QString SuspendedTip = QStringLiteral("Refresh switched off during Menu Options");
+    static inline const QString SwitchedOffTip = QStringLiteral("Refresh Suspended");
+    static inline const QString TickOperation = QStringLiteral("Timer Control");
+
+    // Takes over the timer's timeout and the button's click, and enables the
+    // button.
+    RefreshControl(AppContext &context, QTimer &timer, QAbstractButton &button, BoardRefresh refreshBoard,
+                   QObject *parent = nullptr);
+
+    void suspendRefresh() override;
+    void resumeRefresh() override;
+
+    // RefreshBoard: always reloads. Returns false after an error (reported by
+    // the board) or without a board.
+    bool refreshBoard();
+
+    // A tick of tmrRefresh.
+    void tick();
+    // A click of cmdRefresh: refresh off (keeping the interval), or on again.
+    void toggleRefresh();
+
+    // Opening another project: the interval is emptied and the timer goes
+    // back to one-second ticks until the new board has loaded.
+    void projectClosing();
+
+    // The dialog suspends the refresh when it shows and resumes it when it
+    // closes.
+    void suspendWhileOpen(QWidget &dialog);
+
+    // "Refresh Started every 45 seconds".
+    static QString startedTip(qint32 refreshInterval);
+
+    qint32 savedInterval() const { return m_savedInterval; }
+    int tickCount() const { return m_ticker.count(); }
+    // Timed reloads done and skipped (unchanged project) so far.
+    int timedReloads() const { return m_timedReloads; }
+    int skippedReloads() const { return m_skippedReloads; }
+
+private:
+    void timedReload();
+
+    AppContext &m_context;
+    QTimer &m_timer;
+    QPointer<QAbstractButton> m_button;
+    BoardRefresh m_refreshBoard;
+    RefreshTicker m_ticker;
+    ProjectChangeWatch m_watch;
+    qint32 m_savedInterval = 0;
+    int m_timedReloads = 0;
+    int m_skippedReloads = 0;
+};

@@ -1,0 +1,153 @@
+#include "mainwindow/viewcommands.h"
+
+#include "mainwindow/datenavigation.h"
+#include "mainwindow/errorreport.h"
+#include "store/appcontext.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLineEdit>
+
+namespace ViewCommandRules {
+
+namespace {
+
+ViewCommandSpec period(ViewCommand command, const char *item, const char *title, const QString &periodView,
+                       const char *operation)
+{
+    return {command, QString::fromLatin1(item), QString::fromLatin1(title), periodView, DateView::Equal,
+            /*switchesDeduceDateOff*/ false, QString::fromLatin1(operation)};
+}
+
+ViewCommandSpec dateOnly(ViewCommand command, const char *item, const char *title, const QString &dateView,
+                         const char *operation)
+{
+    return {command, QString::fromLatin1(item), QString::fromLatin1(title), PeriodView::None, dateView,
+            /*switchesDeduceDateOff*/ true, QString::fromLatin1(operation)};
+}
+
+}  // namespace
+
+const QList<ViewCommandSpec> &all()
+{
+    static const QList<ViewCommandSpec> specs{
+        period(ViewCommand::ByWeek, "qryByWeek", "View By Week", PeriodView::Week, "View by Week"),
+        period(ViewCommand::ByMonth, "qryByMonth", "View By Month", PeriodView::Month, "View By Month"),
+        period(ViewCommand::ByQuarter, "qryByQuarter", "View By Quarter", PeriodView::Quarter, "View by Quarter"),
+        period(ViewCommand::ByYear, "qryByYear", "View By Year", PeriodView::Year, "View by Year"),
+        // Clear View is never refused and traps nothing of its own.
+        {ViewCommand::ClearView, QStringLiteral("qryClear"), QString(), PeriodView::None, DateView::Equal, true,
+         QString()},
+        dateOnly(ViewCommand::DateOnly, "qryEqual", "View By Date", DateView::Equal, "View by Day Only"),
+        dateOnly(ViewCommand::DateAndPrior, "qryEqandLess", "View By Today and Before", DateView::AndPrior,
+                 "View By Today and Before"),
+        dateOnly(ViewCommand::DateAndFuture, "qryEqandGrtr", "View By Today and After", DateView::AndFuture,
+                 "View by Today and After"),
+        dateOnly(ViewCommand::PriorOnly, "qryLess", "View Before Only", DateView::PriorOnly, "View by Before Only"),
+        dateOnly(ViewCommand::FutureOnly, "qryGrtr", "View After", DateView::FutureOnly, "View After Only"),
+    };
+    return specs;
+}
+
+const ViewCommandSpec &spec(ViewCommand command)
+{
+    for (const ViewCommandSpec &entry : all()) {
+        if (entry.command == command)
+            return entry;
+    }
+    return all().first();
+}
+
+std::optional<ViewCommand> byItemName(const QString &itemName)
+{
+    for (const ViewCommandSpec &entry : all()) {
+        if (entry.itemName == itemName)
+            return entry.command;
+    }
+    return std::nullopt;
+}
+
+ViewCommandOutcome apply(ViewCommand command, ProgramState &state)
+{
+    const ViewCommandSpec &s = spec(command);
+    ViewCommandOutcome outcome;
+    if (state.timeBanding && !s.refusalTitle.isEmpty()) {
+        outcome.refused = true;
+        outcome.refusalTitle = s.refusalTitle;
+        return outcome;
+    }
+    state.periodView = s.periodView;
+    state.dateView = s.dateView;
+    if (s.switchesDeduceDateOff) {
+        state.deduceDate = false;
+        outcome.deduceDateSwitchedOff = true;
+    }
+    // "Clear View" shows itself as "Date Only".
+    outcome.checkedItem = command == ViewCommand::ClearView ? spec(ViewCommand::DateOnly).itemName : s.itemName;
+    outcome.presentation = UserView::presentation(state);
+    return outcome;
+}
+
+}  // namespace ViewCommandRules
+
+ViewCommands::ViewCommands(AppContext &context, QObject &actionRoot, QLineEdit &oper, QAbstractButton &down,
+                           QAbstractButton &up, DateNavigation &navigation, QObject *parent)
+    : QObject(parent), m_context(context), m_actionRoot(actionRoot), m_oper(&oper), m_down(&down), m_up(&up),
+      m_navigation(navigation)
+{
+    for (const ViewCommandSpec &entry : ViewCommandRules::all()) {
+        QAction *action = item(entry.itemName);
+        if (!action)
+            continue;
+        action->setEnabled(true);
+        const ViewCommand command = entry.command;
+        connect(action, &QAction::triggered, this, [this, action, command](bool checked) {
+            // The check marks change only with the view: a click's own
+            // toggle is undone first.
+            if (action->isCheckable())
+                action->setChecked(!checked);
+            run(command);
+        });
+    }
+}
+
+QAction *ViewCommands::item(const QString &name) const { return m_actionRoot.findChild<QAction *>(name); }
+
+void ViewCommands::run(ViewCommand command)
+{
+    const ViewCommandSpec &spec = ViewCommandRules::spec(command);
+    const auto body = [this, command] {
+        ProgramState &state = m_context.state;
+        const ViewCommandOutcome outcome = ViewCommandRules::apply(command, state);
+        if (outcome.refused) {
+            m_context.dialogs.message(outcome.refusalTitle, ViewCommandRules::TimeBandingRefusal);
+            return;
+        }
+        show(outcome);
+        ErrorReport(m_context).guard(SaveOperation, [this] { UserView::saveUserView(m_context.db, m_context.state); });
+        m_navigation.redraw();
+    };
+    if (spec.operation.isEmpty()) {
+        body();
+        return;
+    }
+    ErrorReport(m_context).guard(spec.operation, body);
+}
+
+void ViewCommands::show(const ViewCommandOutcome &outcome)
+{
+    for (const ViewCommandSpec &entry : ViewCommandRules::all()) {
+        if (QAction *action = item(entry.itemName); action && action->isCheckable())
+            action->setChecked(entry.itemName == outcome.checkedItem);
+    }
+    if (outcome.deduceDateSwitchedOff) {
+        if (QAction *deduce = item(QStringLiteral("mnuDedDate")))
+            deduce->setChecked(false);
+    }
+    if (m_oper)
+        m_oper->setText(outcome.presentation.operText);
+    if (m_down)
+        m_down->setToolTip(outcome.presentation.backTip);
+    if (m_up)
+        m_up->setToolTip(outcome.presentation.forwardTip);
+}

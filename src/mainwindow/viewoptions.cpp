@@ -1,0 +1,344 @@
+#include "mainwindow/viewoptions.h"
+
+#include "editor/cardeditor.h"
+#include "mainwindow/errorreport.h"
+#include "mainwindow/refreshcontrol.h"
+#include "mainwindow/refreshintervaldialog.h"
+#include "store/appcontext.h"
+#include "store/userview.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// The user's own settings keys.
+const QString ShowCountKey = QStringLiteral("showcount");
+const QString ReminderKey = QStringLiteral("reminder");
+const QString BlockKey = QStringLiteral("block");
+const QString SwapButtonsKey = QStringLiteral("SwapButtons");
+// Read by the drag (and by this dialog) under this spelling; the settings
+// store tells keys apart by case.
+const QString MoveIconKey = QStringLiteral("moveicon");
+
+}  // namespace
+
+SettingsMenuState SettingsMenuState::forState(const ProgramState &state)
+{
+    SettingsMenuState menu;
+    menu.viewMenusEnabled = !state.timeBanding && state.useDate;
+    menu.reminderEnabled = state.useDate;
+    menu.blockTimeEnabled = state.timeBanding;
+    menu.blockTimeChecked = state.timeBanding && state.blockTime;
+    return menu;
+}
+
+namespace ViewOptionRules {
+
+std::optional<Notice> deduceDateRefusal(const ProgramState &state, int highestPanel)
+{
+    if (highestPanel < DeduceDateMinimumPanels)
+        return Notice{QString(),
+                      QStringLiteral("For Deduce Date to work you must have a minimum of 7 panels, you have ")
+                          + QString::number(highestPanel)};
+    // A quarter view does not count.
+    const QString &period = state.periodView;
+    if (period != PeriodView::Week && period != PeriodView::Month && period != PeriodView::Year)
+        return Notice{QStringLiteral("Deduce Date Period View not set"),
+                      QStringLiteral("Deduce Date only works if the Period View is set to Week, Month or Year")};
+    return std::nullopt;
+}
+
+std::optional<Notice> queueTimeRefusal(const ProgramState &state)
+{
+    if (!state.timeBanding)
+        return std::nullopt;
+    return Notice{QString(), joinLines({QStringLiteral("Show queue time will not work with timebanding"),
+                                        QStringLiteral("However it does use the values on the timebanding tab in "
+                                                       "Project Settings"),
+                                        QStringLiteral("To use it go to Project Settings, Check time banding, make "
+                                                       "your entries, uncheck timebanding")})};
+}
+
+std::optional<Notice> reminderWarning(const ProgramState &state)
+{
+    if (!state.remindMe || state.refreshInterval != 0)
+        return std::nullopt;
+    return Notice{QStringLiteral("Reminder Click"),
+                  QStringLiteral("Warning for Reminder to work as intended Refresh must be activated, and it's not!"),
+                  MessageIcon::Information};
+}
+
+FileRequest moveIconRequest(const QString &iconInUse, const QString &programFolder)
+{
+    return {QStringLiteral("Choose an icon"), QStringLiteral("Icon Files (*.ico) |*.ico"),
+            iconInUse.isEmpty() ? programFolder : iconInUse};
+}
+
+Notice moveIconNotChanged()
+{
+    return {QStringLiteral("Move Icon not changed"), QStringLiteral("A new move icon has not been selected")};
+}
+
+}  // namespace ViewOptionRules
+
+ViewOptions::ViewOptions(AppContext &context, QObject &actionRoot, RefreshControl &refresh, ViewOptionHooks hooks,
+                         QObject *parent)
+    : QObject(parent), m_context(context), m_actionRoot(actionRoot), m_refresh(refresh), m_hooks(std::move(hooks))
+{
+    connectItem("mnuSFont", &ViewOptions::toggleSmallFonts);
+    connectItem("mnuBlock", &ViewOptions::toggleBlockTime);
+    connectItem("mnuCount", &ViewOptions::toggleCountCards);
+    connectItem("mnuBtnSwap", &ViewOptions::toggleSwapButtons);
+    connectItem("mnuSettingsIcon", &ViewOptions::chooseMoveIcon);
+    connectItem("mnuRefresh", &ViewOptions::openRefreshInterval);
+    connectItem("mnuReminder", &ViewOptions::toggleReminder);
+    connectItem("mnuPnlOne", &ViewOptions::toggleIgnorePanel1);
+    connectItem("mnuDedDate", &ViewOptions::toggleDeduceDate);
+    connectItem("mnuShowQTime", &ViewOptions::toggleQueueTime);
+    if (auto *menu = m_actionRoot.findChild<QMenu *>(QStringLiteral("mnuSettings")))
+        connect(menu, &QMenu::aboutToShow, this, &ViewOptions::settingsMenuOpening);
+}
+
+QAction *ViewOptions::item(const QString &name) const { return m_actionRoot.findChild<QAction *>(name); }
+
+void ViewOptions::check(const QString &name, bool on) const
+{
+    if (QAction *action = item(name))
+        action->setChecked(on);
+}
+
+void ViewOptions::connectItem(const char *name, void (ViewOptions::*handler)())
+{
+    QAction *action = item(QString::fromLatin1(name));
+    if (!action)
+        return;
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, handler);
+}
+
+void ViewOptions::saveView() { UserView::saveUserView(m_context.db, m_context.state); }
+
+int ViewOptions::highestPanel() const
+{
+    return m_hooks.highestPanel ? m_hooks.highestPanel() : m_context.state.panelsMax;
+}
+
+void ViewOptions::settingsMenuOpening()
+{
+    m_refresh.suspendRefresh();
+    const SettingsMenuState menu = SettingsMenuState::forState(m_context.state);
+    for (const char *name : {"mnuPerView", "mnuDateDisp"}) {
+        if (QAction *action = item(QString::fromLatin1(name)))
+            action->setEnabled(menu.viewMenusEnabled);
+    }
+    if (QAction *reminder = item(QStringLiteral("mnuReminder"))) {
+        reminder->setEnabled(menu.reminderEnabled);
+        if (!menu.reminderEnabled)
+            reminder->setChecked(false);
+    }
+    if (QAction *block = item(QStringLiteral("mnuBlock"))) {
+        block->setEnabled(menu.blockTimeEnabled);
+        if (menu.blockTimeEnabled)
+            block->setChecked(menu.blockTimeChecked);
+    }
+}
+
+void ViewOptions::toggleSmallFonts()
+{
+    ErrorReport(m_context).guard(QStringLiteral("Choose Fonts Click"), [this] {
+        ProgramState &state = m_context.state;
+        state.useSmallFonts = !state.useSmallFonts;
+        check(QStringLiteral("mnuSFont"), state.useSmallFonts);
+        saveView();
+        m_refresh.refreshBoard();
+        m_refresh.resumeRefresh();
+    });
+}
+
+void ViewOptions::toggleBlockTime()
+{
+    ErrorReport(m_context).guard(QStringLiteral("Block Time Click"), [this] {
+        ProgramState &state = m_context.state;
+        state.blockTime = !state.blockTime;
+        check(QStringLiteral("mnuBlock"), state.blockTime);
+        m_context.settings.setUserSwitch(state.userId, BlockKey, state.blockTime);
+        m_refresh.refreshBoard();
+    });
+}
+
+void ViewOptions::toggleCountCards()
+{
+    ErrorReport(m_context).guard(QStringLiteral("Count Click"), [this] {
+        ProgramState &state = m_context.state;
+        state.showCount = !state.showCount;
+        check(QStringLiteral("mnuCount"), state.showCount);
+        m_context.settings.setUserSwitch(state.userId, ShowCountKey, state.showCount);
+        m_refresh.refreshBoard();
+        m_refresh.resumeRefresh();
+    });
+}
+
+void ViewOptions::toggleSwapButtons()
+{
+    ErrorReport(m_context).guard(QStringLiteral("Button Swap"), [this] {
+        ProgramState &state = m_context.state;
+        state.swapButtons = !state.swapButtons;
+        check(QStringLiteral("mnuBtnSwap"), state.swapButtons);
+        m_context.settings.setUserSwitch(state.userId, SwapButtonsKey, state.swapButtons);
+        if (m_hooks.buttonsSwapped)
+            m_hooks.buttonsSwapped(state.swapButtons);
+    });
+}
+
+void ViewOptions::chooseMoveIcon()
+{
+    ErrorReport(m_context).guard(QStringLiteral("Choose Move Icon"), [this] {
+        const QString &user = m_context.state.userId;
+        const std::optional<QString> chosen = m_context.dialogs.openFile(
+            ViewOptionRules::moveIconRequest(m_context.settings.user(user, MoveIconKey), m_hooks.programFolder));
+        if (!chosen) {
+            showNotice(m_context.dialogs, ViewOptionRules::moveIconNotChanged());
+            return;
+        }
+        m_context.settings.setUser(user, MoveIconKey, *chosen);
+    });
+}
+
+void ViewOptions::toggleReminder()
+{
+    ErrorReport(m_context).guard(QStringLiteral("Remind me Click"), [this] {
+        ProgramState &state = m_context.state;
+        state.remindMe = !state.remindMe;
+        m_context.settings.setUserSwitch(state.userId, ReminderKey, state.remindMe);
+        check(QStringLiteral("mnuReminder"), state.remindMe);
+        if (const auto warning = ViewOptionRules::reminderWarning(state))
+            showNotice(m_context.dialogs, *warning);
+        m_refresh.refreshBoard();
+        m_refresh.resumeRefresh();
+    });
+}
+
+void ViewOptions::toggleIgnorePanel1()
+{
+    ErrorReport(m_context).guard(QStringLiteral("Panel One Ignore Click"), [this] {
+        ProgramState &state = m_context.state;
+        state.ignorePanel1 = !state.ignorePanel1;
+        check(QStringLiteral("mnuPnlOne"), state.ignorePanel1);
+        // Shown at the board's next reload.
+        saveView();
+    });
+}
+
+void ViewOptions::toggleDeduceDate()
+{
+    ErrorReport(m_context).guard(QStringLiteral("Deduce Date Click"), [this] {
+        ProgramState &state = m_context.state;
+        if (state.deduceDate) {
+            state.deduceDate = false;
+        } else if (const auto refusal = ViewOptionRules::deduceDateRefusal(state, highestPanel())) {
+            check(QStringLiteral("mnuDedDate"), false);
+            showNotice(m_context.dialogs, *refusal);
+            return;
+        } else {
+            state.deduceDate = true;
+        }
+        check(QStringLiteral("mnuDedDate"), state.deduceDate);
+        saveView();
+    });
+}
+
+void ViewOptions::toggleQueueTime()
+{
+    ErrorReport(m_context).guard(QStringLiteral("Show Queue Time error"), [this] {
+        ProgramState &state = m_context.state;
+        if (state.showQueueTime) {
+            state.showQueueTime = false;
+        } else if (const auto refusal = ViewOptionRules::queueTimeRefusal(state)) {
+            check(QStringLiteral("mnuShowQTime"), false);
+            showNotice(m_context.dialogs, *refusal);
+            return;
+        } else {
+            state.showQueueTime = true;
+        }
+        check(QStringLiteral("mnuShowQTime"), state.showQueueTime);
+        saveView();
+        if (m_hooks.rebuildBoard)
+            m_hooks.rebuildBoard();
+    });
+}
+
+void ViewOptions::openRefreshInterval()
+{
+    ErrorReport(m_context).guard(QStringLiteral("Refresh Interval Load"), [this] {
+        RefreshIntervalDialog::open(m_context, m_refresh, m_hooks.dialogParent);
+    });
+}
+
+ToolbarCommands::ToolbarCommands(AppContext &context, QObject &actionRoot, RefreshSwitch &refresh, QObject *parent)
+    : QObject(parent), m_context(context), m_actionRoot(actionRoot), m_refresh(refresh)
+{
+}
+
+void ToolbarCommands::setCommand(int button, std::function<void()> command)
+{
+    QAction *action = m_actionRoot.findChild<QAction *>(QStringLiteral("tbrMainButton%1").arg(button));
+    if (!action || !command)
+        return;
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, [this, command = std::move(command)] {
+        m_refresh.suspendRefresh();
+        command();
+    });
+}
+
+void ToolbarCommands::setNewCard(std::function<void()> openEditor)
+{
+    m_openEditor = std::move(openEditor);
+    setCommand(NewCardButton, [this] { newCard(); });
+}
+
+void ToolbarCommands::newCard()
+{
+    ErrorReport(m_context).guard(NewCardOperation, [this] {
+        ProgramState &state = m_context.state;
+        if (state.flipMode) {
+            m_context.dialogs.message(CardEditor::NoCreationTitle, CardEditor::NoCreationText);
+            return;
+        }
+        m_context.db.ensureOpen();
+        state.selectedPanel = 1;
+        if (m_openEditor)
+            m_openEditor();
+    });
+}
+
+namespace EditMenuGuards {
+
+std::optional<Notice> findAndReplaceRefusal(const ProgramState &state)
+{
+    if (state.flipMode)
+        return Notice{QStringLiteral("Sorry No Replace during Flip Mode"),
+                      QStringLiteral("It is inadvisable to Find and Replace in Flip Mode")};
+    if (state.isReadOnlyUser())
+        return Notice{QStringLiteral("Sorry No Replace in Read Only Mode"),
+                      QStringLiteral("Sorry you are designated as Read Only you can not Replace")};
+    return std::nullopt;
+}
+
+void connectFindAndReplace(AppContext &context, QObject &actionRoot, std::function<void()> openDialog)
+{
+    QAction *action = actionRoot.findChild<QAction *>(QStringLiteral("mnuFandR"));
+    if (!action || !openDialog)
+        return;
+    action->setEnabled(true);
+    QObject::connect(action, &QAction::triggered, action, [&context, openDialog = std::move(openDialog)] {
+        if (const auto refusal = findAndReplaceRefusal(context.state)) {
+            showNotice(context.dialogs, *refusal);
+            return;
+        }
+        openDialog();
+    });
+}
+
+}  // namespace EditMenuGuards

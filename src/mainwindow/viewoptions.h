@@ -1,0 +1,131 @@
+#pragma once
+
+#include "common/dialogs.h"
+#include "users/notice.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QAction;
+class QWidget;
+class RefreshControl;
+class RefreshSwitch;
+struct AppContext;
+struct ProgramState;
+
+// What opening the Settings menu enables and checks.
+struct SettingsMenuState {
+    bool viewMenusEnabled = false;  // "Period View" and "Date View"
+    bool reminderEnabled = false;   // "Remind me"; unchecked while disabled
+    bool blockTimeEnabled = false;  // "Block Time"; checked from blockTime while enabled
+    bool blockTimeChecked = false;
+
+    static SettingsMenuState forState(const ProgramState &state);
+};
+
+// The refusals and messages of the Settings menu's options.
+namespace ViewOptionRules {
+
+constexpr int DeduceDateMinimumPanels = 7;
+
+// Deduce Date needs seven panels and a week, month or year view.
+std::optional<Notice> deduceDateRefusal(const ProgramState &state, int highestPanel);
+// Show Queue Time cannot be switched on for a time-banded board.
+std::optional<Notice> queueTimeRefusal(const ProgramState &state);
+// "Remind me" switched on while the refresh is off.
+std::optional<Notice> reminderWarning(const ProgramState &state);
+
+// "Choose Move Icon": the file dialog, starting at the icon in use or the
+// program's folder, and the message when it is cancelled.
+FileRequest moveIconRequest(const QString &iconInUse, const QString &programFolder);
+Notice moveIconNotChanged();
+
+}  // namespace ViewOptionRules
+
+// What the options need from the main window.
+struct ViewOptionHooks {
+    std::function<int()> highestPanel;                // the board's highest panel number (default panelsMax)
+    std::function<void()> rebuildBoard;               // unload and load the board window
+    std::function<void(bool swapped)> buttonsSwapped; // the board's drag and open buttons follow
+    QWidget *dialogParent = nullptr;                  // the refresh interval dialog's parent
+    QString programFolder;                            // where the move icon dialog starts
+};
+
+// The Settings menu's options (Use Small Fonts, Block Time, Count Cards,
+// Swap Drag + Open Buttons, Choose Move Icon, Refresh Interval, Remind me,
+// Ignore Panel 1, Deduce Date, Show Queue Time) and the enabling done when
+// the menu opens. Each option is kept where it belongs: the user's view row
+// of the project, or the user's own settings.
+class ViewOptions : public QObject {
+    Q_OBJECT
+public:
+    // actionRoot holds the menu items by name (the main window); the items
+    // are connected and enabled.
+    ViewOptions(AppContext &context, QObject &actionRoot, RefreshControl &refresh, ViewOptionHooks hooks,
+                QObject *parent = nullptr);
+
+    void settingsMenuOpening();
+
+    void toggleSmallFonts();
+    void toggleBlockTime();
+    void toggleCountCards();
+    void toggleSwapButtons();
+    void chooseMoveIcon();
+    void toggleReminder();
+    void toggleIgnorePanel1();
+    void toggleDeduceDate();
+    void toggleQueueTime();
+    void openRefreshInterval();
+
+private:
+    QAction *item(const QString &name) const;
+    void check(const QString &name, bool on) const;
+    void connectItem(const char *name, void (ViewOptions::*handler)());
+    void saveView();
+    int highestPanel() const;
+
+    AppContext &m_context;
+    QObject &m_actionRoot;
+    RefreshControl &m_refresh;
+    ViewOptionHooks m_hooks;
+};
+
+// The toolbar's buttons: every click stops the refresh before its command
+// runs. Button 5 creates a card in panel 1.
+class ToolbarCommands : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int NewCardButton = 5;
+    static inline const QString NewCardOperation = QStringLiteral("Menu - New KivCard");
+
+    ToolbarCommands(AppContext &context, QObject &actionRoot, RefreshSwitch &refresh, QObject *parent = nullptr);
+
+    // Connects toolbar button 1..9 (tbrMainButtonN) to a command and enables
+    // it.
+    void setCommand(int button, std::function<void()> command);
+    // Button 5: openEditor opens the card editor for a new card in panel 1.
+    void setNewCard(std::function<void()> openEditor);
+
+    // Button 5's command: refused in flip mode; else panel 1 is selected and
+    // the editor opened.
+    void newCard();
+
+private:
+    AppContext &m_context;
+    QObject &m_actionRoot;
+    RefreshSwitch &m_refresh;
+    std::function<void()> m_openEditor;
+};
+
+// The guard of the Edit menu's "Find and Replace": refused in flip mode, then
+// for read-only users.
+namespace EditMenuGuards {
+std::optional<Notice> findAndReplaceRefusal(const ProgramState &state);
+
+// Connects mnuFandR: a refusal, or openDialog. The item is enabled.
+void connectFindAndReplace(AppContext &context, QObject &actionRoot, std::function<void()> openDialog);
+}  // namespace EditMenuGuards

@@ -1,0 +1,256 @@
+// Date navigation: the stepping rule, the board title, and the real date
+// controls ("-", the date picker, "+") driving the refresh and the redraw.
+#include "mainwindow/datenavigation.h"
+
+#include "board/periods.h"
+#include "mainwindow/refreshcontrol.h"
+#include "support/testproject.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// The bar's date controls with a refresh control around a board reload
+// that records the date it was asked to show.
+class Bar {
+public:
+    Bar()
+    {
+        state().systemName = QStringLiteral("Works Board");
+        state().useDate = true;
+        state().refreshInterval = 30000;
+        timer.setInterval(30000);
+        picker.setCalendarPopup(true);
+        picker.setDate(QDate(2023, 12, 31));
+        refresh = std::make_unique<RefreshControl>(project.context(), timer, refreshButton, [this] {
+            shownDates << picker.date();
+            return true;
+        });
+        navigation = std::make_unique<DateNavigation>(project.context(), down, picker, up, *refresh,
+                                                      [this](const QString &title) { titles << title; });
+    }
+
+    ProgramState &state() { return project.state(); }
+
+    TestProject project;
+    QPushButton down{QStringLiteral("-")};
+    QDateEdit picker;
+    QPushButton up{QStringLiteral("+")};
+    QPushButton refreshButton{QStringLiteral("Refresh Off")};
+    QTimer timer;
+    std::unique_ptr<RefreshControl> refresh;
+    std::unique_ptr<DateNavigation> navigation;
+    QList<QDate> shownDates;
+    QStringList titles;
+};
+
+}  // namespace
+
+class TestDateNavigation : public QObject {
+    Q_OBJECT
+private slots:
+    void stepping_data();
+    void stepping();
+    void title_data();
+    void title();
+
+    void plusOnNewYearsEveShowsNewYearsDay();
+    void monthStepShowsTheNewMonthsName();
+    void controlsSuspendTheRefresh();
+    void closingTheCalendarRedraws();
+    void typedDateRedrawsOnceWhenFinished();
+};
+
+void TestDateNavigation::stepping_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<int>("direction");
+    QTest::addColumn<QDate>("expected");
+
+    QTest::newRow("day forward over New Year") << QDate(2023, 12, 31) << QString() << 1 << QDate(2024, 1, 1);
+    QTest::newRow("day back over New Year") << QDate(2024, 1, 1) << QString() << -1 << QDate(2023, 12, 31);
+    QTest::newRow("week forward over New Year") << QDate(2023, 12, 28) << "w" << 1 << QDate(2024, 1, 4);
+    QTest::newRow("week back") << QDate(2024, 3, 5) << "w" << -1 << QDate(2024, 2, 27);
+    QTest::newRow("31 January by a month") << QDate(2023, 1, 31) << "m" << 1 << QDate(2023, 2, 28);
+    QTest::newRow("31 January by a month, leap year") << QDate(2024, 1, 31) << "m" << 1 << QDate(2024, 2, 29);
+    QTest::newRow("31 March back a month") << QDate(2024, 3, 31) << "m" << -1 << QDate(2024, 2, 29);
+    QTest::newRow("31 December by a month") << QDate(2023, 12, 31) << "m" << 1 << QDate(2024, 1, 31);
+    QTest::newRow("15th keeps its day") << QDate(2024, 5, 15) << "m" << 1 << QDate(2024, 6, 15);
+    QTest::newRow("30 November by a quarter") << QDate(2023, 11, 30) << "q" << 1 << QDate(2024, 2, 29);
+    QTest::newRow("31 August by a quarter") << QDate(2024, 8, 31) << "q" << 1 << QDate(2024, 11, 30);
+    QTest::newRow("31 May back a quarter") << QDate(2024, 5, 31) << "q" << -1 << QDate(2024, 2, 29);
+    QTest::newRow("29 February by a year") << QDate(2024, 2, 29) << "y" << 1 << QDate(2025, 2, 28);
+    QTest::newRow("29 February back a year") << QDate(2024, 2, 29) << "y" << -1 << QDate(2023, 2, 28);
+    QTest::newRow("31 December by a year") << QDate(2023, 12, 31) << "y" << 1 << QDate(2024, 12, 31);
+    QTest::newRow("unknown period code") << QDate(2024, 5, 15) << "x" << 1 << QDate(2024, 5, 15);
+}
+
+void TestDateNavigation::stepping()
+{
+    QFETCH(QDate, from);
+    QFETCH(QString, period);
+    QFETCH(int, direction);
+    QFETCH(QDate, expected);
+    QCOMPARE(DateStepping::step(from, period, direction), expected);
+}
+
+void TestDateNavigation::title_data()
+{
+    QTest::addColumn<bool>("useDate");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("expected");
+
+    const QString name = QStringLiteral("Works Board");
+    const QString dash = QStringLiteral(" - ");
+    // Weeks start on Monday; week 1 is the first with four days of the year.
+    QTest::newRow("Sunday 3 January 2021 ends week 53") << true << "w" << QDate(2021, 1, 3) << name + dash + "Week 53";
+    QTest::newRow("Monday 4 January 2021 starts week 1") << true << "w" << QDate(2021, 1, 4) << name + dash + "Week 1";
+    QTest::newRow("Thursday 1 January 2026 is in week 1") << true << "w" << QDate(2026, 1, 1)
+                                                          << name + dash + "Week 1";
+    QTest::newRow("Monday 29 December 2025 is in week 1") << true << "w" << QDate(2025, 12, 29)
+                                                          << name + dash + "Week 1";
+    QTest::newRow("Friday 1 January 2027 is in week 53") << true << "w" << QDate(2027, 1, 1)
+                                                         << name + dash + "Week 53";
+    QTest::newRow("month") << true << "m" << QDate(2024, 2, 29)
+                           << name + dash + QLocale::system().monthName(2, QLocale::LongFormat);
+    QTest::newRow("quarter") << true << "q" << QDate(2024, 8, 31) << name + dash + "Quarter 3";
+    QTest::newRow("year") << true << "y" << QDate(2024, 8, 31) << name + dash + "2024";
+    QTest::newRow("date") << true << QString() << QDate(2024, 8, 31)
+                          << name + dash + Periods::shortDateText(QDate(2024, 8, 31));
+    QTest::newRow("project without dates") << false << "w" << QDate(2024, 8, 31) << name;
+}
+
+void TestDateNavigation::title()
+{
+    QFETCH(bool, useDate);
+    QFETCH(QString, period);
+    QFETCH(QDate, date);
+    QFETCH(QString, expected);
+
+    ProgramState state;
+    state.systemName = QStringLiteral("Works Board");
+    state.useDate = useDate;
+    state.periodView = period;
+    QCOMPARE(boardTitle(state, date), expected);
+}
+
+void TestDateNavigation::plusOnNewYearsEveShowsNewYearsDay()
+{
+    Bar bar;
+    QVERIFY(bar.up.isEnabled() && bar.down.isEnabled() && bar.picker.isEnabled());
+    bar.state().tbLastSlot = 4;
+
+    bar.up.click();
+    QCOMPARE(bar.picker.date(), QDate(2024, 1, 1));
+    QCOMPARE(bar.shownDates, QList<QDate>{QDate(2024, 1, 1)});
+    QCOMPARE(bar.titles, QStringList{"Works Board - " + Periods::shortDateText(QDate(2024, 1, 1))});
+    QCOMPARE(bar.state().tbLastSlot, -999);
+    // The refresh is back on and the buttons usable again.
+    QVERIFY(!bar.state().refreshSuspended);
+    QVERIFY(bar.timer.isActive());
+    QCOMPARE(bar.refreshButton.text(), QStringLiteral("Refresh On"));
+    QVERIFY(bar.up.isEnabled() && bar.down.isEnabled());
+
+    bar.down.click();
+    bar.down.click();
+    QCOMPARE(bar.picker.date(), QDate(2023, 12, 30));
+    QCOMPARE(bar.shownDates.size(), 3);
+}
+
+void TestDateNavigation::monthStepShowsTheNewMonthsName()
+{
+    Bar bar;
+    bar.state().periodView = PeriodView::Month;
+    bar.picker.setDate(QDate(2024, 1, 31));
+
+    bar.up.click();
+    QCOMPARE(bar.picker.date(), QDate(2024, 2, 29));
+    QCOMPARE(bar.titles.last(), "Works Board - " + QLocale::system().monthName(2, QLocale::LongFormat));
+    QCOMPARE(bar.shownDates, QList<QDate>{QDate(2024, 2, 29)});
+}
+
+void TestDateNavigation::controlsSuspendTheRefresh()
+{
+    Bar bar;
+    bar.refresh->resumeRefresh();
+    QVERIFY(bar.timer.isActive());
+
+    QTest::mousePress(&bar.picker, Qt::LeftButton, {}, QPoint(5, 5));
+    QVERIFY(bar.state().refreshSuspended);
+    QVERIFY(!bar.timer.isActive());
+    QCOMPARE(bar.refreshButton.text(), QStringLiteral("Refresh Off"));
+    QCOMPARE(bar.refreshButton.toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
+    // A press alone shows nothing new.
+    QVERIFY(bar.shownDates.isEmpty());
+
+    bar.refresh->resumeRefresh();
+    QTest::keyClick(&bar.picker, Qt::Key_Up);
+    QVERIFY(bar.state().refreshSuspended);
+}
+
+void TestDateNavigation::closingTheCalendarRedraws()
+{
+    Bar bar;
+    bar.refresh->suspendRefresh();
+    QCalendarWidget *calendar = bar.picker.calendarWidget();
+    QVERIFY(calendar);
+    QWidget *popup = calendar->window();
+    QVERIFY(popup != bar.picker.window());
+
+    bar.refresh->resumeRefresh();
+    popup->show();
+    QVERIFY(bar.state().refreshSuspended);
+
+    // The user picks 14 February in the calendar, which closes it.
+    emit calendar->activated(QDate(2024, 2, 14));
+    QTRY_VERIFY(!popup->isVisible());
+    QTRY_COMPARE(bar.shownDates, QList<QDate>{QDate(2024, 2, 14)});
+    QVERIFY(!bar.state().refreshSuspended);
+    QVERIFY(bar.timer.isActive());
+}
+
+void TestDateNavigation::typedDateRedrawsOnceWhenFinished()
+{
+    Bar bar;
+    bar.picker.setDate(QDate(2024, 6, 15));
+    bar.picker.setCurrentSection(QDateTimeEdit::DaySection);
+    bar.refresh->resumeRefresh();
+    // Leaving the picker untouched redraws nothing.
+    emit bar.picker.editingFinished();
+    QVERIFY(bar.shownDates.isEmpty());
+
+    // Keys that end on the same date: the refresh comes back, no redraw.
+    QTest::keyClick(&bar.picker, Qt::Key_Up);
+    QTest::keyClick(&bar.picker, Qt::Key_Down);
+    QVERIFY(bar.state().refreshSuspended);
+    QTest::keyClick(&bar.picker, Qt::Key_Return);
+    QVERIFY(bar.shownDates.isEmpty());
+    QVERIFY(!bar.state().refreshSuspended);
+
+    // A typed new date is shown once, when the typing is finished.
+    QTest::keyClick(&bar.picker, Qt::Key_Up);
+    QCOMPARE(bar.picker.date(), QDate(2024, 6, 16));
+    QVERIFY(bar.shownDates.isEmpty());
+    QTest::keyClick(&bar.picker, Qt::Key_Return);
+    emit bar.picker.editingFinished();
+    QCOMPARE(bar.shownDates, QList<QDate>{QDate(2024, 6, 16)});
+    QVERIFY(bar.timer.isActive());
+
+    // A date set from outside (another project opened: today) does not
+    // stop a typed date equal to the old one from being shown.
+    bar.picker.setDate(QDate(2024, 6, 17));
+    QTest::keyClick(&bar.picker, Qt::Key_Down);
+    QTest::keyClick(&bar.picker, Qt::Key_Return);
+    QCOMPARE(bar.shownDates, (QList<QDate>{QDate(2024, 6, 16), QDate(2024, 6, 16)}));
+}
+
+QTEST_MAIN(TestDateNavigation)
+#include "tst_datenavigation.moc"

@@ -1,0 +1,565 @@
+// The board's timed refresh: tick counting, SuspendRefresh and
+// ResumeRefresh, the refresh button, the skip of an unchanged project, the
+// reminder across ticks, and the refresh interval dialog.
+#include "mainwindow/refreshcontrol.h"
+
+#include "board/boardrefresh.h"
+#include "mainwindow/refreshintervaldialog.h"
+#include "store/orgsettings.h"
+#include "store/userview.h"
+#include "support/testproject.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// A refresh control on a real project with a board reload that counts.
+class Refresh {
+public:
+    explicit Refresh(qint32 interval = 45000)
+    {
+        state().refreshInterval = interval;
+        control = std::make_unique<RefreshControl>(project.context(), timer, button, [this] {
+            ++reloads;
+            return reloadSucceeds;
+        });
+    }
+
+    ProgramState &state() { return project.state(); }
+    QList<RecordedMessage> &messages() { return project.dialogs.messages; }
+    QVariant storedInterval()
+    {
+        return project.db().scalar(QStringLiteral("SELECT Time_banding_units FROM tblOrg WHERE System_name = ?"),
+                                   {QStringLiteral("zzzzzztester")});
+    }
+
+    TestProject project;
+    QTimer timer;
+    QPushButton button{QStringLiteral("Refresh Off")};
+    std::unique_ptr<RefreshControl> control;
+    int reloads = 0;
+    bool reloadSucceeds = true;
+};
+
+// Another user's connection to the same project file.
+void otherUserAddsACard(const QString &path)
+{
+    ProjectDatabase other(path);
+    Transaction transaction(other);
+    other.exec(QStringLiteral("INSERT INTO tblKivCards (Kiv_Start, Kiv_End, Owning_Panel, Kiv3) VALUES (?, ?, ?, ?)"),
+               {QStringLiteral("2024-03-13"), QStringLiteral("2024-03-13"), 2, QStringLiteral("from marion")});
+    transaction.commit();
+}
+
+}  // namespace
+
+class TestRefreshControl : public QObject {
+    Q_OBJECT
+private slots:
+    void tickCounting_data();
+    void tickCounting();
+    void shortenedIntervalStillRefreshes();
+    void ticksDriveTheTimerAndTheBoard();
+    void tickWithRefreshOffStopsTheTimer();
+
+    void suspendAndResume();
+    void dialogSuspendsWhileOpen();
+    void buttonSwitchesOffAndOnAgain_data();
+    void buttonSwitchesOffAndOnAgain();
+    void buttonWithoutAnIntervalWarns();
+
+    void unchangedProjectIsNotReloaded();
+    void ownChangesNeedTheExplicitRefresh();
+    void reminderReloadsAnUnchangedProject();
+
+    void intervalKeys_data();
+    void intervalKeys();
+    void intervalLengthChecks_data();
+    void intervalLengthChecks();
+    void dialogRejectsLettersAndEscapeRestores();
+    void dialogHoldsFiveDigitsInTheBoxButNotCancel();
+    void dialogStoresTheInterval_data();
+    void dialogStoresTheInterval();
+    void dialogOkWithAnEmptyBoxByMouse();
+};
+
+void TestRefreshControl::tickCounting_data()
+{
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("ticks");
+    QTest::addColumn<int>("reloads");
+    QTest::addColumn<int>("timerInterval");
+
+    QTest::newRow("45 s: every tick reloads") << 45000 << 3 << 3 << 45000;
+    QTest::newRow("60 s: still on the timer itself") << 60000 << 2 << 2 << 60000;
+    QTest::newRow("61 s: counted, 60 ticks") << 61000 << 60 << 0 << 1000;
+    QTest::newRow("61 s: counted, 61 ticks") << 61000 << 61 << 1 << 1000;
+    QTest::newRow("90 s: 89 ticks") << 90000 << 89 << 0 << 1000;
+    QTest::newRow("90 s: 90 ticks") << 90000 << 90 << 1 << 1000;
+    QTest::newRow("90 s: 180 ticks") << 90000 << 180 << 2 << 1000;
+    QTest::newRow("90 s: 269 ticks") << 90000 << 269 << 2 << 1000;
+}
+
+void TestRefreshControl::tickCounting()
+{
+    QFETCH(int, interval);
+    QFETCH(int, ticks);
+    QFETCH(int, reloads);
+    QFETCH(int, timerInterval);
+
+    RefreshTicker ticker;
+    int done = 0;
+    int lastInterval = 0;
+    for (int i = 0; i < ticks; ++i) {
+        const RefreshTicker::Step step = ticker.tick(interval);
+        done += step.reload ? 1 : 0;
+        lastInterval = step.timerInterval;
+    }
+    QCOMPARE(done, reloads);
+    QCOMPARE(lastInterval, timerInterval);
+}
+
+void TestRefreshControl::shortenedIntervalStillRefreshes()
+{
+    RefreshTicker ticker;
+    for (int i = 0; i < 100; ++i)
+        QVERIFY(!ticker.tick(120000).reload);
+    // The interval drops to 90 s while the count stands at 100.
+    QVERIFY(ticker.tick(90000).reload);
+    QCOMPARE(ticker.count(), 0);
+}
+
+void TestRefreshControl::ticksDriveTheTimerAndTheBoard()
+{
+    Refresh refresh(45000);
+    refresh.control->resumeRefresh();
+    QCOMPARE(refresh.timer.interval(), 1000);  // the first tick comes after a second
+    QVERIFY(refresh.timer.isActive());
+
+    refresh.control->tick();
+    QCOMPARE(refresh.timer.interval(), 45000);
+    QCOMPARE(refresh.reloads, 1);
+    QCOMPARE(refresh.button.text(), QStringLiteral("Refresh On"));
+
+    Refresh counted(90000);
+    counted.control->resumeRefresh();
+    for (int i = 0; i < 89; ++i)
+        counted.control->tick();
+    QCOMPARE(counted.reloads, 0);
+    QCOMPARE(counted.control->tickCount(), 89);
+    QCOMPARE(counted.timer.interval(), 1000);
+    counted.control->tick();
+    QCOMPARE(counted.reloads, 1);
+    QCOMPARE(counted.control->tickCount(), 0);
+}
+
+void TestRefreshControl::tickWithRefreshOffStopsTheTimer()
+{
+    Refresh refresh(0);
+    refresh.timer.start(1000);
+    refresh.control->tick();
+    QVERIFY(!refresh.timer.isActive());
+    QCOMPARE(refresh.reloads, 0);
+}
+
+void TestRefreshControl::suspendAndResume()
+{
+    Refresh refresh(45000);
+    refresh.timer.setInterval(200);
+    refresh.control->resumeRefresh();
+    QVERIFY(refresh.timer.isActive());
+    QCOMPARE(refresh.timer.interval(), 1000);
+    QVERIFY(!refresh.state().refreshSuspended);
+    QCOMPARE(refresh.button.text(), QStringLiteral("Refresh On"));
+
+    refresh.control->suspendRefresh();
+    QVERIFY(!refresh.timer.isActive());
+    QVERIFY(refresh.state().refreshSuspended);
+    QCOMPARE(refresh.button.text(), QStringLiteral("Refresh Off"));
+    QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
+
+    // Resuming keeps the tool tip; with the interval at 0 the timer stays off.
+    refresh.state().refreshInterval = 0;
+    refresh.control->resumeRefresh();
+    QVERIFY(!refresh.timer.isActive());
+    QVERIFY(!refresh.state().refreshSuspended);
+    QCOMPARE(refresh.button.text(), QStringLiteral("Refresh Off"));
+    QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
+}
+
+void TestRefreshControl::dialogSuspendsWhileOpen()
+{
+    Refresh refresh(45000);
+    refresh.control->resumeRefresh();
+    QDialog dialog;
+    refresh.control->suspendWhileOpen(dialog);
+    dialog.show();
+    QVERIFY(!refresh.timer.isActive());
+    QVERIFY(refresh.state().refreshSuspended);
+    dialog.close();
+    QVERIFY(refresh.timer.isActive());
+    QVERIFY(!refresh.state().refreshSuspended);
+}
+
+void TestRefreshControl::buttonSwitchesOffAndOnAgain_data()
+{
+    QTest::addColumn<bool>("remindMe");
+    QTest::newRow("without reminders") << false;
+    QTest::newRow("with reminders") << true;
+}
+
+void TestRefreshControl::buttonSwitchesOffAndOnAgain()
+{
+    QFETCH(bool, remindMe);
+    Refresh refresh(45000);
+    refresh.state().remindMe = remindMe;
+    refresh.control->resumeRefresh();
+    QVERIFY(refresh.button.isEnabled());
+
+    refresh.button.click();
+    QVERIFY(!refresh.timer.isActive());
+    QCOMPARE(refresh.state().refreshInterval, 0);
+    QCOMPARE(refresh.control->savedInterval(), 45000);
+    QCOMPARE(refresh.button.text(), QStringLiteral("Refresh Off"));
+    QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh Suspended"));
+    QCOMPARE(refresh.reloads, 0);
+    if (remindMe) {
+        QCOMPARE(refresh.messages().size(), 1);
+        QCOMPARE(refresh.project.dialogs.last().title, QStringLiteral("Refresh Set to zero"));
+        QCOMPARE(refresh.project.dialogs.last().text,
+                 QStringLiteral("Warning, setting Refresh off will affect your Reminder!"));
+        QCOMPARE(refresh.project.dialogs.last().icon, MessageIcon::Information);
+    } else {
+        QVERIFY(refresh.messages().isEmpty());
+    }
+    // Switching refresh off is for this run only: nothing is stored.
+    QVERIFY(!refresh.storedInterval().isValid());
+
+    refresh.messages().clear();
+    refresh.button.click();
+    QCOMPARE(refresh.reloads, 1);
+    QCOMPARE(refresh.state().refreshInterval, 45000);
+    QVERIFY(refresh.timer.isActive());
+    QCOMPARE(refresh.button.text(), QStringLiteral("Refresh On"));
+    QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh Started every 45 seconds"));
+    QVERIFY(refresh.messages().isEmpty());
+    QVERIFY(refresh.button.isEnabled());
+}
+
+void TestRefreshControl::buttonWithoutAnIntervalWarns()
+{
+    Refresh refresh(0);
+    refresh.button.click();
+    QCOMPARE(refresh.reloads, 1);
+    QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh Started every 0 seconds"));
+    QCOMPARE(refresh.messages().size(), 1);
+    QCOMPARE(refresh.project.dialogs.last().title, QStringLiteral("Refresh Rate"));
+    QCOMPARE(refresh.project.dialogs.last().text,
+             QStringLiteral("Warning your current Refresh is O seconds AND not set"));
+    QVERIFY(!refresh.timer.isActive());
+}
+
+void TestRefreshControl::unchangedProjectIsNotReloaded()
+{
+    Refresh refresh(30000);
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, 1);
+    refresh.control->tick();
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, 1);
+    QCOMPARE(refresh.control->skippedReloads(), 2);
+
+    // Another user commits: the next tick reloads, the one after does not.
+    otherUserAddsACard(refresh.project.path());
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, 2);
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, 2);
+
+    // A new connection (after an error report or another project) reloads.
+    refresh.project.db().replace();
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, 3);
+
+    // A failed reload is tried again at the next tick.
+    refresh.reloadSucceeds = false;
+    otherUserAddsACard(refresh.project.path());
+    refresh.control->tick();
+    refresh.reloadSucceeds = true;
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, 5);
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, 5);
+
+    // Assist mode always asks.
+    refresh.state().assistMode = true;
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, 6);
+}
+
+void TestRefreshControl::ownChangesNeedTheExplicitRefresh()
+{
+    Refresh refresh(30000);
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, 1);
+
+    // This program's own write does not move the counter ...
+    refresh.project.addCard({{"Kiv_Start", "2024-03-13"}, {"Owning_Panel", 1}});
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, 1);
+    // ... so the command that made it refreshes explicitly, which always reloads.
+    QVERIFY(refresh.control->refreshBoard());
+    QCOMPARE(refresh.reloads, 2);
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, 2);
+}
+
+void TestRefreshControl::reminderReloadsAnUnchangedProject()
+{
+    // A card of today at 10:00 and a five-minute refresh, counted in ticks.
+    TestProject project;
+    ProgramState &state = project.state();
+    OrgSettingsStore::loadInto(project.db(), state);
+    state.useDate = true;
+    state.dateView = DateView::Equal;
+    state.remindMe = true;
+    state.refreshInterval = 300000;
+    const QDate today(2024, 3, 13);
+    project.addCard({{"Kiv_Start", "2024-03-13"}, {"Kiv_End", "2024-03-13"}, {"Owning_Panel", 1},
+                     {"Start_Time", "10:00:00"}, {"End_Time", "11:00:00"}});
+
+    QDateTime now;
+    BoardRefresher refresher(project.context());
+    refresher.setClock([&now] { return now; });
+    bool due = false;
+    int reloads = 0;
+    QTimer timer;
+    QPushButton button;
+    RefreshControl control(project.context(), timer, button, [&] {
+        const RefreshOutcome outcome = refresher.refresh(today, 8, 30);
+        due = !outcome.contents.cards.isEmpty() && outcome.contents.cards.first().due;
+        ++reloads;
+        return true;
+    });
+    const auto fiveMinutesOfTicks = [&](QTime at) {
+        now = QDateTime(today, at);
+        for (int i = 0; i < 300; ++i)
+            control.tick();
+    };
+
+    fiveMinutesOfTicks(QTime(9, 54, 30));
+    QCOMPARE(reloads, 1);
+    QVERIFY(!due);
+    fiveMinutesOfTicks(QTime(9, 59, 30));
+    QCOMPARE(reloads, 2);
+    QVERIFY(due);
+    QCOMPARE(project.dialogs.beeps, 1);
+    QCOMPARE(project.dialogs.last().text.isEmpty(), false);
+    fiveMinutesOfTicks(QTime(10, 4, 30));
+    QCOMPARE(reloads, 3);
+    QVERIFY(!due);
+
+    // Without the reminder the same unchanged project is left alone.
+    state.remindMe = false;
+    fiveMinutesOfTicks(QTime(10, 9, 30));
+    fiveMinutesOfTicks(QTime(10, 14, 30));
+    QCOMPARE(reloads, 3);
+    QCOMPARE(control.skippedReloads(), 2);
+}
+
+void TestRefreshControl::intervalKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("action");
+
+    using A = RefreshIntervalRules::KeyAction;
+    QTest::newRow("digit") << int(Qt::Key_7) << "7" << int(A::Accept);
+    QTest::newRow("zero") << int(Qt::Key_0) << "0" << int(A::Accept);
+    QTest::newRow("letter") << int(Qt::Key_A) << "a" << int(A::Reject);
+    QTest::newRow("minus") << int(Qt::Key_Minus) << "-" << int(A::Reject);
+    QTest::newRow("space") << int(Qt::Key_Space) << " " << int(A::Reject);
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << "\b" << int(A::Accept);
+    QTest::newRow("arrow") << int(Qt::Key_Left) << "" << int(A::Accept);
+    QTest::newRow("enter") << int(Qt::Key_Return) << "\r" << int(A::MoveNext);
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << "\r" << int(A::MoveNext);
+    QTest::newRow("escape") << int(Qt::Key_Escape) << "\x1b" << int(A::RestoreValue);
+}
+
+void TestRefreshControl::intervalKeys()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(int, action);
+    QCOMPARE(int(RefreshIntervalRules::forKey(key, text)), action);
+}
+
+void TestRefreshControl::intervalLengthChecks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("interval");
+    QTest::newRow("empty") << "" << false << 0;
+    QTest::newRow("0") << "0" << true << 0;
+    QTest::newRow("45") << "45" << true << 45000;
+    QTest::newRow("9999") << "9999" << true << 9999000;
+    QTest::newRow("five digits") << "12345" << false << 12345000;
+}
+
+void TestRefreshControl::intervalLengthChecks()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(int, interval);
+    QCOMPARE(!RefreshIntervalRules::leavingCheck(text), accepted);
+    QCOMPARE(!RefreshIntervalRules::okCheck(text), accepted);
+    QCOMPARE(RefreshIntervalRules::intervalFor(text), interval);
+    if (!accepted) {
+        QCOMPARE(RefreshIntervalRules::leavingCheck(text)->title, QStringLiteral("KivCards Lite Refresh Interval"));
+        QCOMPARE(RefreshIntervalRules::okCheck(text)->text,
+                 QStringLiteral("Length must be between 1 and 4 characters,\r\n"
+                                "you can set the value to 0 seconds, this sets refresh Off"));
+    }
+}
+
+void TestRefreshControl::dialogRejectsLettersAndEscapeRestores()
+{
+    Refresh refresh(45000);
+    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), *refresh.control,
+                                                                         nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Update Refresh Interval"));
+    QLineEdit *box = dialog->secondsBox();
+    QCOMPARE(box->text(), QStringLiteral("45"));
+    QCOMPARE(box->selectedText(), QStringLiteral("45"));
+    QVERIFY(box->hasFocus());
+
+    QTest::keyClicks(box, QStringLiteral("9"));
+    QTest::keyClick(box, Qt::Key_X);
+    QCOMPARE(box->text(), QStringLiteral("9"));
+    QCOMPARE(refresh.project.dialogs.beeps, 1);
+    QCOMPARE(refresh.messages().size(), 1);
+    QCOMPARE(refresh.project.dialogs.last().title, QString());
+    QCOMPARE(refresh.project.dialogs.last().text, QStringLiteral("You must supply Numbers"));
+
+    QTest::keyClicks(box, QStringLiteral("0"));
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(box->text(), QStringLiteral("45"));
+    QVERIFY(box->hasFocus());
+    QCOMPARE(refresh.messages().size(), 1);
+
+    dialog->reject();
+    QTRY_VERIFY(!dialog);
+    QVERIFY(!refresh.storedInterval().isValid());
+    QCOMPARE(refresh.state().refreshInterval, 45000);
+}
+
+void TestRefreshControl::dialogHoldsFiveDigitsInTheBoxButNotCancel()
+{
+    Refresh refresh(45000);
+    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), *refresh.control,
+                                                                         nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QLineEdit *box = dialog->secondsBox();
+    QTest::keyClicks(box, QStringLiteral("12345"));
+    QCOMPARE(box->text(), QStringLiteral("12345"));
+
+    QTest::keyClick(box, Qt::Key_Tab);
+    QTRY_COMPARE(refresh.messages().size(), 1);
+    QCOMPARE(refresh.project.dialogs.last().title, QStringLiteral("KivCards Lite Refresh Interval"));
+    QCOMPARE(refresh.project.dialogs.last().text, QStringLiteral("Between 1 and 4 Characters are allowed"));
+    QTRY_VERIFY(box->hasFocus());
+
+    // Enter leaves the box too, and meets the same check.
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_COMPARE(refresh.messages().size(), 2);
+    QTRY_VERIFY(box->hasFocus());
+    QVERIFY(dialog->isVisible());
+
+    // Cancel is never held up by the check.
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!dialog);
+    QApplication::processEvents();
+    QCOMPARE(refresh.messages().size(), 2);
+    QVERIFY(!refresh.storedInterval().isValid());
+    QCOMPARE(refresh.state().refreshInterval, 45000);
+    QCOMPARE(refresh.reloads, 0);
+}
+
+void TestRefreshControl::dialogStoresTheInterval_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("remindMe");
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<QStringList>("titles");
+
+    QTest::newRow("45 seconds") << "45" << true << 45000 << QStringList();
+    QTest::newRow("90 seconds") << "90" << false << 90000 << QStringList();
+    QTest::newRow("0: refresh off") << "0" << false << 0 << QStringList{"Refresh Rate"};
+    QTest::newRow("0 with reminders") << "0" << true << 0 << QStringList{"Refresh Rate", "Refresh Set to zero"};
+}
+
+void TestRefreshControl::dialogStoresTheInterval()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, remindMe);
+    QFETCH(int, interval);
+    QFETCH(QStringList, titles);
+
+    Refresh refresh(30000);
+    refresh.state().remindMe = remindMe;
+    refresh.control->suspendRefresh();
+    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), *refresh.control,
+                                                                         nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClicks(dialog->secondsBox(), typed);
+    QTest::keyClick(dialog->secondsBox(), Qt::Key_Return);
+    QTRY_VERIFY(dialog->okButton()->hasFocus());
+    QTest::keyClick(dialog->okButton(), Qt::Key_Return);
+    QTRY_VERIFY(!dialog);
+
+    QCOMPARE(refresh.state().refreshInterval, interval);
+    QCOMPARE(refresh.storedInterval().toInt(), interval);
+    QCOMPARE(refresh.reloads, 1);
+    QCOMPARE(refresh.project.dialogs.titles(), titles);
+    QCOMPARE(refresh.timer.isActive(), interval > 0);
+    QVERIFY(!refresh.state().refreshSuspended);
+
+    // The view row keeps the rest of the user's view.
+    refresh.state().periodView = PeriodView::Week;
+    UserView::saveUserView(refresh.project.db(), refresh.state());
+    ProgramState reread;
+    reread.userId = QStringLiteral("tester");
+    UserView::restoreViewRow(refresh.project.db(), reread);
+    QCOMPARE(reread.refreshInterval, interval);
+    QCOMPARE(reread.periodView, PeriodView::Week);
+}
+
+void TestRefreshControl::dialogOkWithAnEmptyBoxByMouse()
+{
+    Refresh refresh(45000);
+    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), *refresh.control,
+                                                                         nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(dialog->secondsBox(), Qt::Key_Backspace);
+    QCOMPARE(dialog->secondsBox()->text(), QString());
+
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    QCOMPARE(refresh.project.dialogs.titles(), QStringList{"KivCards Lite Refresh Interval"});
+    QVERIFY(refresh.project.dialogs.last().text.startsWith(QStringLiteral("Length must be between 1 and 4")));
+    QVERIFY(dialog);
+    QTRY_VERIFY(dialog->secondsBox()->hasFocus());
+    QVERIFY(!refresh.storedInterval().isValid());
+    dialog->reject();
+}
+
+QTEST_MAIN(TestRefreshControl)
+#include "tst_refreshcontrol.moc"
