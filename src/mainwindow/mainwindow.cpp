@@ -6,6 +6,13 @@
 #include "common/kiverror.h"
 #include "mainwindow/aboutwindow.h"
 #include "mainwindow/boardinteraction.h"
+#include "mainwindow/datenavigation.h"
+#include "mainwindow/helpcommands.h"
+#include "mainwindow/refreshcontrol.h"
+#include "mainwindow/viewcommands.h"
+#include "mainwindow/viewoptions.h"
+#include "board/boardcanvas.h"
+#include "board/wheelscroll.h"
 #include "mainwindow/boardwindow.h"
 #include "mainwindow/errorreport.h"
 #include "mainwindow/splash.h"
@@ -40,7 +47,6 @@ InstallFolders defaultFolders(InstallFolders folders)
 const QString BackOneDay = QStringLiteral("Backwards One Day");
 const QString ForwardOneDay = QStringLiteral("Forwards One Day");
 const QString RefreshOff = QStringLiteral("Refresh Off");
-const QString RefreshOn = QStringLiteral("Refresh On");
 
 }  // namespace
 
@@ -74,7 +80,6 @@ MainWindow::MainWindow(AppContext &context, MainWindowOptions options, QWidget *
     m_refreshTimer.setParent(this);
     m_refreshTimer.setObjectName(QStringLiteral("tmrRefresh"));
     m_refreshTimer.setInterval(1000);
-    connect(&m_refreshTimer, &QTimer::timeout, this, &MainWindow::timerTick);
 
     m_board = new BoardWindow(m_context, *this);
     m_board->setOpenProjectHook([this] { openProject(); });
@@ -87,9 +92,11 @@ MainWindow::MainWindow(AppContext &context, MainWindowOptions options, QWidget *
         // The board's focus box taking the focus brings the refresh back.
         connect(view, &BoardView::focusSinkEntered, this, &MainWindow::resumeRefresh);
         m_interaction->attach(view);
+        WheelScroller::attach(*view);
     });
 
     connectCommands();
+    connectFeatures();
     resize(1024, 700);
 }
 
@@ -205,17 +212,36 @@ void MainWindow::connectCommands()
     }
     connect(action(QStringLiteral("mnuOpen")), &QAction::triggered, this, &MainWindow::openProject);
     connect(action(QStringLiteral("mnuExit")), &QAction::triggered, this, &MainWindow::exitProgram);
-    connect(action(QStringLiteral("mnuHelpA")), &QAction::triggered, this, &MainWindow::showAbout);
     for (int i = 0; i < m_menus.recent.size(); ++i)
         connect(m_menus.recent.at(i), &QAction::triggered, this, [this, i] { openRecent(i); });
+}
+
+void MainWindow::connectFeatures()
+{
+    m_refresh = new RefreshControl(m_context, m_refreshTimer, *m_refreshButton, [this] { return refreshBoard(); }, this);
+    m_navigation = new DateNavigation(
+        m_context, *m_down, *m_picker, *m_up, *m_refresh,
+        [this](const QString &title) {
+            if (BoardView *view = m_board->view())
+                view->canvas()->setTitle(title);
+        },
+        this);
+    new ViewCommands(m_context, *this, *m_oper, *m_down, *m_up, *m_navigation, this);
+
+    ViewOptionHooks hooks;
+    hooks.highestPanel = [this] { return m_board->layout().geometry.panelCount(); };
+    hooks.rebuildBoard = [this] { reloadBoard(); };
+    hooks.buttonsSwapped = [this](bool) { m_interaction->updateDragButton(); };
+    hooks.dialogParent = this;
+    hooks.programFolder = m_options.folders.program;
+    new ViewOptions(m_context, *this, *m_refresh, hooks, this);
+
     // Every toolbar command stops the refresh first.
-    connect(m_menus.toolButtons.at(1), &QAction::triggered, this, [this] {
-        suspendRefresh();
-        openProject();
-    });
-    QAction *newCard = m_menus.toolButtons.at(4);
-    newCard->setEnabled(true);
-    connect(newCard, &QAction::triggered, this, [this] { m_interaction->newCardFromToolbar(); });
+    auto *toolbar = new ToolbarCommands(m_context, *this, *m_refresh, this);
+    toolbar->setCommand(2, [this] { openProject(); });
+    toolbar->setNewCard([this] { m_interaction->newCardFromToolbar(); });
+
+    (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
 }
 
 bool MainWindow::start(const QString &commandLine)
@@ -316,7 +342,7 @@ void MainWindow::afterLoad()
     setWindowTitle(caption.isEmpty() ? QStringLiteral("KivCards")
                                      : QStringLiteral("KivCards - [%1]").arg(caption));
     applyView();
-    refreshBoard();
+    m_refresh->refreshBoard();
     if (m_context.state.refreshInterval > 0)
         resumeRefresh();
 }
@@ -348,6 +374,7 @@ void MainWindow::applyView()
 
 void MainWindow::resetViewControls()
 {
+    m_refresh->projectClosing();
     m_refreshTimer.setInterval(1000);
     m_down->setToolTip(BackOneDay);
     m_up->setToolTip(ForwardOneDay);
@@ -362,6 +389,8 @@ bool MainWindow::refreshBoard()
     const bool timerWasOn = m_refreshTimer.isActive();
     m_refreshTimer.stop();
     const bool ok = m_board->refresh(m_picker->date());
+    if (BoardView *view = m_board->view())
+        view->canvas()->setTitle(boardTitle(m_context.state, m_picker->date()));
     if (timerWasOn && !m_context.state.refreshSuspended && m_context.state.refreshInterval > 0)
         m_refreshTimer.start();
     return ok;
@@ -369,48 +398,12 @@ bool MainWindow::refreshBoard()
 
 void MainWindow::suspendRefresh()
 {
-    m_context.state.refreshSuspended = true;
-    m_refreshTimer.stop();
-    m_refreshButton->setText(RefreshOff);
-    m_refreshButton->setToolTip(QStringLiteral("Refresh switched off during Menu Options"));
+    m_refresh->suspendRefresh();
 }
 
 void MainWindow::resumeRefresh()
 {
-    m_context.state.refreshSuspended = false;
-    if (m_context.state.refreshInterval != 0) {
-        if (m_refreshTimer.interval() < 1000)
-            m_refreshTimer.setInterval(1000);
-        m_refreshTimer.start();
-        m_refreshButton->setText(RefreshOn);
-    } else {
-        m_refreshTimer.stop();
-        m_refreshButton->setText(RefreshOff);
-    }
-}
-
-void MainWindow::timerTick()
-{
-    ErrorReport(m_context, [this] { openProject(); }).guard(QStringLiteral("Timer Control"), [this] {
-        m_refreshButton->setText(RefreshOn);
-        const qint32 interval = m_context.state.refreshInterval;
-        if (interval <= 0) {
-            m_refreshTimer.stop();
-            return;
-        }
-        // Intervals over a minute are counted in one-second ticks.
-        const int seconds = interval / 1000;
-        if (seconds > 60) {
-            m_refreshTimer.setInterval(1000);
-            if (++m_tickCount != seconds)
-                return;
-            refreshBoard();
-            m_tickCount = 0;
-        } else {
-            m_refreshTimer.setInterval(interval);
-            refreshBoard();
-        }
-    });
+    m_refresh->resumeRefresh();
 }
 
 void MainWindow::fileMenuOpening()
@@ -448,11 +441,4 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     suspendRefresh();
     event->accept();
-}
-
-void MainWindow::showAbout()
-{
-    auto *about = new AboutDialog(m_context, this);
-    about->setAttribute(Qt::WA_DeleteOnClose);
-    about->show();
 }

@@ -7,6 +7,8 @@
 #include <QTimer>
 
 class BoardInteraction;
+class DateNavigation;
+class RefreshControl;
 class BoardWindow;
 class QComboBox;
 class QDateEdit;
@@ -59,6 +61,7 @@ public:
     const MainMenus &menus() const { return m_menus; }
     QAction *action(const QString &name) const { return m_menus.action(name); }
     QTimer &refreshTimer() { return m_refreshTimer; }
+    RefreshControl &refreshControl() const { return *m_refresh; }
 
     static QString busyExitText();      // the Exit command's and the File menu's text
     static QString busyCloseText();     // the text when the window is being closed
@@ -75,16 +78,17 @@ private:
     void afterLoad();
     void applyView();
     void resetViewControls();
-    void timerTick();
+    void connectFeatures();
     void fileMenuOpening();
     void editMenuOpening();
-    void showAbout();
 
     AppContext &m_context;
     MainWindowOptions m_options;
     MainMenus m_menus;
     BoardWindow *m_board = nullptr;
     BoardInteraction *m_interaction = nullptr;
+    RefreshControl *m_refresh = nullptr;
+    DateNavigation *m_navigation = nullptr;
 
     QToolBar *m_coolBar = nullptr;
     QWidget *m_band = nullptr;
@@ -96,5 +100,4 @@ private:
     QDateEdit *m_picker = nullptr;
     QPushButton *m_up = nullptr;
     QTimer m_refreshTimer;
-    int m_tickCount = 0;
 };

@@ -116,30 +116,30 @@ void TestMainWindow::menuItems_data()
         {"mnuSettings", "Settin&gs", true},
         {"mnuSettingsProj", "Project Settings", false},
         {"mnuPerView", "Period View", false},
-        {"qryByWeek", "View by Week", false},
-        {"qryByMonth", "View by Month", false},
-        {"qryByQuarter", "View by Quarter", false},
-        {"qryByYear", "View by Year", false},
-        {"qryClear", "Clear View", false},
+        {"qryByWeek", "View by Week", true},
+        {"qryByMonth", "View by Month", true},
+        {"qryByQuarter", "View by Quarter", true},
+        {"qryByYear", "View by Year", true},
+        {"qryClear", "Clear View", true},
         {"mnuDateDisp", "Date View", false},
-        {"qryEqual", "Date Only", false},
-        {"qryEqandLess", "Date and Prior", false},
-        {"qryEqandGrtr", "Date and Future", false},
-        {"qryLess", "Prior Only", false},
-        {"qryGrtr", "Future Only", false},
-        {"mnuSFont", "Use Small Fonts", false},
-        {"mnuBlock", "Block Time", false},
-        {"mnuCount", "Count Cards", false},
-        {"mnuBtnSwap", "Swap Drag + Open Buttons", false},
-        {"mnuSettingsIcon", "Choose Move Icon", false},
-        {"mnuRefresh", "Refresh Interval", false},
-        {"mnuReminder", "Remind me", false},
-        {"mnuPnlOne", "Ignore Panel 1", false},
-        {"mnuDedDate", "Deduce Date", false},
-        {"mnuShowQTime", "Show Queue Time", false},
+        {"qryEqual", "Date Only", true},
+        {"qryEqandLess", "Date and Prior", true},
+        {"qryEqandGrtr", "Date and Future", true},
+        {"qryLess", "Prior Only", true},
+        {"qryGrtr", "Future Only", true},
+        {"mnuSFont", "Use Small Fonts", true},
+        {"mnuBlock", "Block Time", true},
+        {"mnuCount", "Count Cards", true},
+        {"mnuBtnSwap", "Swap Drag + Open Buttons", true},
+        {"mnuSettingsIcon", "Choose Move Icon", true},
+        {"mnuRefresh", "Refresh Interval", true},
+        {"mnuReminder", "Remind me", true},
+        {"mnuPnlOne", "Ignore Panel 1", true},
+        {"mnuDedDate", "Deduce Date", true},
+        {"mnuShowQTime", "Show Queue Time", true},
         {"mnuHelp", "&Help", true},
-        {"mnuHelpT", "KivCards Help", false},
-        {"mnuHelpZ", nullptr, false},
+        {"mnuHelpT", "KivCards Help", true},
+        {"mnuHelpZ", nullptr, true},
         {"mnuHelpA", "About", true},
     };
     for (const auto &item : items)
@@ -199,10 +199,11 @@ void TestMainWindow::toolbarAndBar()
     QVERIFY(harness.find<QDateEdit>(QStringLiteral("DTPicker1")));
     QVERIFY(harness.find<QTimer>(QStringLiteral("tmrRefresh")));
     QVERIFY(harness.find<QToolBar>(QStringLiteral("coolKivBar")));
-    // Date navigation, fast find and create and the refresh switch are later
-    // features: their controls cannot be used yet.
-    for (const char *name : {"cboAutoField", "cboAutoComp", "cmdRefresh", "cmdDown", "DTPicker1", "cmdUp"})
+    // Fast find and create are later features: their boxes cannot be used yet.
+    for (const char *name : {"cboAutoField", "cboAutoComp"})
         QVERIFY2(!harness.find<QWidget>(QString::fromLatin1(name))->isEnabled(), name);
+    for (const char *name : {"cmdRefresh", "cmdDown", "DTPicker1", "cmdUp"})
+        QVERIFY2(harness.find<QWidget>(QString::fromLatin1(name))->isEnabled(), name);
 
     // The bar's controls sit where the layout rule puts them.
     harness.window->resize(1200, 700);
