@@ -19,6 +19,7 @@
 #include "store/appcontext.h"
 #include "store/projectopener.h"
 #include "store/userview.h"
+#include "users/setpassworddialog.h"
 #include "users/signon.h"
 
 #include <QAction>
@@ -242,6 +243,18 @@ void MainWindow::connectFeatures()
     toolbar->setNewCard([this] { m_interaction->newCardFromToolbar(); });
 
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
+
+    m_menus.password->setEnabled(true);
+    connect(m_menus.password, &QAction::triggered, this, [this] {
+        suspendRefresh();
+        // The dialog lives for the run (it counts wrong attempts); pause the
+        // refresh whenever it shows.
+        if (SetPasswordDialog *dialog = showChangePassword(m_context, this);
+            dialog && !dialog->property("pausesRefresh").toBool()) {
+            dialog->setProperty("pausesRefresh", true);
+            m_refresh->suspendWhileOpen(*dialog);
+        }
+    });
 }
 
 bool MainWindow::start(const QString &commandLine)

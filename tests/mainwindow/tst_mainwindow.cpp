@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QCryptographicHash>
 #include <QDateEdit>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -84,6 +85,7 @@ private slots:
     void editMenuWarnsReadOnlyUsers_data();
     void editMenuWarnsReadOnlyUsers();
     void failedRefreshIsReportedAndReleasesTheBoard();
+    void passwordCommandOpensTheChangeDialog();
 };
 
 void TestMainWindow::menuItems_data()
@@ -112,7 +114,7 @@ void TestMainWindow::menuItems_data()
         {"mnuReportsT", "KivCards for the Day", false},
         {"mnuReportsZ", "Listing for the Day", false},
         {"mnuRptBuilder", "Report Builder", false},
-        {"mnuPass", "Pass&word", false},
+        {"mnuPass", "Pass&word", true},
         {"mnuSettings", "Settin&gs", true},
         {"mnuSettingsProj", "Project Settings", false},
         {"mnuPerView", "Period View", false},
@@ -487,6 +489,26 @@ void TestMainWindow::failedRefreshIsReportedAndReleasesTheBoard()
     // The failed refresh does not keep the program from closing.
     QVERIFY(!harness.project.state().boardBusy);
     QVERIFY(harness.window->close());
+}
+
+void TestMainWindow::passwordCommandOpensTheChangeDialog()
+{
+    Harness harness;
+    QVERIFY(harness.window->start(QString()));
+    harness.project.state().refreshInterval = 45000;
+    harness.window->resumeRefresh();
+    QVERIFY(harness.window->refreshTimer().isActive());
+
+    harness.action(QStringLiteral("mnuPass"))->trigger();
+    auto *dialog = harness.window->findChild<QDialog *>(QStringLiteral("frmSetPassword"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(harness.project.state().refreshSuspended);
+    QVERIFY(!harness.window->refreshTimer().isActive());
+
+    dialog->hide();
+    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(harness.window->refreshTimer().isActive());
 }
 
 QTEST_MAIN(TestMainWindow)
