@@ -650,12 +650,8 @@ void CardEditor::leaveStartDate()
 
 void CardEditor::leaveEndDate()
 {
-    if (const auto notice = FieldRules::endDateCheck(m_startDate->date(), m_endDate->date())) {
-        say(*notice);
-        showAgain();
-        const Quiet quiet(m_quiet);
-        m_startDate->setFocus(Qt::OtherFocusReason);
-    }
+    if (const auto notice = FieldRules::endDateCheck(m_startDate->date(), m_endDate->date()))
+        refuseEnd(*notice, m_startDate);
 }
 
 void CardEditor::leaveStartTime()
@@ -667,12 +663,16 @@ void CardEditor::leaveStartTime()
 
 void CardEditor::leaveEndTime()
 {
-    if (const auto notice = FieldRules::endTimeCheck(m_startTime->time(), m_endTime->time())) {
-        say(*notice);
-        showAgain();
-        const Quiet quiet(m_quiet);
-        m_startTime->setFocus(Qt::OtherFocusReason);
-    }
+    if (const auto notice = FieldRules::endTimeCheck(m_startTime->time(), m_endTime->time()))
+        refuseEnd(*notice, m_startTime);
+}
+
+void CardEditor::refuseEnd(const Notice &notice, QWidget *start)
+{
+    say(notice);
+    showAgain();
+    const Quiet quiet(m_quiet);
+    start->setFocus(Qt::OtherFocusReason);
 }
 
 void CardEditor::leavePanelList()
@@ -739,16 +739,19 @@ bool CardEditor::validateCombo(DropDownRules::Box box)
     QComboBox *list = combo(box);
     if (!list->isVisible() || !list->hasFocus())
         return true;
-    const DropDownRules::Leave leave = DropDownRules::validate(box, list->currentText());
+    return !applyComboLeave(list, DropDownRules::validate(box, list->currentText()));
+}
+
+bool CardEditor::applyComboLeave(QComboBox *list, const DropDownRules::Leave &leave)
+{
     if (leave.notice) {
         list->setEditText(leave.text);
         say(*leave.notice);
     }
-    if (leave.keepFocus) {
-        const Quiet quiet(m_quiet);
-        list->setFocus(Qt::OtherFocusReason);
+    if (!leave.keepFocus)
         return false;
-    }
+    const Quiet quiet(m_quiet);
+    list->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
@@ -761,15 +764,8 @@ void CardEditor::leaveCombo(DropDownRules::Box box)
         box == DropDownRules::Box::Top ? QStringLiteral("cboTop Lost Focus") : QStringLiteral("cboBase Lost Focus");
     ErrorReport(m_context).guard(operation, [&] {
         const DropDownRules::Leave leave = DropDownRules::lostFocus(box, list->currentText());
-        if (leave.notice) {
-            list->setEditText(leave.text);
-            say(*leave.notice);
-        }
-        if (leave.keepFocus) {
-            const Quiet quiet(m_quiet);
-            list->setFocus(Qt::OtherFocusReason);
+        if (applyComboLeave(list, leave))
             return;
-        }
         {
             const Quiet quiet(m_quiet);
             list->hide();

@@ -122,12 +122,18 @@ private:
     void leaveEndDate();
     void leaveStartTime();
     void leaveEndTime();
+    // An end before its start: the notice is given and the start takes the
+    // focus back.
+    void refuseEnd(const Notice &notice, QWidget *start);
     void leavePanelList();
     void leaveField(int field, QWidget *destination);
     void leaveMemo();
     void enterField(int field);
     void leaveCombo(DropDownRules::Box box);
     bool validateCombo(DropDownRules::Box box);
+    // Shows what the rules say on leaving a drop-down list: its corrected
+    // text and the notice. True when the list keeps the focus.
+    bool applyComboLeave(QComboBox *list, const DropDownRules::Leave &leave);
     void chooseListEntry(DropDownRules::Box box);
     void chooseColour();
     void openLabel(int field);

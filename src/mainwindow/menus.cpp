@@ -122,11 +122,23 @@ MainMenus MainMenus::build(QMainWindow &window)
             addItem(menu, def);
         }
     };
-    auto addMenu = [&](const char *name, const char *caption) {
-        QMenu *menu = bar->addMenu(QString::fromUtf8(caption));
+    // A menu and the item that opens it share the name it is found by.
+    auto nameMenu = [&menus](QMenu *menu, const char *name) {
         menu->setObjectName(QString::fromLatin1(name));
         menu->menuAction()->setObjectName(QString::fromLatin1(name));
         menus.m_actions.insert(menu->objectName(), menu->menuAction());
+        return menu;
+    };
+    auto addMenu = [&](const char *name, const char *caption) {
+        return nameMenu(bar->addMenu(QString::fromUtf8(caption)), name);
+    };
+    // A submenu and its items; the item that opens it stays disabled until
+    // the menu holding it enables it.
+    auto addSubmenu = [&](QMenu *parent, const char *name, const char *caption, std::initializer_list<ItemDef> defs) {
+        QMenu *menu = nameMenu(parent->addMenu(QString::fromUtf8(caption)), name);
+        menu->menuAction()->setEnabled(false);
+        for (const ItemDef &def : defs)
+            addItem(menu, def);
         return menu;
     };
     auto addBarCommand = [&](const char *name, const char *caption) {
@@ -167,29 +179,19 @@ MainMenus MainMenus::build(QMainWindow &window)
     menus.settings = addMenu("mnuSettings", "Settin&gs");
     addItem(menus.settings, {"mnuSettingsProj", "Project Settings"});
     menus.settings->addSeparator();
-    menus.periodView = menus.settings->addMenu(QStringLiteral("Period View"));
-    menus.periodView->setObjectName(QStringLiteral("mnuPerView"));
-    menus.periodView->menuAction()->setObjectName(QStringLiteral("mnuPerView"));
-    menus.periodView->menuAction()->setEnabled(false);
-    menus.m_actions.insert(QStringLiteral("mnuPerView"), menus.periodView->menuAction());
-    for (const ItemDef &def : {ItemDef{"qryByWeek", "View by Week", false, true},
-                                 ItemDef{"qryByMonth", "View by Month", false, true},
-                                 ItemDef{"qryByQuarter", "View by Quarter", false, true},
-                                 ItemDef{"qryByYear", "View by Year", false, true},
-                                 ItemDef{"qryClear", "Clear View", false, false}})
-        addItem(menus.periodView, def);
+    menus.periodView = addSubmenu(menus.settings, "mnuPerView", "Period View",
+                                  {{"qryByWeek", "View by Week", false, true},
+                                   {"qryByMonth", "View by Month", false, true},
+                                   {"qryByQuarter", "View by Quarter", false, true},
+                                   {"qryByYear", "View by Year", false, true},
+                                   {"qryClear", "Clear View", false, false}});
     menus.settings->addSeparator();
-    menus.dateView = menus.settings->addMenu(QStringLiteral("Date View"));
-    menus.dateView->setObjectName(QStringLiteral("mnuDateDisp"));
-    menus.dateView->menuAction()->setObjectName(QStringLiteral("mnuDateDisp"));
-    menus.dateView->menuAction()->setEnabled(false);
-    menus.m_actions.insert(QStringLiteral("mnuDateDisp"), menus.dateView->menuAction());
-    for (const ItemDef &def : {ItemDef{"qryEqual", "Date Only", false, true},
-                                 ItemDef{"qryEqandLess", "Date and Prior", false, true},
-                                 ItemDef{"qryEqandGrtr", "Date and Future", false, true},
-                                 ItemDef{"qryLess", "Prior Only", false, true},
-                                 ItemDef{"qryGrtr", "Future Only", false, true}})
-        addItem(menus.dateView, def);
+    menus.dateView = addSubmenu(menus.settings, "mnuDateDisp", "Date View",
+                                {{"qryEqual", "Date Only", false, true},
+                                 {"qryEqandLess", "Date and Prior", false, true},
+                                 {"qryEqandGrtr", "Date and Future", false, true},
+                                 {"qryLess", "Prior Only", false, true},
+                                 {"qryGrtr", "Future Only", false, true}});
     for (const ItemDef &def : {ItemDef{"mnuSFont", "Use Small Fonts", false, true},
                                  ItemDef{"mnuBlock", "Block Time", false, true},
                                  ItemDef{"mnuCount", "Count Cards", false, true},

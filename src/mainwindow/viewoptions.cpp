@@ -144,12 +144,40 @@ void ViewOptions::settingsMenuOpening()
     }
 }
 
+bool ViewOptions::flipChecked(bool &option, const QString &itemName)
+{
+    option = !option;
+    check(itemName, option);
+    return option;
+}
+
+void ViewOptions::flipUserSwitch(bool &option, const QString &itemName, const QString &key)
+{
+    const bool on = flipChecked(option, itemName);
+    m_context.settings.setUserSwitch(m_context.state.userId, key, on);
+}
+
+bool ViewOptions::switchViewOption(bool &option, const QString &itemName,
+                                   const std::function<std::optional<Notice>()> &refusalToSwitchOn)
+{
+    if (option) {
+        option = false;
+    } else if (const auto refusal = refusalToSwitchOn()) {
+        check(itemName, false);
+        showNotice(m_context.dialogs, *refusal);
+        return false;
+    } else {
+        option = true;
+    }
+    check(itemName, option);
+    saveView();
+    return true;
+}
+
 void ViewOptions::toggleSmallFonts()
 {
     ErrorReport(m_context).guard(QStringLiteral("Choose Fonts Click"), [this] {
-        ProgramState &state = m_context.state;
-        state.useSmallFonts = !state.useSmallFonts;
-        check(QStringLiteral("mnuSFont"), state.useSmallFonts);
+        flipChecked(m_context.state.useSmallFonts, QStringLiteral("mnuSFont"));
         saveView();
         m_refresh.refreshBoard();
         m_refresh.resumeRefresh();
@@ -159,10 +187,7 @@ void ViewOptions::toggleSmallFonts()
 void ViewOptions::toggleBlockTime()
 {
     ErrorReport(m_context).guard(QStringLiteral("Block Time Click"), [this] {
-        ProgramState &state = m_context.state;
-        state.blockTime = !state.blockTime;
-        check(QStringLiteral("mnuBlock"), state.blockTime);
-        m_context.settings.setUserSwitch(state.userId, BlockKey, state.blockTime);
+        flipUserSwitch(m_context.state.blockTime, QStringLiteral("mnuBlock"), BlockKey);
         m_refresh.refreshBoard();
     });
 }
@@ -170,10 +195,7 @@ void ViewOptions::toggleBlockTime()
 void ViewOptions::toggleCountCards()
 {
     ErrorReport(m_context).guard(QStringLiteral("Count Click"), [this] {
-        ProgramState &state = m_context.state;
-        state.showCount = !state.showCount;
-        check(QStringLiteral("mnuCount"), state.showCount);
-        m_context.settings.setUserSwitch(state.userId, ShowCountKey, state.showCount);
+        flipUserSwitch(m_context.state.showCount, QStringLiteral("mnuCount"), ShowCountKey);
         m_refresh.refreshBoard();
         m_refresh.resumeRefresh();
     });
@@ -183,9 +205,7 @@ void ViewOptions::toggleSwapButtons()
 {
     ErrorReport(m_context).guard(QStringLiteral("Button Swap"), [this] {
         ProgramState &state = m_context.state;
-        state.swapButtons = !state.swapButtons;
-        check(QStringLiteral("mnuBtnSwap"), state.swapButtons);
-        m_context.settings.setUserSwitch(state.userId, SwapButtonsKey, state.swapButtons);
+        flipUserSwitch(state.swapButtons, QStringLiteral("mnuBtnSwap"), SwapButtonsKey);
         if (m_hooks.buttonsSwapped)
             m_hooks.buttonsSwapped(state.swapButtons);
     });
@@ -209,9 +229,7 @@ void ViewOptions::toggleReminder()
 {
     ErrorReport(m_context).guard(QStringLiteral("Remind me Click"), [this] {
         ProgramState &state = m_context.state;
-        state.remindMe = !state.remindMe;
-        m_context.settings.setUserSwitch(state.userId, ReminderKey, state.remindMe);
-        check(QStringLiteral("mnuReminder"), state.remindMe);
+        flipUserSwitch(state.remindMe, QStringLiteral("mnuReminder"), ReminderKey);
         if (const auto warning = ViewOptionRules::reminderWarning(state))
             showNotice(m_context.dialogs, *warning);
         m_refresh.refreshBoard();
@@ -222,9 +240,7 @@ void ViewOptions::toggleReminder()
 void ViewOptions::toggleIgnorePanel1()
 {
     ErrorReport(m_context).guard(QStringLiteral("Panel One Ignore Click"), [this] {
-        ProgramState &state = m_context.state;
-        state.ignorePanel1 = !state.ignorePanel1;
-        check(QStringLiteral("mnuPnlOne"), state.ignorePanel1);
+        flipChecked(m_context.state.ignorePanel1, QStringLiteral("mnuPnlOne"));
         // Shown at the board's next reload.
         saveView();
     });
@@ -234,17 +250,8 @@ void ViewOptions::toggleDeduceDate()
 {
     ErrorReport(m_context).guard(QStringLiteral("Deduce Date Click"), [this] {
         ProgramState &state = m_context.state;
-        if (state.deduceDate) {
-            state.deduceDate = false;
-        } else if (const auto refusal = ViewOptionRules::deduceDateRefusal(state, highestPanel())) {
-            check(QStringLiteral("mnuDedDate"), false);
-            showNotice(m_context.dialogs, *refusal);
-            return;
-        } else {
-            state.deduceDate = true;
-        }
-        check(QStringLiteral("mnuDedDate"), state.deduceDate);
-        saveView();
+        switchViewOption(state.deduceDate, QStringLiteral("mnuDedDate"),
+                         [&] { return ViewOptionRules::deduceDateRefusal(state, highestPanel()); });
     });
 }
 
@@ -252,18 +259,9 @@ void ViewOptions::toggleQueueTime()
 {
     ErrorReport(m_context).guard(QStringLiteral("Show Queue Time error"), [this] {
         ProgramState &state = m_context.state;
-        if (state.showQueueTime) {
-            state.showQueueTime = false;
-        } else if (const auto refusal = ViewOptionRules::queueTimeRefusal(state)) {
-            check(QStringLiteral("mnuShowQTime"), false);
-            showNotice(m_context.dialogs, *refusal);
-            return;
-        } else {
-            state.showQueueTime = true;
-        }
-        check(QStringLiteral("mnuShowQTime"), state.showQueueTime);
-        saveView();
-        if (m_hooks.rebuildBoard)
+        const bool switched = switchViewOption(state.showQueueTime, QStringLiteral("mnuShowQTime"),
+                                               [&] { return ViewOptionRules::queueTimeRefusal(state); });
+        if (switched && m_hooks.rebuildBoard)
             m_hooks.rebuildBoard();
     });
 }

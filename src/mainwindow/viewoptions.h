@@ -87,6 +87,16 @@ private:
     void connectItem(const char *name, void (ViewOptions::*handler)());
     void saveView();
     int highestPanel() const;
+    // Turns option over and checks the menu item itemName to match; gives
+    // the option's new setting.
+    bool flipChecked(bool &option, const QString &itemName);
+    // The same for an option kept among the user's own settings under key.
+    void flipUserSwitch(bool &option, const QString &itemName, const QString &key);
+    // Switches an option of the user's view off, or on unless
+    // refusalToSwitchOn gives a reason not to, and saves the view. A refusal
+    // is shown, leaves the item unchecked and gives false.
+    bool switchViewOption(bool &option, const QString &itemName,
+                          const std::function<std::optional<Notice>()> &refusalToSwitchOn);
 
     AppContext &m_context;
     QObject &m_actionRoot;

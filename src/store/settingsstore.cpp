@@ -2,6 +2,24 @@
 
 #include <QSettings>
 
+#include <optional>
+
+namespace {
+
+// The stored section whose name is section's, whatever the case of its
+// letters.
+std::optional<QString> storedSection(const QSettings &settings, const QString &section)
+{
+    const QStringList groups = settings.childGroups();
+    for (const QString &group : groups) {
+        if (group.compare(section, Qt::CaseInsensitive) == 0)
+            return group;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 SettingsStore::SettingsStore()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, Application, Application))
 {
@@ -16,12 +34,7 @@ SettingsStore::~SettingsStore() = default;
 
 QString SettingsStore::resolveSection(const QString &section) const
 {
-    const QStringList groups = m_settings->childGroups();
-    for (const QString &group : groups) {
-        if (group.compare(section, Qt::CaseInsensitive) == 0)
-            return group;
-    }
-    return section;
+    return storedSection(*m_settings, section).value_or(section);
 }
 
 QString SettingsStore::value(const QString &section, const QString &key) const
@@ -43,12 +56,7 @@ void SettingsStore::setValue(const QString &section, const QString &key, const Q
 
 bool SettingsStore::hasSection(const QString &section) const
 {
-    const QStringList groups = m_settings->childGroups();
-    for (const QString &group : groups) {
-        if (group.compare(section, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
+    return storedSection(*m_settings, section).has_value();
 }
 
 QStringList SettingsStore::sections() const { return m_settings->childGroups(); }

@@ -13,6 +13,14 @@ Notice AttemptCounter::fail()
             QStringLiteral("Sorry this password seems to be incorrect. You have ") + QString::number(remaining) + tail};
 }
 
+QList<Notice> AttemptCounter::failOrLockOut()
+{
+    QList<Notice> notices{fail()};
+    if (exhausted())
+        notices << lockedOut();
+    return notices;
+}
+
 Notice AttemptCounter::lockedOut()
 {
     return {QStringLiteral("More than 3 attempts at Sign On"), QStringLiteral("Please contact your administrator")};

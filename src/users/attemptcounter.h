@@ -9,6 +9,9 @@ public:
 
     // Counts one wrong password; the message that says how many are left.
     Notice fail();
+    // Counts one wrong password: fail()'s message, followed by lockedOut()
+    // once the attempts are used up.
+    QList<Notice> failOrLockOut();
     bool exhausted() const { return m_failures >= Limit; }
     int failures() const { return m_failures; }
 

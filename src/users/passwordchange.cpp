@@ -40,12 +40,8 @@ PasswordChange::Outcome PasswordChange::submit(const QString &login, const QStri
         case PasswordStore::Check::UnknownLogin:
             return {Result::UnknownLogin, {SignOnCheck::unknownLogin()}};
         case PasswordStore::Check::Wrong: {
-            Outcome outcome{Result::WrongCurrent, {m_attempts.fail()}};
-            if (m_attempts.exhausted()) {
-                outcome.result = Result::LockedOut;
-                outcome.notices << AttemptCounter::lockedOut();
-            }
-            return outcome;
+            const QList<Notice> notices = m_attempts.failOrLockOut();
+            return {m_attempts.exhausted() ? Result::LockedOut : Result::WrongCurrent, notices};
         }
         case PasswordStore::Check::Right:
             m_verifiedLogin = login;

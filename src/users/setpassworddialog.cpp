@@ -18,25 +18,15 @@ const QString NewPasswordCaption = QStringLiteral("New Password");
 }  // namespace
 
 SetPasswordDialog::SetPasswordDialog(AppContext &context, QWidget *parent)
-    : UserDialog(context, DialogName, QStringLiteral("KivCards Lite Change Password"), WidthTwips, HeightTwips, parent),
+    : UserAccountDialog(context, DialogName, QStringLiteral("KivCards Lite Change Password"), WidthTwips,
+                        HeightTwips, QStringLiteral("Current Password"), NewPasswordCaption, parent),
       m_change(context.settings, m_attempts)
 {
     setModal(false);
     m_lblMain->setText(QStringLiteral("Change Passwords remember to choose something unique.")
                        + QStringLiteral(" Please supply your login ID and your existing Password "));
-    m_optFullUser = addOption(QStringLiteral("optFullUser"), QStringLiteral("Full User"));
-    m_optReadOnly = addOption(QStringLiteral("optReadOnly"), QStringLiteral("Read Only"));
-    m_lblLogin = addLabel(QStringLiteral("lblLogin"), QStringLiteral("Login ID"));
-    m_txtLogin = addBox(QStringLiteral("txtLogin"), false);
-    m_lblPass1 = addLabel(QStringLiteral("lblPass1"), QStringLiteral("Current Password"));
-    m_txtPass1 = addBox(QStringLiteral("txtPass1"), true);
-    m_lblPass2 = addLabel(QStringLiteral("lblPass2"), NewPasswordCaption);
-    m_txtPass2 = addBox(QStringLiteral("txtPass2"), true);
 
-    setTabOrder(m_txtLogin, m_txtPass1);
-    setTabOrder(m_txtPass1, m_txtPass2);
-    setTabOrder(m_txtPass2, m_ok);
-    setTabOrder(m_ok, m_cancel);
+    chainTabOrder({m_txtLogin, m_txtPass1, m_txtPass2, m_ok, m_cancel});
     restart();
 }
 
@@ -68,16 +58,8 @@ void SetPasswordDialog::showEvent(QShowEvent *event)
 
 void SetPasswordDialog::layoutControls()
 {
-    const int half = widthTwips() / 2;
     place(m_lblMain, 200, 200, widthTwips() - 640, 550);
-    place(m_optFullUser, 200, 800, half - 300, 300);
-    place(m_optReadOnly, half, 800, half - 500, 300);
-    place(m_lblLogin, 200, 1250, 1600, 300);
-    place(m_txtLogin, 1700, 1200, 1800, 300);
-    place(m_lblPass1, 200, 1650, 1600, 300);
-    place(m_txtPass1, 1700, 1600, 1800, 300);
-    place(m_lblPass2, 200, 2050, 1600, 300);
-    place(m_txtPass2, 1700, 2000, 1800, 300);
+    placeAccountControls(800);
 }
 
 void SetPasswordDialog::okClicked()

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "users/passwordchange.h"
-#include "users/userdialog.h"
+#include "users/useraccountdialog.h"
 
 // frmSetPassword: replaces a user's password. Shown modeless; closing it
 // hides it, and showing it again starts from the first step while the count
 // of wrong current passwords carries on.
-class SetPasswordDialog : public UserDialog {
+class SetPasswordDialog : public UserAccountDialog {
     Q_OBJECT
 public:
     explicit SetPasswordDialog(AppContext &context, QWidget *parent = nullptr);
@@ -24,14 +24,6 @@ private:
 
     AttemptCounter m_attempts;
     PasswordChange m_change;
-    QRadioButton *m_optFullUser;
-    QRadioButton *m_optReadOnly;
-    QLabel *m_lblLogin;
-    QLineEdit *m_txtLogin;
-    QLabel *m_lblPass1;
-    QLineEdit *m_txtPass1;
-    QLabel *m_lblPass2;
-    QLineEdit *m_txtPass2;
 };
 
 // The "Pass&word" menu command: shows parent's change-password dialog,

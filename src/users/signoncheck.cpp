@@ -34,12 +34,8 @@ SignOnCheck::Outcome SignOnCheck::submit(const QString &login, const QString &pa
     case PasswordStore::Check::UnknownLogin:
         return {Result::UnknownLogin, {unknownLogin()}};
     case PasswordStore::Check::Wrong: {
-        Outcome outcome{Result::WrongPassword, {m_attempts.fail()}};
-        if (m_attempts.exhausted()) {
-            outcome.result = Result::LockedOut;
-            outcome.notices << AttemptCounter::lockedOut();
-        }
-        return outcome;
+        const QList<Notice> notices = m_attempts.failOrLockOut();
+        return {m_attempts.exhausted() ? Result::LockedOut : Result::WrongPassword, notices};
     }
     case PasswordStore::Check::Right:
         break;

@@ -31,10 +31,7 @@ SignOnDialog::SignOnDialog(AppContext &context, QWidget *parent)
     m_chkAssist->setObjectName(QStringLiteral("chkAssist"));
     m_chkAssist->setToolTip(QStringLiteral("No Cards Displayed"));
 
-    setTabOrder(m_txtLogin, m_txtPass1);
-    setTabOrder(m_txtPass1, m_chkAssist);
-    setTabOrder(m_chkAssist, m_ok);
-    setTabOrder(m_ok, m_cancel);
+    chainTabOrder({m_txtLogin, m_txtPass1, m_chkAssist, m_ok, m_cancel});
 
     // A login and password given on the command line are filled in; the user
     // still presses OK.

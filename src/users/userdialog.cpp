@@ -92,6 +92,16 @@ void UserDialog::place(QWidget *control, int left, int top, int width, int heigh
     control->setGeometry(DialogTwips::rect(this, left, top, width, height));
 }
 
+void UserDialog::chainTabOrder(std::initializer_list<QWidget *> controls)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *control : controls) {
+        if (previous)
+            setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 void UserDialog::layoutAll()
 {
     m_frame->setGeometry(DialogTwips::rect(this, FrameMargin, FrameMargin, m_widthTwips - 2 * FrameMargin,

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QRect>
 
+#include <initializer_list>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -46,6 +48,8 @@ protected:
     QRadioButton *addOption(const QString &name, const QString &text);
     // Places a control of the frame, in twips from the frame's top left.
     void place(QWidget *control, int left, int top, int width, int height);
+    // Tab moves from each control to the next one given.
+    void chainTabOrder(std::initializer_list<QWidget *> controls);
     int widthTwips() const { return m_widthTwips; }
     int heightTwips() const { return m_heightTwips; }
 
