@@ -6,9 +6,11 @@
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
 
+#include <optional>
+
 namespace {
 
-// The columns placement reads, in the order fetch() reads them; the caption
+// The columns placement reads, in the order the reader reads them; the caption
 // column follows unless it is one of them.
 enum Column { Ref, Panel, Start, StartTime, EndTime, Colour, Completed, YCoord, Kiv3, Kiv4, Kiv5, Kiv6, Caption };
 
@@ -35,33 +37,88 @@ int digits(const QChar *text, int count)
     return value;
 }
 
-// Stored dates are ISO text (yyyy-MM-dd ...); parsed by hand, as this runs
-// for every card of every refresh.
-QDate storedDate(const QVariant &value)
+// The SQLite driver hands integers over as qlonglong, reals as double, text
+// as QString and Null as a null QString. Values of those types are read in
+// place; anything else goes through QVariant's own conversion.
+const QString *heldText(const QVariant &value)
 {
-    if (value.isNull())
-        return {};
-    const QString text = value.toString();
-    if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
-        return SqlValue::toDate(value);
-    const QChar *c = text.constData();
-    return QDate(digits(c, 4), digits(c + 5, 2), digits(c + 8, 2));
+    return value.typeId() == QMetaType::QString ? static_cast<const QString *>(value.constData()) : nullptr;
+}
+
+const qlonglong *heldInteger(const QVariant &value)
+{
+    return value.typeId() == QMetaType::LongLong ? static_cast<const qlonglong *>(value.constData()) : nullptr;
+}
+
+int intValue(const QVariant &value)
+{
+    if (const qlonglong *held = heldInteger(value))
+        return int(*held);
+    return value.toInt();
+}
+
+qlonglong longValue(const QVariant &value)
+{
+    if (const qlonglong *held = heldInteger(value))
+        return *held;
+    return value.toLongLong();
+}
+
+// Reals: an empty text (a Null among them) reads as 0, as QVariant's own
+// conversion of text gives.
+double realValue(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return *static_cast<const double *>(value.constData());
+    if (const QString *held = heldText(value); held && held->isEmpty())
+        return 0;
+    return value.toDouble();
+}
+
+// Text columns: Null reads as a null string. The text is moved out of the
+// row's value, which is not read again.
+QString takeText(QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString)
+        return std::move(*static_cast<QString *>(value.data()));
+    return value.isNull() ? QString() : value.toString();
+}
+
+bool isDateText(const QString &text)
+{
+    return text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-');
+}
+
+bool isTimeText(const QString &text)
+{
+    return text.size() == 8 && text.at(2) == QLatin1Char(':') && text.at(5) == QLatin1Char(':');
+}
+
+QTime parseTime(const QChar *c)
+{
+    const int hour = digits(c, 2), minute = digits(c + 3, 2), second = digits(c + 6, 2);
+    if (hour >= 0 && hour < 24 && minute >= 0 && minute < 60 && second >= 0 && second < 60)
+        return QTime::fromMSecsSinceStartOfDay(((hour * 60 + minute) * 60 + second) * 1000);
+    return QTime(hour, minute, second);  // not a time of day: invalid
 }
 
 // Stored times are hh:mm:ss text.
 QTime storedTime(const QVariant &value)
 {
+    if (const QString *held = heldText(value); held && isTimeText(*held))
+        return parseTime(held->constData());
     if (value.isNull())
         return {};
     const QString text = value.toString();
-    if (text.size() != 8 || text.at(2) != QLatin1Char(':') || text.at(5) != QLatin1Char(':'))
+    if (!isTimeText(text))
         return SqlValue::toTime(value);
-    const QChar *c = text.constData();
-    return QTime(digits(c, 2), digits(c + 3, 2), digits(c + 6, 2));
+    return parseTime(text.constData());
 }
 
 QString storedText(const QVariant &value)
 {
+    if (const QString *held = heldText(value))
+        return *held;
     return value.isNull() ? QString() : value.toString();
 }
 
@@ -69,43 +126,106 @@ QString storedText(const QVariant &value)
 
 namespace BoardRows {
 
+Reader::Layout Reader::layout(const QString &captionColumn)
+{
+    Layout layout;
+    const QString caption = CardSelection::knownColumn(captionColumn).isEmpty() ? CardHeading::FallbackColumn
+                                                                                : captionColumn;
+    layout.captionKind = CardHeading::captionKind(caption);
+    // A caption column placement reads anyway is not selected twice.
+    layout.captionIndex = int(placementColumns().indexOf(CardSelection::knownColumn(caption)));
+    layout.columns = placementColumns();
+    if (layout.captionIndex < 0) {
+        layout.captionIndex = Caption;
+        layout.columns << caption;
+    }
+    return layout;
+}
+
+Reader::Reader(ProjectDatabase &db, const CardSelection &selection, const QString &captionColumn, RowOrder order)
+    : m_layout(layout(captionColumn)),
+      m_rows([&] {
+          const BoundSql query = selection.boardQuery(m_layout.columns, order);
+          return db.exec(query.sql, query.values);
+      }())
+{
+}
+
+// Stored dates are ISO text (yyyy-MM-dd ...); parsed by hand, as this runs
+// for every card of every refresh.
+QDate Reader::storedDate(const QVariant &value)
+{
+    const QChar *c = nullptr;
+    QString text;
+    // Text held in the value is read in place (a Null is empty text).
+    if (const QString *held = heldText(value); held && isDateText(*held)) {
+        c = held->constData();
+    } else {
+        if (value.isNull())
+            return {};
+        text = value.toString();
+        if (!isDateText(text))
+            return SqlValue::toDate(value);
+        c = text.constData();
+    }
+    const int year = digits(c, 4), month = digits(c + 5, 2), day = digits(c + 8, 2);
+    if (!m_anyDate || year != m_year || month != m_month || day != m_day) {
+        m_anyDate = true;
+        m_year = year;
+        m_month = month;
+        m_day = day;
+        m_date = QDate(year, month, day);
+    }
+    return m_date;
+}
+
+QString Reader::caption(const QVariant &value) const
+{
+    return m_layout.captionKind == CardHeading::CaptionKind::Text ? storedText(value)
+                                                                  : CardHeading::captionText(m_layout.captionKind, value);
+}
+
+bool Reader::read(CardRow &row)
+{
+    if (!m_rows.next())
+        return false;
+    // Each column is read once; the caption is taken from its column's value
+    // before the texts are moved out into the row.
+    QVariant ref = m_rows.value(Ref), panel = m_rows.value(Panel), start = m_rows.value(Start),
+             startTime = m_rows.value(StartTime), endTime = m_rows.value(EndTime), colour = m_rows.value(Colour),
+             completed = m_rows.value(Completed), y = m_rows.value(YCoord), kiv3 = m_rows.value(Kiv3),
+             kiv4 = m_rows.value(Kiv4), kiv5 = m_rows.value(Kiv5), kiv6 = m_rows.value(Kiv6);
+    if (m_layout.captionIndex == Caption) {
+        row.caption = caption(m_rows.value(Caption));
+    } else {
+        const QVariant *const values[] = {&ref, &panel, &start, &startTime, &endTime, &colour,
+                                          &completed, &y, &kiv3, &kiv4, &kiv5, &kiv6};
+        row.caption = caption(*values[m_layout.captionIndex]);
+    }
+    row.ref = intValue(ref);
+    row.owningPanel = intValue(panel);
+    row.kivStart = storedDate(start);
+    row.startTime = storedTime(startTime);
+    row.endTime = storedTime(endTime);
+    row.colour = quint32(longValue(colour));
+    row.completed = longValue(completed) != 0;
+    row.yCoordNull = y.isNull();
+    row.yCoord = realValue(y);
+    row.kiv3 = takeText(kiv3);
+    row.kiv4 = takeText(kiv4);
+    row.kiv5 = takeText(kiv5);
+    row.kiv6 = takeText(kiv6);
+    return true;
+}
+
 QList<CardRow> fetch(ProjectDatabase &db, const CardSelection &selection, const QString &captionColumn,
                      RowOrder order)
 {
-    const QString caption = CardSelection::knownColumn(captionColumn).isEmpty() ? CardHeading::FallbackColumn
-                                                                                : captionColumn;
-    const CardHeading::CaptionKind captionKind = CardHeading::captionKind(caption);
-    // A caption column placement reads anyway is not selected twice.
-    int captionIndex = placementColumns().indexOf(CardSelection::knownColumn(caption));
-    QStringList columns = placementColumns();
-    if (captionIndex < 0) {
-        captionIndex = Caption;
-        columns << caption;
-    }
-    const BoundSql query = selection.boardQuery(columns, order);
-    QSqlQuery rows = db.exec(query.sql, query.values);
-
+    Reader reader(db, selection, captionColumn, order);
     QList<CardRow> cards;
-    while (rows.next()) {
-        CardRow &row = cards.emplace_back();
-        row.ref = rows.value(Ref).toInt();
-        row.owningPanel = rows.value(Panel).toInt();
-        row.kivStart = storedDate(rows.value(Start));
-        row.startTime = storedTime(rows.value(StartTime));
-        row.endTime = storedTime(rows.value(EndTime));
-        row.colour = quint32(rows.value(Colour).toLongLong());
-        row.completed = rows.value(Completed).toLongLong() != 0;
-        const QVariant y = rows.value(YCoord);
-        row.yCoordNull = y.isNull();
-        row.yCoord = y.toDouble();
-        row.kiv3 = storedText(rows.value(Kiv3));
-        row.kiv4 = storedText(rows.value(Kiv4));
-        row.kiv5 = storedText(rows.value(Kiv5));
-        row.kiv6 = storedText(rows.value(Kiv6));
-        row.caption = captionKind == CardHeading::CaptionKind::Text
-                          ? storedText(rows.value(captionIndex))
-                          : CardHeading::captionText(captionKind, rows.value(captionIndex));
-    }
+    CardRow row;
+    while (reader.read(row))
+        cards.append(std::move(row));  // read() sets every field again
     return cards;
 }
 
@@ -164,19 +284,48 @@ RefreshOutcome BoardRefresher::refresh(const QDate &displayed, int panelCount, i
         CardHeading::apply(m_context.db, state, m_context.dialogs);
 
     const CardSelection selection(SelectionView::fromState(state, displayed));
-    const QList<CardRow> rows = BoardRows::fetch(m_context.db, selection, state.cardDispField,
-                                                 state.useSticky ? RowOrder::Sticky : RowOrder::Selection);
 
-    outcome.refreshToolTip = refreshToolTip(int(rows.size()), state.refreshInterval);
-    if (rows.isEmpty() && state.warnNoCards) {
+    // The rows are placed as they are read. Placement starts with the first
+    // row, from the state as it stands; the reminders wait for the clock,
+    // which is read once every row is in. Once placement has stopped, the
+    // remaining rows are only counted.
+    std::optional<CardPlacer> placer;
+    auto startPlacement = [&] {
+        // Room for the cards the board showed last time: a refresh mostly
+        // shows the same board again.
+        placer.emplace(PlacementSettings::fromState(state, panelCount, slotsPerPanel, QDateTime()),
+                       BandTracking{state.tbLastSlot, state.tbLastPanel, state.bandStackCount},
+                       state.cardRefs.size());
+    };
+    int rowCount = 0;
+    {
+        // Closed before anything is said, so that no message box keeps the
+        // project's read lock.
+        BoardRows::Reader reader(m_context.db, selection, state.cardDispField,
+                                 state.useSticky ? RowOrder::Sticky : RowOrder::Selection);
+        CardRow row;
+        while (reader.read(row)) {
+            ++rowCount;
+            if (!placer)
+                startPlacement();
+            if (!placer->place(row))
+                break;
+        }
+        if (placer && placer->stopped())
+            while (reader.skip())
+                ++rowCount;
+    }
+
+    outcome.refreshToolTip = refreshToolTip(rowCount, state.refreshInterval);
+    if (rowCount == 0 && state.warnNoCards) {
         m_context.dialogs.message(QString(), NoCardsText);
         state.bandStackCount = 0;
     }
 
     const QDateTime now = m_clock();
-    const PlacementSettings settings = PlacementSettings::fromState(state, panelCount, slotsPerPanel, now);
-    PlacementResult placed =
-        placeCards(rows, settings, BandTracking{state.tbLastSlot, state.tbLastPanel, state.bandStackCount});
+    if (!placer)
+        startPlacement();
+    PlacementResult placed = placer->finish(now.date(), now.time());
     state.tbLastSlot = placed.bands.lastSlot;
     state.tbLastPanel = placed.bands.lastPanel;
     state.bandStackCount = placed.bands.stackCount;

@@ -1,13 +1,16 @@
 #pragma once
 
 #include "board/boardmodel.h"
+#include "board/cardheading.h"
 #include "board/cardplacement.h"
 #include "board/cardselection.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,9 +26,43 @@ struct RefreshOutcome {
 // Reads the board's rows: the columns placement needs plus the caption
 // column, in one forward pass, columns by position.
 namespace BoardRows {
+
+// The rows one at a time, as the query hands them over.
+class Reader {
+public:
+    // Builds and runs the query; throws KivError as CardSelection::boardQuery
+    // and ProjectDatabase::exec do.
+    Reader(ProjectDatabase &db, const CardSelection &selection, const QString &captionColumn,
+           RowOrder order = RowOrder::Selection);
+
+    // Reads the next row into row; false after the last.
+    bool read(CardRow &row);
+    // Moves past the next row without reading it; false after the last.
+    bool skip() { return m_rows.next(); }
+
+private:
+    struct Layout {
+        CardHeading::CaptionKind captionKind = CardHeading::CaptionKind::Text;
+        int captionIndex = 0;  // the caption's column in the query
+        QStringList columns;
+    };
+    static Layout layout(const QString &captionColumn);
+    QDate storedDate(const QVariant &value);
+    QString caption(const QVariant &value) const;
+
+    const Layout m_layout;
+    QSqlQuery m_rows;
+    // The last date read: the cards of a board share few dates.
+    bool m_anyDate = false;
+    int m_year = 0, m_month = 0, m_day = 0;
+    QDate m_date;
+};
+
+// Every row.
 QList<CardRow> fetch(ProjectDatabase &db, const CardSelection &selection, const QString &captionColumn,
                      RowOrder order = RowOrder::Selection);
-}
+
+}  // namespace BoardRows
 
 // RefreshBoard without the widgets: selects the displayed cards, places them
 // and says what the refresh has to say, in order. The caller clears and

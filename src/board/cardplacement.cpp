@@ -3,6 +3,9 @@
 #include "common/dialogs.h"
 #include "store/programstate.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,11 +20,6 @@ int minutesBetween(const QTime &from, const QTime &to)
 {
     return from.secsTo(to) / 60;
 }
-
-struct PanelRun {
-    int count = 0;
-    qint64 seconds = 0;
-};
 
 qint64 durationSeconds(const CardRow &row)
 {
@@ -64,12 +62,29 @@ QString hoursText(qint64 seconds)
 
 QString cardToolTip(const CardRow &row)
 {
-    if (row.kiv4.isEmpty() && row.kiv5.isEmpty() && row.kiv6.isEmpty())
-        return row.kiv3;
-    QString tip = row.kiv3;
-    for (const QString *text : {&row.kiv4, &row.kiv5, &row.kiv6})
+    const QString *const more[] = {&row.kiv4, &row.kiv5, &row.kiv6};
+    qsizetype size = row.kiv3.size();
+    for (const QString *text : more)
         if (!text->isEmpty())
-            tip += QStringLiteral(", ") + *text;
+            size += 2 + text->size();
+    if (size == row.kiv3.size())
+        return row.kiv3;
+
+    // Built in one piece: every card of every refresh gets one.
+    QString tip(size, Qt::Uninitialized);
+    QChar *out = tip.data();
+    auto put = [&out](const QString &text) {
+        std::copy_n(text.constData(), text.size(), out);
+        out += text.size();
+    };
+    put(row.kiv3);
+    for (const QString *text : more) {
+        if (text->isEmpty())
+            continue;
+        *out++ = QLatin1Char(',');
+        *out++ = QLatin1Char(' ');
+        put(*text);
+    }
     return tip;
 }
 
@@ -235,68 +250,108 @@ QString title(const QTime &now, const QString &userId)
 
 PlacementResult placeCards(const QList<CardRow> &rows, const PlacementSettings &settings, BandTracking bands)
 {
-    PlacementResult result;
-    BoardContents &contents = result.contents;
+    CardPlacer placer(settings, bands, rows.size());
+    for (const CardRow &row : rows)
+        if (!placer.place(row))
+            break;
+    return placer.finish(settings.reminder.today, settings.reminder.now);
+}
+
+// ---------------------------------------------------------------------------
+
+CardPlacer::CardPlacer(const PlacementSettings &settings, BandTracking bands, qsizetype expectedCards)
+    : m_settings(settings),
+      m_bands(bands),
+      m_sticky(settings.useSticky && !settings.flipMode),
+      m_totals(settings.timeBanding && settings.showCount),
+      // Every card lands on a panel from 1 to panelCount (out-of-range panels
+      // go to panel 1, those beyond the board stop placement).
+      m_runs(std::max(settings.panelCount, 1) + 1),
+      m_bandPlacer(m_settings, m_bands, m_result.events)
+{
+    BoardContents &contents = m_result.contents;
     for (int panel = 1; panel <= settings.panelCount; ++panel)
         contents.panelCaptions.insert(panel, QString::number(panel));
-    contents.cards.reserve(rows.size());
-    result.cardRefs.reserve(rows.size());
+    contents.cards.reserve(expectedCards);
+    m_result.cardRefs.reserve(expectedCards);
+    if (settings.reminder.enabled)
+        m_reminders.reserve(expectedCards);
+}
 
-    const bool sticky = settings.useSticky && !settings.flipMode;
-    const bool totals = settings.timeBanding && settings.showCount;
-    QHash<int, PanelRun> runs;
-    StickyPositions stickyPositions;
-    TimeBandPlacer bandPlacer(settings, bands, result.events);
+bool CardPlacer::place(const CardRow &row)
+{
+    if (m_stopped)
+        return false;
+    const PlacementSettings &settings = m_settings;
+    BoardContents &contents = m_result.contents;
 
-    for (const CardRow &row : rows) {
-        int panel = row.owningPanel;
-        if (panel > settings.panelCount) {
-            result.slotsExhausted = true;
-            break;
-        }
-        const bool black = panel < 1 || panel > settings.panelsMax;
-        if (black)
-            panel = 1;
+    int panel = row.owningPanel;
+    if (panel > settings.panelCount) {
+        m_result.slotsExhausted = true;
+        m_stopped = true;
+        return false;
+    }
+    const bool black = panel < 1 || panel > settings.panelsMax;
+    if (black)
+        panel = 1;
 
-        // A panel's cards normally come together; a card moved into panel 1
-        // from outside the range joins the cards panel 1 already has, so no
-        // button number is used twice.
-        PanelRun &run = runs[panel];
-        ++run.count;
+    // A panel's cards normally come together; a card moved into panel 1
+    // from outside the range joins the cards panel 1 already has, so no
+    // button number is used twice.
+    PanelRun &run = m_runs[panel];
+    ++run.count;
+    if (m_totals) {
         run.seconds += durationSeconds(row);
-        if (totals)
-            contents.totalTimes.insert(panel, QStringLiteral("Hours ") + hoursText(run.seconds));
-        const int position = run.count;
-        if (position >= 2 && (position - 1) * settings.slotSpacing > settings.slotsPerPanel * settings.slotSpacing) {
-            result.slotsExhausted = true;
-            break;
-        }
-
-        PlacedCard card;
-        card.button = 100 * panel + position;
-        card.ref = row.ref;
-        card.panel = panel;
-        card.top = sticky ? stickyPositions.top(panel, position == 1, row)
-                          : PlacementSettings::FirstSlotTop + (position - 1) * settings.slotSpacing;
-        card.height = PlacementSettings::CardHeight;
-        card.due = ReminderRule::isDue(row, settings.reminder);
-        result.reminderDue = result.reminderDue || card.due;
-        card.black = black;
-        card.colour = black ? 0u
-                            : (row.completed && settings.completedColour ? *settings.completedColour : row.colour);
-        card.caption = row.caption;
-        result.cardRefs.insert(card.button, row.ref);
-        if (settings.timeBanding)
-            bandPlacer.place(card, row.startTime, row.endTime);
-        card.toolTip = cardToolTip(row);
-        card.smallFont = settings.useSmallFonts;
-        if (settings.showCount)
-            contents.panelCaptions.insert(panel, countCaption(panel, run.count));
-        contents.cards.append(std::move(card));
+        contents.totalTimes.insert(panel, QStringLiteral("Hours ") + hoursText(run.seconds));
+    }
+    const int position = run.count;
+    if (position >= 2 && (position - 1) * settings.slotSpacing > settings.slotsPerPanel * settings.slotSpacing) {
+        m_result.slotsExhausted = true;
+        m_stopped = true;
+        return false;
     }
 
+    PlacedCard &card = contents.cards.emplace_back();
+    card.button = 100 * panel + position;
+    card.ref = row.ref;
+    card.panel = panel;
+    card.top = m_sticky ? m_stickyPositions.top(panel, position == 1, row)
+                        : PlacementSettings::FirstSlotTop + (position - 1) * settings.slotSpacing;
+    card.height = PlacementSettings::CardHeight;
+    card.black = black;
+    card.colour = black ? 0u : (row.completed && settings.completedColour ? *settings.completedColour : row.colour);
+    card.caption = row.caption;
+    m_result.cardRefs.insert(card.button, row.ref);
     if (settings.timeBanding)
-        bandPlacer.finish();
-    result.bands = bands;
-    return result;
+        m_bandPlacer.place(card, row.startTime, row.endTime);
+    card.toolTip = cardToolTip(row);
+    card.smallFont = settings.useSmallFonts;
+    if (settings.showCount)
+        contents.panelCaptions.insert(panel, countCaption(panel, run.count));
+    if (settings.reminder.enabled)
+        m_reminders.append({row.kivStart, row.startTime, row.completed});
+    return true;
+}
+
+PlacementResult CardPlacer::finish(const QDate &today, const QTime &now)
+{
+    ReminderSettings reminder = m_settings.reminder;
+    reminder.today = today;
+    reminder.now = now;
+    QList<PlacedCard> &cards = m_result.contents.cards;
+    if (reminder.enabled) {
+        CardRow row;
+        for (qsizetype i = 0; i < cards.size(); ++i) {
+            row.kivStart = m_reminders.at(i).kivStart;
+            row.startTime = m_reminders.at(i).startTime;
+            row.completed = m_reminders.at(i).completed;
+            PlacedCard &card = cards[i];
+            card.due = ReminderRule::isDue(row, reminder);
+            m_result.reminderDue = m_result.reminderDue || card.due;
+        }
+    }
+    if (m_settings.timeBanding)
+        m_bandPlacer.finish();
+    m_result.bands = m_bands;
+    return std::move(m_result);
 }

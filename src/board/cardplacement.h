@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 #include <QTime>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -29,6 +30,7 @@ struct CardRow {
     QString caption;      // the heading column's text
     QString kiv3, kiv4, kiv5, kiv6;
 };
+Q_DECLARE_TYPEINFO(CardRow, Q_RELOCATABLE_TYPE);
 
 struct TimeBandSettings {
     QTime start;
@@ -149,6 +151,48 @@ QString text(qint32 refreshInterval);
 // "h:mm : user you have a reminder"
 QString title(const QTime &now, const QString &userId);
 }  // namespace ReminderRule
+
+// placeCards() one row at a time, so that the rows can be placed as they are
+// read. Reminders are marked in finish(), from the time given there; the
+// reminder times in the settings are not used.
+class CardPlacer {
+public:
+    // expectedCards: room made up front for that many placed cards.
+    CardPlacer(const PlacementSettings &settings, BandTracking bands, qsizetype expectedCards = 0);
+    CardPlacer(const CardPlacer &) = delete;
+    CardPlacer &operator=(const CardPlacer &) = delete;
+
+    // Places the next row. False when placement stops at this row (which is
+    // not placed) or stopped before it.
+    bool place(const CardRow &row);
+    bool stopped() const { return m_stopped; }
+    // The placement, once all rows are in (call once). Reminders, when the
+    // settings turn them on, are due as of today and now.
+    PlacementResult finish(const QDate &today, const QTime &now);
+
+private:
+    struct PanelRun {
+        int count = 0;
+        qint64 seconds = 0;
+    };
+    // What the reminder rule reads of a placed card.
+    struct ReminderInput {
+        QDate kivStart;
+        QTime startTime;
+        bool completed = false;
+    };
+
+    PlacementSettings m_settings;
+    BandTracking m_bands;
+    PlacementResult m_result;
+    bool m_sticky = false;
+    bool m_totals = false;
+    bool m_stopped = false;
+    QVarLengthArray<PanelRun, 64> m_runs;
+    QList<ReminderInput> m_reminders;
+    StickyPositions m_stickyPositions;
+    TimeBandPlacer m_bandPlacer;
+};
 
 // A total of seconds as "hh:mm" (hours are not wrapped at 24).
 QString hoursText(qint64 seconds);

@@ -2,6 +2,7 @@
 #include "board/periods.h"
 #include "board/slotcalculation.h"
 #include "store/orgsettings.h"
+#include "store/projectdatabase.h"
 #include "support/testproject.h"
 
 #include <QtTest>
@@ -66,6 +67,7 @@ private slots:
     void refreshToolTip_data();
     void refreshToolTip();
     void emptySelection();
+    void countsEveryRowWhenPlacementStops();
     void fullPanelAsksForMoreSlots();
     void slotCalculation_data();
     void slotCalculation();
@@ -400,6 +402,37 @@ void TestBoardRefresh::errorsLeaveTheBoardBusy()
     board.state().flipMode = false;
     QVERIFY(board.refresh().refreshed);
     QVERIFY(!board.state().boardBusy);
+}
+
+void TestBoardRefresh::countsEveryRowWhenPlacementStops()
+{
+    // Rows after a full panel are not placed, but they still count in the
+    // refresh button's tool tip, and fetching gives every row.
+    TestProject project;
+    OrgSettingsStore::loadInto(project.db(), project.state());
+    project.state().panelsMax = 32;
+    project.state().slotSpacing = 350;
+    project.state().useDate = true;
+    project.state().dateView = DateView::Equal;
+    project.state().refreshInterval = 60000;
+    {
+        Transaction transaction(project.db());
+        for (int i = 0; i < 40; ++i)
+            project.addCard({{"Kiv_Start", "2008-03-02"}, {"Owning_Panel", i < 35 ? 1 : 2}, {"Kiv3", QString::number(i)}});
+        transaction.commit();
+    }
+    BoardRefresher refresher(project.context());
+    refresher.setClock([] { return QDateTime(QDate(2008, 3, 2), QTime(9, 58)); });
+    const RefreshOutcome outcome = refresher.refresh(QDate(2008, 3, 2), 8, 30);
+    QCOMPARE(outcome.contents.cards.size(), 31);
+    QCOMPARE(outcome.refreshToolTip, QStringLiteral("40 KivCards Displayed, Refresh every 60 seconds"));
+    QVERIFY(!project.state().boardBusy);
+
+    const QList<CardRow> rows = BoardRows::fetch(
+        project.db(), CardSelection(SelectionView::fromState(project.state(), QDate(2008, 3, 2))), QStringLiteral("Kiv3"));
+    QCOMPARE(rows.size(), 40);
+    QCOMPARE(rows.at(39).kiv3, QStringLiteral("39"));
+    QCOMPARE(rows.at(39).owningPanel, 2);
 }
 
 QTEST_MAIN(TestBoardRefresh)
