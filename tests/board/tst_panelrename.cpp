@@ -1,5 +1,6 @@
 #include "board/panelrename.h"
 
+#include "support/dialogdriving.h"
 #include "support/testproject.h"
 
 #include <QApplication>
@@ -14,17 +15,6 @@ namespace {
 QString storedName(ProjectDatabase &db, int panel)
 {
     return db.scalar(QStringLiteral("SELECT Display_name FROM tblPanel WHERE Panel = ?"), {panel}).toString();
-}
-
-void typeInto(QLineEdit *edit, const QString &text)
-{
-    edit->clear();
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(edit, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
 }
 
 // A click as a person makes it: the press, then whatever the press set off,

@@ -4,6 +4,7 @@
 #include "users/userrights.h"
 
 #include "board/panelrename.h"
+#include "support/dialogdriving.h"
 #include "support/testproject.h"
 
 #include <QApplication>
@@ -20,23 +21,6 @@ namespace {
 
 const QString Login = QStringLiteral("O'Hara %1 \u00c5sa");
 const QString Password = QStringLiteral("Pa'ss%w\u00f6rd");
-
-QLineEdit *box(QWidget *dialog, const char *name) { return dialog->findChild<QLineEdit *>(QLatin1String(name)); }
-QPushButton *button(QWidget *dialog, const char *name)
-{
-    return dialog->findChild<QPushButton *>(QLatin1String(name));
-}
-
-void typeInto(QLineEdit *edit, const QString &text)
-{
-    edit->clear();
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(edit, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 }  // namespace
 

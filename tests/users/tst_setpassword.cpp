@@ -4,6 +4,7 @@
 #include "users/setpassworddialog.h"
 #include "users/signoncheck.h"
 
+#include "support/dialogdriving.h"
 #include "support/testproject.h"
 
 #include <QApplication>
@@ -19,19 +20,7 @@ const QString Login = QStringLiteral("Ann");
 const QString Current = QStringLiteral("Secret1");
 const QString NewPassword = QStringLiteral("N\u00e9w'50%pass");
 
-QLineEdit *box(QWidget *dialog, const char *name) { return dialog->findChild<QLineEdit *>(QLatin1String(name)); }
 QLabel *label(QWidget *dialog, const char *name) { return dialog->findChild<QLabel *>(QLatin1String(name)); }
-
-void typeInto(QLineEdit *edit, const QString &text)
-{
-    edit->clear();
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(edit, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 void pressOk(QWidget *dialog)
 {

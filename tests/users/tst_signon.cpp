@@ -5,6 +5,7 @@
 #include "users/signon.h"
 #include "users/signondialog.h"
 
+#include "support/dialogdriving.h"
 #include "support/testproject.h"
 
 #include <QApplication>
@@ -21,25 +22,6 @@ namespace {
 
 const QString Login = QStringLiteral("Ann");
 const QString Password = QStringLiteral("Secret");  // exactly 6 characters
-
-QLineEdit *box(QWidget *dialog, const char *name) { return dialog->findChild<QLineEdit *>(QLatin1String(name)); }
-QPushButton *button(QWidget *dialog, const char *name)
-{
-    return dialog->findChild<QPushButton *>(QLatin1String(name));
-}
-
-// Types text key by key; characters beyond ASCII arrive as key events
-// carrying their text, as a keyboard layout sends them.
-void typeInto(QLineEdit *edit, const QString &text)
-{
-    edit->clear();
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(edit, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
 
 // Fills the sign-on's boxes and presses OK.
 void signOn(QWidget *dialog, const QString &login, const QString &password)
