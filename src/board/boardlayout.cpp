@@ -5,6 +5,7 @@
 #include "store/orgsettings.h"
 #include "store/programstate.h"
 #include "store/userview.h"
+#include "users/userrights.h"
 
 namespace {
 
@@ -39,11 +40,6 @@ QString BoardLayout::titleFor(const QString &systemName, bool useDate, const QSt
     return useDate ? systemName + QStringLiteral(" - ") + viewText : systemName;
 }
 
-QString BoardLayout::windowCaptionFor(const QString &organisation, const QString &userStrength)
-{
-    return userStrength == UserRights::ReadOnly ? organisation + ReadOnlySuffix : organisation;
-}
-
 BoardLayout BoardLayout::build(const OrgSettings &settings, const ProgramState &state, const ReloadRequest &reload,
                                const QString &viewText)
 {
@@ -69,7 +65,7 @@ BoardLayout BoardLayout::build(const OrgSettings &settings, const ProgramState &
     layout.headings = headingsFor(settings.panels, panelCount);
     layout.colours = BoardColours::fromState(state);
     layout.title = titleFor(state.systemName, state.useDate, viewText);
-    layout.windowCaption = windowCaptionFor(settings.organisation, state.userStrength);
+    layout.windowCaption = UserRights::boardCaption(settings.organisation, state);
     layout.operText = state.timeBanding ? TimeBandedOperText : QString();
     layout.smallFontName = state.smallFontName;
     return layout;

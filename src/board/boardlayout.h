@@ -29,7 +29,6 @@ struct BoardColours {
 // the board loads, from the project's settings and panels.
 struct BoardLayout {
     static inline const QString SpareHeading = QStringLiteral("Spare");
-    static inline const QString ReadOnlySuffix = QStringLiteral(" - Read Only User");
     static inline const QString TimeBandedOperText = QStringLiteral(" Time Banded ");
     static inline const QString TitleFontFamily = QStringLiteral("Verdana");
     static constexpr double TitlePointSize = 26.25;
@@ -57,7 +56,6 @@ struct BoardLayout {
     // "Spare" when that is empty or when the table has no row for it.
     static QStringList headingsFor(const QList<PanelRecord> &panels, int panelCount);
     static QString titleFor(const QString &systemName, bool useDate, const QString &viewText);
-    static QString windowCaptionFor(const QString &organisation, const QString &userStrength);
 
     // Writes the board's geometry fields into the program state.
     void applyTo(ProgramState &state) const { geometry.applyTo(state); }

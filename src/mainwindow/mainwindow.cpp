@@ -21,6 +21,7 @@
 #include "store/userview.h"
 #include "users/setpassworddialog.h"
 #include "users/signon.h"
+#include "users/userrights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -220,13 +221,8 @@ void MainWindow::connectCommands()
 void MainWindow::connectFeatures()
 {
     m_refresh = new RefreshControl(m_context, m_refreshTimer, *m_refreshButton, [this] { return refreshBoard(); }, this);
-    m_navigation = new DateNavigation(
-        m_context, *m_down, *m_picker, *m_up, *m_refresh,
-        [this](const QString &title) {
-            if (BoardView *view = m_board->view())
-                view->canvas()->setTitle(title);
-        },
-        this);
+    // Every redraw ends in refreshBoard(), which puts up the title.
+    m_navigation = new DateNavigation(m_context, *m_down, *m_picker, *m_up, *m_refresh, {}, this);
     new ViewCommands(m_context, *this, *m_oper, *m_down, *m_up, *m_navigation, this);
 
     ViewOptionHooks hooks;
@@ -397,15 +393,11 @@ bool MainWindow::refreshBoard()
 {
     if (!m_board->isLoaded())
         return false;
-    // The timer stays off while the board is reloaded and comes back after it
-    // unless a command has suspended the refresh meanwhile.
-    const bool timerWasOn = m_refreshTimer.isActive();
-    m_refreshTimer.stop();
+    // The refresh runs without pumping events, so the timer cannot fire in
+    // the middle of it; RefreshControl alone starts and stops the timer.
     const bool ok = m_board->refresh(m_picker->date());
     if (BoardView *view = m_board->view())
         view->canvas()->setTitle(boardTitle(m_context.state, m_picker->date()));
-    if (timerWasOn && !m_context.state.refreshSuspended && m_context.state.refreshInterval > 0)
-        m_refreshTimer.start();
     return ok;
 }
 
@@ -431,9 +423,7 @@ void MainWindow::editMenuOpening()
     suspendRefresh();
     // The menu still opens; the commands a read-only user may not use refuse
     // on their own.
-    if (m_context.state.isReadOnlyUser())
-        m_context.dialogs.message(QStringLiteral("Edit Menu Options Rejection"),
-                                  QStringLiteral("Sorry your administrator has decided you are Read Only"));
+    UserRights::refuse(m_context, UserRights::Guarded::EditMenu);
 }
 
 void MainWindow::exitProgram()

@@ -6,6 +6,7 @@
 #include "mainwindow/refreshintervaldialog.h"
 #include "store/appcontext.h"
 #include "store/userview.h"
+#include "users/userrights.h"
 
 #include <QAction>
 #include <QMenu>
@@ -318,9 +319,8 @@ std::optional<Notice> findAndReplaceRefusal(const ProgramState &state)
     if (state.flipMode)
         return Notice{QStringLiteral("Sorry No Replace during Flip Mode"),
                       QStringLiteral("It is inadvisable to Find and Replace in Flip Mode")};
-    if (state.isReadOnlyUser())
-        return Notice{QStringLiteral("Sorry No Replace in Read Only Mode"),
-                      QStringLiteral("Sorry you are designated as Read Only you can not Replace")};
+    if (!UserRights::canChange(state))
+        return UserRights::refusal(UserRights::Guarded::Replace);
     return std::nullopt;
 }
 
