@@ -1,6 +1,7 @@
 #include "mainwindow/boardwindow.h"
 
 #include "board/boardrefresh.h"
+#include "board/cardheading.h"
 #include "board/boardview.h"
 #include "board/periods.h"
 #include "common/dialogs.h"
@@ -36,6 +37,8 @@ BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
     result.reload = UserView::takeReloadRequest(m_context.settings, state.userId);
     UserView::restoreViewRow(db, state);
     result.settings = OrgSettingsStore::loadInto(db, state);
+    // The column shown on each card, chosen afresh for this project.
+    CardHeading::apply(db, state, m_context.dialogs);
     return result;
 }
 

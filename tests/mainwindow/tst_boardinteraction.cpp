@@ -75,6 +75,7 @@ private slots:
     void toolbarButtonFiveCreatesInPanelOne();
     void draggedCardStaysAfterARestart();
     void readOnlyUserCannotRenameAPanel();
+    void eachLoadChoosesTheCardHeadingAfresh();
 };
 
 void BoardInteractionTest::clickOpensTheCardAndSaveShowsAtOnce()
@@ -176,6 +177,18 @@ void BoardInteractionTest::readOnlyUserCannotRenameAPanel()
     QCOMPARE(board.canvas()->heading(2), QStringLiteral("Panel 2"));
     QCOMPARE(board.project.db().scalar(QStringLiteral("SELECT Display_name FROM tblPanel WHERE Panel = 2")).toString(),
              QStringLiteral("Panel 2"));
+}
+
+void BoardInteractionTest::eachLoadChoosesTheCardHeadingAfresh()
+{
+    // A heading column left from the project opened before must not stick.
+    RunningBoard board;
+    board.project.state().cardDispField = QStringLiteral("Kiv9");
+    board.project.addCard({{"Owning_Panel", 1}, {"Kiv3", "Shown"}, {"Kiv9", "Stale"},
+                           {"Kiv_Start", QDate::currentDate().toString(Qt::ISODate)}});
+    board.start();
+    QVERIFY(board.card(101));
+    QCOMPARE(board.card(101)->caption, QStringLiteral("Shown"));
 }
 
 QTEST_MAIN(BoardInteractionTest)
