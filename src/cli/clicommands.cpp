@@ -3,8 +3,10 @@
 #include "cli/boardcommand.h"
 #include "cli/cliarguments.h"
 #include "cli/clicommand.h"
+#include "cli/exportcommand.h"
 #include "cli/generatecommand.h"
 #include "cli/newcommand.h"
+#include "cli/reportcommand.h"
 #include "common/kiverror.h"
 
 #include <QTextStream>
@@ -20,6 +22,8 @@ std::vector<std::unique_ptr<CliCommand>> allCommands()
     commands.push_back(std::make_unique<NewCommand>());
     commands.push_back(std::make_unique<GenerateCommand>());
     commands.push_back(std::make_unique<BoardCommand>());
+    commands.push_back(std::make_unique<ReportCommand>());
+    commands.push_back(std::make_unique<ExportCommand>());
     return commands;
 }
 
