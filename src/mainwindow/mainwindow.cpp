@@ -15,6 +15,8 @@
 #include "board/wheelscroll.h"
 #include "mainwindow/boardwindow.h"
 #include "mainwindow/errorreport.h"
+#include "mainwindow/flipdialog.h"
+#include "mainwindow/projectfilecommands.h"
 #include "mainwindow/splash.h"
 #include "store/appcontext.h"
 #include "store/projectopener.h"
@@ -237,6 +239,7 @@ void MainWindow::connectFeatures()
     auto *toolbar = new ToolbarCommands(m_context, *this, *m_refresh, this);
     toolbar->setCommand(2, [this] { openProject(); });
     toolbar->setNewCard([this] { m_interaction->newCardFromToolbar(); });
+    connectProjectFiles(*toolbar);
 
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
 
@@ -314,15 +317,51 @@ void MainWindow::openRecent(int index)
         return;
     const QString caption = m_menus.recent.at(index)->text();
     // The caption is "&1 " followed by the path.
-    const QString path = caption.mid(3);
-    const bool chosen = ErrorReport(m_context, [this] { openProject(); })
-                            .guard(QStringLiteral("Most Recently Used Click"),
-                                   [&] { ProjectOpener(m_context).chooseRecent(index, path); });
-    if (!chosen)
-        return;
-    loadMruMenu();
-    resetViewControls();
-    reloadBoard();
+    m_projectFiles->openRecent(index, caption.mid(3));
+}
+
+void MainWindow::connectProjectFiles(ToolbarCommands &toolbar)
+{
+    ProjectFileHooks hooks;
+    hooks.reloadBoard = [this] {
+        reloadBoard();
+        return m_board->isLoaded();
+    };
+    hooks.refreshBoard = [this] { return m_refresh->refreshBoard(); };
+    hooks.openProject = [this] { openProject(); };
+    hooks.loadMruMenu = [this] { loadMruMenu(); };
+    hooks.resetViewControls = [this] { resetViewControls(); };
+    hooks.caption = [this] { return windowTitle(); };
+    m_projectFiles = std::make_unique<ProjectFileCommands>(m_context, hooks);
+
+    const struct {
+        const char *item;
+        int button;
+        void (ProjectFileCommands::*command)();
+    } commands[] = {{"mnuNew", 1, &ProjectFileCommands::newProject}, {"mnuCompact", 9, &ProjectFileCommands::compact}};
+    for (const auto &entry : commands) {
+        const auto run = [this, command = entry.command] { (m_projectFiles.get()->*command)(); };
+        QAction *item = action(QString::fromLatin1(entry.item));
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, run);
+        toolbar.setCommand(entry.button, run);
+    }
+    action(QStringLiteral("mnuAs"))->setEnabled(true);
+    connect(action(QStringLiteral("mnuAs")), &QAction::triggered, this, [this] { m_projectFiles->saveAs(); });
+    toolbar.setCommand(3, [this] { m_projectFiles->saveAs(); });
+
+    // Button 7: re-analysis.
+    toolbar.setCommand(7, [this] {
+        ReanalyseBoard::Hooks flip;
+        flip.refreshBoard = [this] { return m_refresh->refreshBoard(); };
+        flip.panelCount = [this] { return m_board->layout().geometry.panelCount(); };
+        flip.setHeading = [this](int panel, const QString &heading) {
+            if (BoardView *view = m_board->view())
+                view->canvas()->setHeading(panel, heading);
+        };
+        flip.resumeRefresh = [this] { resumeRefresh(); };
+        FlipDialog::open(m_context, flip, [this] { suspendRefresh(); }, this);
+    });
 }
 
 void MainWindow::reloadBoard()

@@ -72,7 +72,7 @@ QString ProjectFileCommands::chooseCopyName(const QString &title, const QString 
 
 void ProjectFileCommands::newProject()
 {
-    ErrorReport(m_context).guard(NewOperation, [this] {
+    ErrorReport(m_context, m_hooks.openProject).guard(NewOperation, [this] {
         ProgramState &state = m_context.state;
         Dialogs &dialogs = m_context.dialogs;
         const QString name = chooseCopyName(QStringLiteral("Create New Project"), QString(),
@@ -131,7 +131,7 @@ void ProjectFileCommands::clearCards()
 bool ProjectFileCommands::saveAs()
 {
     bool saved = false;
-    ErrorReport(m_context).guard(SaveAsOperation, [this, &saved] {
+    ErrorReport(m_context, m_hooks.openProject).guard(SaveAsOperation, [this, &saved] {
         const QString name = chooseCopyName(QStringLiteral("Save This Project As?"), ProjectFilter,
                                             QStringLiteral("Abandon Save The Project"),
                                             QStringLiteral("You have chosen to abandon Saving This Project"));
@@ -155,7 +155,7 @@ bool ProjectFileCommands::saveAs()
 
 void ProjectFileCommands::compact()
 {
-    ErrorReport(m_context).guard(CompactOperation, [this] {
+    ErrorReport(m_context, m_hooks.openProject).guard(CompactOperation, [this] {
         Dialogs &dialogs = m_context.dialogs;
         const QString title = caption() + QStringLiteral(" Compact the Database");
         {
@@ -203,7 +203,7 @@ void ProjectFileCommands::compact()
 void ProjectFileCommands::openRecent(int index, const QString &path)
 {
     bool missing = false;
-    const bool chosen = ErrorReport(m_context).guard(RecentOperation, [&] {
+    const bool chosen = ErrorReport(m_context, m_hooks.openProject).guard(RecentOperation, [&] {
         if (!QFileInfo(path).isFile()) {
             missing = true;
             throw KivError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path),

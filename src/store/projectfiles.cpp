@@ -66,17 +66,31 @@ QString ProjectFiles::writeSnapshotBeside(const QString &target)
     return partial;
 }
 
+namespace {
+
+QString copyFailure(const QString &target, const QString &why)
+{
+    return QStringLiteral("The copy %1 could not be written (%2); the open project is unchanged.").arg(target, why);
+}
+
+}  // namespace
+
 void ProjectFiles::copyTo(const QString &target)
 {
     fileSize(m_db.path());
     if (QFileInfo(target).isDir())
-        throw KivError(ErrorNumber::PermissionDenied,
-                       QStringLiteral("Permission denied: %1 is a folder").arg(target), QStringLiteral("KivCards"));
-    const QString partial = writeSnapshotBeside(target);
+        throw KivError(PathAccessError, copyFailure(target, QStringLiteral("it is a folder")), QStringLiteral("KivCards"));
+    QString partial;
+    try {
+        partial = writeSnapshotBeside(target);
+    } catch (const KivError &error) {
+        if (error.number() == ErrorNumber::RecordLocked)
+            throw;
+        throw KivError(PathAccessError, copyFailure(target, error.description()), QStringLiteral("KivCards"));
+    }
     if (!replaceWith(partial, target)) {
         QFile::remove(partial);
-        throw KivError(ErrorNumber::PermissionDenied,
-                       QStringLiteral("Permission denied: the copy %1 cannot be written").arg(target),
+        throw KivError(PathAccessError, copyFailure(target, QStringLiteral("it cannot be replaced")),
                        QStringLiteral("KivCards"));
     }
 }

@@ -33,9 +33,12 @@ public:
     explicit ProjectFiles(ProjectDatabase &db) : m_db(db) {}
 
     static inline const QString Extension = QStringLiteral(".mdb");
+    // A copy that cannot be written.
+    static constexpr qint32 PathAccessError = 75;
 
     // Writes a snapshot of the project the connection points at to target,
-    // replacing a file of that name. Throws KivError; the target is then
+    // replacing a file of that name. Throws KivError (53 when the project is
+    // missing, 75 when the copy cannot be written); the target is then
     // untouched.
     void copyTo(const QString &target);
 
