@@ -11,6 +11,8 @@
 
 #include <QImage>
 
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 namespace {

@@ -18,18 +18,13 @@ QString ProjectFiles::withDefaultExtension(const QString &name)
     return name + Extension;
 }
 
-bool ProjectFiles::hasProjectExtension(const QString &name)
-{
-    return name.endsWith(Extension, Qt::CaseSensitive);
-}
-
 bool ProjectFiles::isSameFile(const QString &a, const QString &b)
 {
     if (a == b)
         return true;
     const QFileInfo first(a), second(b);
     if (!first.exists() || !second.exists())
-        return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+        return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
     return first.canonicalFilePath() == second.canonicalFilePath();
 }
 

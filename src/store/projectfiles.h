@@ -56,8 +56,6 @@ public:
     // The name a save dialog returns, with ".mdb" added when it has no
     // extension at all (the dialog's default extension).
     static QString withDefaultExtension(const QString &name);
-    // Whether a name ends in ".mdb", exactly (".MDB" does not).
-    static bool hasProjectExtension(const QString &name);
     // Whether two names are the same file: the same text, or (for an
     // existing file) the same file under another spelling.
     static bool isSameFile(const QString &a, const QString &b);

@@ -4,9 +4,11 @@
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/boardwindow.h"
+#include "mainwindow/projectfilecommands.h"
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
+#include "store/userview.h"
 #include "support/testproject.h"
 
 #include <QAction>
@@ -145,6 +147,7 @@ void TestProjectFiles::recentEntryMovesToTheTop()
     harness.project.settings().setProgram(QStringLiteral("B"), b);
     harness.project.settings().setProgram(QStringLiteral("C"), c);
     harness.project.settings().setProgram(QStringLiteral("D"), d);
+    Mru::readInto(harness.project.settings(), harness.state());
     harness.window->loadMruMenu();
     harness.state().flipMode = true;
     harness.state().flipPaused = true;
