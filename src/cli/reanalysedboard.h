@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/boardsnapshot.h"
+#include "board/boardsnapshot.h"
 
 #include <QString>
 

@@ -1,8 +1,10 @@
 #include "mainwindow/flipdialog.h"
 
+#include "board/boardcommands.h"
 #include "board/boardgeometry.h"
+#include "board/commandrunner.h"
 #include "common/dialogs.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 
 #include <QApplication>
@@ -12,9 +14,8 @@
 #include <QPushButton>
 #include <QScreen>
 
-FlipDialog::FlipDialog(AppContext &context, ReanalyseBoard::Hooks hooks, const std::function<void()> &suspendRefresh,
-                       QWidget *parent)
-    : QDialog(parent), m_context(context), m_hooks(std::move(hooks))
+FlipDialog::FlipDialog(AppContext &context, BoardCommands &board, HeadingSetter setHeading, QWidget *parent)
+    : QDialog(parent), m_context(context), m_board(board), m_setHeading(std::move(setHeading))
 {
     setObjectName(QStringLiteral("frmFlip"));
     setWindowTitle(QStringLiteral("Re Analyse the Data"));
@@ -39,9 +40,8 @@ FlipDialog::FlipDialog(AppContext &context, ReanalyseBoard::Hooks hooks, const s
     const TwipScale scale = TwipScale::forDevice(*this);
     setFixedSize(scale.toPixels(QSize(WidthTwips, HeightTwips)));
 
-    ErrorReport(m_context).guard(LoadOperation, [&] {
-        if (suspendRefresh)
-            suspendRefresh();
+    ErrorReport(m_context, [this] { m_board.openProject(); }).guard(LoadOperation, [&] {
+        m_board.suspendRefresh();
         m_fields = ReanalyseBoard::fieldList(m_context.db);
         for (const FlipFieldEntry &entry : m_fields)
             m_fieldBox->addItem(entry.caption, entry.column);
@@ -52,14 +52,14 @@ FlipDialog::FlipDialog(AppContext &context, ReanalyseBoard::Hooks hooks, const s
     });
 }
 
-FlipDialog *FlipDialog::open(AppContext &context, ReanalyseBoard::Hooks hooks,
-                             const std::function<void()> &suspendRefresh, QWidget *parent)
+FlipDialog *FlipDialog::open(AppContext &context, BoardCommands &board, HeadingSetter setHeading)
 {
     if (context.state.flipMode) {
         context.dialogs.message(ReanalyseBoard::DeniedTitle, ReanalyseBoard::deniedText());
         return nullptr;
     }
-    auto *dialog = new FlipDialog(context, std::move(hooks), suspendRefresh, parent);
+    QWidget *parent = board.dialogParent();
+    auto *dialog = new FlipDialog(context, board, std::move(setHeading), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Centred over the main window (or the screen).
     const QRect over = parent ? parent->frameGeometry()
@@ -73,7 +73,7 @@ FlipDialog *FlipDialog::open(AppContext &context, ReanalyseBoard::Hooks hooks,
 void FlipDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    ErrorReport(m_context).guard(ResizeOperation, [this] {
+    ErrorReport(m_context, [this] { m_board.openProject(); }).guard(ResizeOperation, [this] {
         const TwipScale scale = TwipScale::forDevice(*this);
         const int width = int(scale.toTwipsX(this->width()));
         const int height = int(scale.toTwipsY(this->height()));
@@ -89,16 +89,22 @@ void FlipDialog::resizeEvent(QResizeEvent *event)
 
 void FlipDialog::okClicked()
 {
-    ErrorReport(m_context).guard(ClickOperation, [this] {
+    CommandRunner(m_context, m_board).runDeciding(ClickOperation, [this] {
         const int index = m_fieldBox->currentIndex();
         if (index < 0 || m_fieldBox->currentText().isEmpty()) {
             m_context.dialogs.message(NothingChosenTitle, NothingChosenText);
-            return;
+            return AfterCommand::Resume;
         }
         // The column comes from the list, never from typed text.
         m_context.state.flipField = m_fieldBox->itemData(index).toString();
         hide();
-        ReanalyseBoard(m_context, m_hooks).run();
+        ReanalyseBoard::Hooks hooks;
+        hooks.refreshBoard = [this] { return m_board.refreshBoard(); };
+        hooks.panelCount = [this] { return m_board.highestPanel(); };
+        hooks.setHeading = m_setHeading;
+        hooks.resumeRefresh = [this] { m_board.resumeRefresh(); };
+        ReanalyseBoard(m_context, hooks).run();
+        return AfterCommand::Nothing;
     });
     accept();
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class BoardCommands;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -28,16 +29,17 @@ public:
     static inline const QString NothingChosenTitle = QStringLiteral("Flip data error");
     static inline const QString NothingChosenText = QStringLiteral("You must select something from the drop down list");
 
-    // The dialog's Load: the field list and the explanation. suspendRefresh
-    // stops the board's timed refresh while the dialog is up.
-    FlipDialog(AppContext &context, ReanalyseBoard::Hooks hooks, const std::function<void()> &suspendRefresh,
-               QWidget *parent = nullptr);
+    // Sets the caption of panel heading lblPanel(panel) on the board.
+    using HeadingSetter = std::function<void(int panel, const QString &heading)>;
+
+    // The dialog's Load: the refresh suspended, the field list and the
+    // explanation.
+    FlipDialog(AppContext &context, BoardCommands &board, HeadingSetter setHeading, QWidget *parent = nullptr);
 
     // Toolbar button 7: refused once the board is re-analysed, else the
-    // dialog shown (modeless; it deletes itself when closed). Returns the
-    // dialog, or nullptr when refused or when it could not load.
-    static FlipDialog *open(AppContext &context, ReanalyseBoard::Hooks hooks,
-                            const std::function<void()> &suspendRefresh, QWidget *parent);
+    // dialog shown over the board's dialog parent (modeless; it deletes
+    // itself when closed). Returns the dialog, or nullptr when refused.
+    static FlipDialog *open(AppContext &context, BoardCommands &board, HeadingSetter setHeading);
 
     const QList<FlipFieldEntry> &fields() const { return m_fields; }
 
@@ -48,7 +50,8 @@ private:
     void okClicked();
 
     AppContext &m_context;
-    ReanalyseBoard::Hooks m_hooks;
+    BoardCommands &m_board;
+    HeadingSetter m_setHeading;
     QList<FlipFieldEntry> m_fields;
     QGroupBox *m_frame = nullptr;
     QLabel *m_label = nullptr;

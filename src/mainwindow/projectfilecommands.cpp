@@ -1,8 +1,9 @@
 #include "mainwindow/projectfilecommands.h"
 
+#include "board/boardcommands.h"
+#include "board/commandrunner.h"
 #include "common/dialogs.h"
 #include "common/kiverror.h"
-#include "mainwindow/errorreport.h"
 #include "store/appcontext.h"
 #include "store/dailybackup.h"
 #include "store/orgsettings.h"
@@ -38,8 +39,8 @@ public:
 
 }  // namespace
 
-ProjectFileCommands::ProjectFileCommands(AppContext &context, ProjectFileHooks hooks)
-    : m_context(context), m_hooks(std::move(hooks))
+ProjectFileCommands::ProjectFileCommands(AppContext &context, BoardCommands &board, ProjectFileHooks hooks)
+    : m_context(context), m_board(board), m_hooks(std::move(hooks))
 {
 }
 
@@ -72,14 +73,14 @@ QString ProjectFileCommands::chooseCopyName(const QString &title, const QString 
 
 void ProjectFileCommands::newProject()
 {
-    ErrorReport(m_context, m_hooks.openProject).guard(NewOperation, [this] {
+    CommandRunner(m_context, m_board).runDeciding(NewOperation, [this] {
         ProgramState &state = m_context.state;
         Dialogs &dialogs = m_context.dialogs;
         const QString name = chooseCopyName(QStringLiteral("Create New Project"), QString(),
                                             QStringLiteral("Abandon Create New Project"),
                                             QStringLiteral("You have chosen to abandon Create New project"));
         if (name.isEmpty())
-            return;
+            return AfterCommand::Resume;
         {
             WaitCursor wait;
             ProjectFiles(m_context.db).copyTo(name);
@@ -93,8 +94,9 @@ void ProjectFileCommands::newProject()
         ProjectOpener::resetViewState(state);
         if (m_hooks.resetViewControls)
             m_hooks.resetViewControls();
-        if (m_hooks.reloadBoard && !m_hooks.reloadBoard())
-            return;  // the load has said why
+        m_board.reloadBoard();
+        if (m_board.highestPanel() == 0)
+            return AfterCommand::Nothing;  // the load has said why
 
         if (dialogs.message(caption(), QStringLiteral("Do you want to clear down the existing KivCards?"),
                             MessageIcon::Question, MessageButtons::YesNo)
@@ -107,16 +109,13 @@ void ProjectFileCommands::newProject()
                             MessageIcon::Question, MessageButtons::YesNo)
             == DialogAnswer::Yes) {
             dialogs.message(QString(), created + QStringLiteral("has been created with Existing Settings"));
-            if (m_hooks.refreshBoard)
-                m_hooks.refreshBoard();
-            return;
+            return AfterCommand::RefreshAndResume;
         }
         if (!OrgSettingsStore::restoreDefaults(m_context.db, state, dialogs))
-            return;
+            return AfterCommand::RefreshAndResume;
         dialogs.message(QString(), created + QStringLiteral("has been created with Defaults Restored"));
         // The default panels replace the copied ones: the board is built anew.
-        if (m_hooks.reloadBoard)
-            m_hooks.reloadBoard();
+        return AfterCommand::Reload;
     });
 }
 
@@ -131,12 +130,12 @@ void ProjectFileCommands::clearCards()
 bool ProjectFileCommands::saveAs()
 {
     bool saved = false;
-    ErrorReport(m_context, m_hooks.openProject).guard(SaveAsOperation, [this, &saved] {
+    CommandRunner(m_context, m_board).runDeciding(SaveAsOperation, [this, &saved] {
         const QString name = chooseCopyName(QStringLiteral("Save This Project As?"), ProjectFilter,
                                             QStringLiteral("Abandon Save The Project"),
                                             QStringLiteral("You have chosen to abandon Saving This Project"));
         if (name.isEmpty())
-            return;
+            return AfterCommand::Resume;
         {
             WaitCursor wait;
             ProjectFiles(m_context.db).copyTo(name);
@@ -145,17 +144,20 @@ bool ProjectFileCommands::saveAs()
         m_context.dialogs.message(QString(), joinLines({QStringLiteral("The Project has been Saved as: "), name,
                                                         QStringLiteral(" and can now be opened")}));
         m_context.useProject(name);
+        return AfterCommand::Nothing;
     });
-    // The open dialog starts at the copy; cancelling it leaves projectPath
-    // naming the copy.
-    if (saved && m_hooks.openProject)
-        m_hooks.openProject();
+    if (saved) {
+        // The open dialog starts at the copy; cancelling it leaves
+        // projectPath naming the copy.
+        m_board.openProject();
+        m_board.resumeRefresh();
+    }
     return saved;
 }
 
 void ProjectFileCommands::compact()
 {
-    ErrorReport(m_context, m_hooks.openProject).guard(CompactOperation, [this] {
+    CommandRunner(m_context, m_board).runDeciding(CompactOperation, [this] {
         Dialogs &dialogs = m_context.dialogs;
         const QString title = caption() + QStringLiteral(" Compact the Database");
         {
@@ -166,9 +168,10 @@ void ProjectFileCommands::compact()
                                             QString(), QFileInfo(path).absoluteFilePath(),
                                             QStringLiteral("The current size is: ") + QString::number(size)});
             if (dialogs.message(title, text, MessageIcon::None, MessageButtons::OkCancel) != DialogAnswer::Ok)
-                return;
+                return AfterCommand::Resume;
         }
         saveAs();
+        m_board.suspendRefresh();
 
         // Whatever projectPath now names.
         const QString path = m_context.state.projectPath;
@@ -197,13 +200,15 @@ void ProjectFileCommands::compact()
                             MessageIcon::Warning);
             break;
         }
+        // The board is not rebuilt; the next operation connects anew.
+        return AfterCommand::Resume;
     });
 }
 
 void ProjectFileCommands::openRecent(int index, const QString &path)
 {
     bool missing = false;
-    const bool chosen = ErrorReport(m_context, m_hooks.openProject).guard(RecentOperation, [&] {
+    const bool ran = CommandRunner(m_context, m_board).runDeciding(RecentOperation, [&] {
         if (!QFileInfo(path).isFile()) {
             missing = true;
             throw KivError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path),
@@ -211,17 +216,13 @@ void ProjectFileCommands::openRecent(int index, const QString &path)
         }
         ProjectOpener(m_context).chooseRecent(index, path);
         m_context.state.flipPaused = false;
+        if (m_hooks.loadMruMenu)
+            m_hooks.loadMruMenu();
+        if (m_hooks.resetViewControls)
+            m_hooks.resetViewControls();
+        return AfterCommand::Reload;
     });
-    if (!chosen) {
-        // The missing project's entry stays; another project may be opened.
-        if (missing && m_hooks.openProject)
-            m_hooks.openProject();
-        return;
-    }
-    if (m_hooks.loadMruMenu)
-        m_hooks.loadMruMenu();
-    if (m_hooks.resetViewControls)
-        m_hooks.resetViewControls();
-    if (m_hooks.reloadBoard)
-        m_hooks.reloadBoard();
+    // A missing project's entry stays; another project may be opened.
+    if (!ran && missing)
+        m_board.openProject();
 }

@@ -4,25 +4,24 @@
 
 #include <functional>
 
+class BoardCommands;
 struct AppContext;
 
-// What the project file commands need from the main window.
+// What the project file commands need from the main window beyond the board.
 struct ProjectFileHooks {
-    std::function<bool()> reloadBoard;        // unload and load the board for projectPath; true when loaded
-    std::function<bool()> refreshBoard;       // RefreshBoard
-    std::function<void()> openProject;        // OpenProject: the open dialog, its checks, the reload
     std::function<void()> loadMruMenu;        // the recently-used entries from the settings
     std::function<void()> resetViewControls;  // the refresh timer and the "-" and "+" tips of a new project
     std::function<QString()> caption;         // the main window's caption
 };
 
 // The File menu's New, Save As and recently-used entries and the Edit menu's
-// Compact (toolbar buttons 1, 3 and 9). Each reports its unexpected errors
-// under its own operation name; copies are snapshots taken while others may
-// work on the project, and the project file is never deleted or replaced.
+// Compact (toolbar buttons 1, 3 and 9). Each runs through CommandRunner and
+// reports its unexpected errors under its own operation name; copies are
+// snapshots taken while others may work on the project, and the project file
+// is never deleted or replaced.
 class ProjectFileCommands {
 public:
-    ProjectFileCommands(AppContext &context, ProjectFileHooks hooks);
+    ProjectFileCommands(AppContext &context, BoardCommands &board, ProjectFileHooks hooks);
 
     // NewProject: a copy of the open project under a new name, opened, then
     // (on request) emptied of its cards and given the default settings.
@@ -54,5 +53,6 @@ private:
     QString caption() const;
 
     AppContext &m_context;
+    BoardCommands &m_board;
     ProjectFileHooks m_hooks;
 };
