@@ -59,6 +59,9 @@ private slots:
     void saveRoundTripsThroughTheFile();
     void fewerPanelsKeepTheirCards();
     void anotherUsersSaveIsNotUndone();
+    void anotherUsersLockIsReported();
+    void emptyOrganisationKeepsTheProjectLoadable();
+    void stickyPositioningUnderTimeBandingAsks();
     void bandTimesThatAreNoTimesAreReported();
     void missingColumnIsExplained();
 
@@ -261,6 +264,14 @@ void TestSettingsDialog::keyboardFilters()
     QCOMPARE(start->text(), QStringLiteral("9"));
     QCOMPARE(dialogs().last().text, QStringLiteral("You must supply Time e.g. 09:00:00"));
     QCOMPARE(dialogs().beeps, 2);
+
+    // Enter in the slots box moves on; it does not press OK.
+    m_dialog->tabs()->setCurrentIndex(0);
+    txt(2)->setFocus();
+    QTest::keyClick(txt(2), Qt::Key_Return);
+    QVERIFY(!txt(2)->hasFocus());
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(m_reloads, 0);
 }
 
 void TestSettingsDialog::leavingThePanelBoxChecksTheMaximum()
@@ -623,6 +634,63 @@ void TestSettingsDialog::anotherUsersSaveIsNotUndone()
     pressOk();
     QVERIFY(dialogs().messages.isEmpty());
     QCOMPARE(storedSettings(m_project->path()).panels.at(1).displayName, QStringLiteral("Renamed"));
+}
+
+void TestSettingsDialog::anotherUsersLockIsReported()
+{
+    QVERIFY(open());
+    typeInto(txt(2), QStringLiteral("40"));
+    ProjectDatabase other(m_project->path());
+    {
+        Transaction holding(other);
+        other.exec(QStringLiteral("UPDATE tblPanel SET Display_name = 'Busy' WHERE Panel = 1"));
+        pressOk();  // waits for the lock, then gives up
+    }
+    QCOMPARE(dialogs().messages.size(), 1);
+    QVERIFY(dialogs().last().text.contains(QStringLiteral(", 541")));
+    QCOMPARE(dialogs().last().text.section(QStringLiteral("\r\n"), -1),
+             QStringLiteral("Error found during module Save Settings"));
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(m_reloads, 0);
+    QCOMPARE(storedSettings(m_project->path()).panels.first().slotsNumber, 30);
+
+    // Once the other user is done, the same entries save.
+    dialogs().clear();
+    pressOk();
+    QVERIFY(dialogs().messages.isEmpty());
+    QCOMPARE(storedSettings(m_project->path()).panels.first().slotsNumber, 40);
+}
+
+void TestSettingsDialog::emptyOrganisationKeepsTheProjectLoadable()
+{
+    QVERIFY(open());
+    m_dialog->tabs()->setCurrentIndex(5);
+    txt(503)->clear();
+    txt(504)->clear();
+    pressOk();
+    QVERIFY(dialogs().messages.isEmpty());
+    ProjectDatabase other(m_project->path());
+    QVERIFY(other.scalar(QStringLiteral("SELECT Address1 IS NULL FROM tblOrg WHERE Org_Id = 1")).toBool());
+    // The board reads the organisation on every load: it must not be Null.
+    QVERIFY(!other.scalar(QStringLiteral("SELECT Organisation IS NULL FROM tblOrg WHERE Org_Id = 1")).toBool());
+    QVERIFY(OrgSettingsStore::load(other).organisation.isEmpty());
+}
+
+void TestSettingsDialog::stickyPositioningUnderTimeBandingAsks()
+{
+    QVERIFY(open());
+    m_dialog->tabs()->setCurrentIndex(2);
+    tick(201, true);
+    tick(202, true);
+    dialogs().answers.push_back(DialogAnswer::No);
+    leaveWithTab(chk(202));
+    QTRY_COMPARE(dialogs().messages.size(), 1);
+    QCOMPARE(dialogs().last().title, Caption);
+    QCOMPARE(dialogs().last().text, QStringLiteral("You are using Time Banding \r\nand you have just selected "
+                                                   "'Sticky positioning'\r\nTime Banding will take precedence, "
+                                                   "Continue?"));
+    // No leaves both switches as they are.
+    QVERIFY(chk(201)->isChecked() && chk(202)->isChecked());
 }
 
 void TestSettingsDialog::bandTimesThatAreNoTimesAreReported()
