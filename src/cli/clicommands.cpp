@@ -3,6 +3,7 @@
 #include "cli/boardcommand.h"
 #include "cli/cliarguments.h"
 #include "cli/clicommand.h"
+#include "cli/findcommand.h"
 #include "cli/generatecommand.h"
 #include "cli/newcommand.h"
 #include "common/kiverror.h"
@@ -20,6 +21,7 @@ std::vector<std::unique_ptr<CliCommand>> allCommands()
     commands.push_back(std::make_unique<NewCommand>());
     commands.push_back(std::make_unique<GenerateCommand>());
     commands.push_back(std::make_unique<BoardCommand>());
+    commands.push_back(std::make_unique<FindCommand>());
     return commands;
 }
 
