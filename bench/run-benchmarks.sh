@@ -112,6 +112,8 @@ ratio("BM_BoardRefresh_Day", "BM_BareQuery_Day", 1.5)
 ratio("BM_BoardRefresh_Week", "BM_BareQuery_Week", 1.5)
 reference("BM_BoardRefresh_Day", "BM_BareQuery_DayEveryColumn")
 reference("BM_BoardRefresh_Week", "BM_BareQuery_WeekEveryColumn")
+reference("BM_BatchWriter_UpdatePanel", "BM_BareSql_UpdatePanel")
+reference("BM_BatchWriter_Insert10k", "BM_BareSql_Insert10k")
 target("BM_PaintBoard_Day", 16)
 target("BM_OpenToDrawnBoard", 500)
 PY
