@@ -4,6 +4,7 @@
 #include "cli/cliarguments.h"
 #include "cli/clicommand.h"
 #include "cli/compactcommand.h"
+#include "cli/findcommand.h"
 #include "cli/generatecommand.h"
 #include "cli/newcommand.h"
 #include "common/kiverror.h"
@@ -22,6 +23,7 @@ std::vector<std::unique_ptr<CliCommand>> allCommands()
     commands.push_back(std::make_unique<GenerateCommand>());
     commands.push_back(std::make_unique<BoardCommand>());
     commands.push_back(std::make_unique<CompactCommand>());
+    commands.push_back(std::make_unique<FindCommand>());
     return commands;
 }
 
