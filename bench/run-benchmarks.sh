@@ -114,6 +114,10 @@ reference("BM_BoardRefresh_Day", "BM_BareQuery_DayEveryColumn")
 reference("BM_BoardRefresh_Week", "BM_BareQuery_WeekEveryColumn")
 target("BM_PaintBoard_Day", 16)
 target("BM_OpenToDrawnBoard", 500)
+target("BM_Replicate_999Daily", 500)
+reference("BM_Replicate_999Daily", "BM_BareInsert_999")
+target("BM_FastCreate_MergeAfterSave", 10)
+target("BM_OpenToDrawnBoard_WithFastCreate", 500)
 PY
 echo
 cat "$summary"

@@ -5,6 +5,7 @@
 #include "cli/clicommand.h"
 #include "cli/generatecommand.h"
 #include "cli/newcommand.h"
+#include "cli/replicatecommand.h"
 #include "common/kiverror.h"
 
 #include <QTextStream>
@@ -20,6 +21,7 @@ std::vector<std::unique_ptr<CliCommand>> allCommands()
     commands.push_back(std::make_unique<NewCommand>());
     commands.push_back(std::make_unique<GenerateCommand>());
     commands.push_back(std::make_unique<BoardCommand>());
+    commands.push_back(std::make_unique<ReplicateCommand>());
     return commands;
 }
 
