@@ -1,10 +1,10 @@
 #include "cli/boardcommand.h"
 
 #include "cli/boardjson.h"
-#include "cli/boardsnapshot.h"
+#include "board/boardsnapshot.h"
 #include "cli/cliarguments.h"
-#include "cli/collectingdialogs.h"
-#include "cli/scratchsettings.h"
+#include "common/collectingdialogs.h"
+#include "store/scratchsettings.h"
 #include "common/kiverror.h"
 #include "store/appcontext.h"
 #include "store/programstate.h"

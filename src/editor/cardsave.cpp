@@ -1,11 +1,12 @@
 #include "editor/cardsave.h"
 
 #include "board/periods.h"
+#include "common/errornumbers.h"
 #include "editor/carddraft.h"
 #include "editor/cardlock.h"
 #include "editor/overbooking.h"
-#include "editor/verticalposition.h"
-#include "mainwindow/errorreport.h"
+#include "editor/savedposition.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
 #include "store/schema.h"
@@ -15,8 +16,6 @@
 namespace CardWrite {
 
 namespace {
-
-constexpr qint32 NoCurrentRecord = 3021;
 
 QVariant dateOrNull(const QDate &date)
 {
@@ -109,7 +108,7 @@ qint32 write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &col
                                       .arg(assignments.join(QStringLiteral(", "))),
                                   values);
         if (query.numRowsAffected() < 1)
-            throw KivError(NoCurrentRecord,
+            throw KivError(ErrorNumber::NoCurrentRecord,
                            QStringLiteral("No current record: KivCard %1 is no longer in the project.").arg(ref),
                            QStringLiteral("KivCards"));
     }
@@ -118,12 +117,6 @@ qint32 write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &col
 }
 
 }  // namespace CardWrite
-
-namespace {
-
-constexpr qint32 Harmless = 5;
-
-}  // namespace
 
 CardSave::CardSave(AppContext &context, const QDate &today) : m_context(context), m_today(today) {}
 
@@ -142,7 +135,7 @@ SaveOutcome CardSave::save(CardDraft &draft, const HideEditor &hideEditor)
     } catch (const KivError &error) {
         if (error.number() == ErrorNumber::RecordLocked)
             m_context.dialogs.message(Operation, LockedText, MessageIcon::None, MessageButtons::Ok);
-        else if (error.number() != Harmless)
+        else if (error.number() != ErrorNumber::Harmless)
             ErrorReport(m_context).report(error, Operation);
         return {SaveOutcome::Status::Failed};
     }
@@ -179,7 +172,7 @@ SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
         return stopped;
     }
 
-    const QVariant yCoord = VerticalPosition::forSave(draft, state);
+    const QVariant yCoord = SavedPosition::forSave(draft, state);
     const CardColumns columns = CardWrite::columns(draft, state, m_today, yCoord);
     const qint32 ref = CardWrite::write(m_context.db, draft, columns);
     return {SaveOutcome::Status::Saved, ref};

@@ -52,14 +52,13 @@ namespace OrgSettingsStore {
 
 namespace {
 
-constexpr qint32 InvalidUseOfNull = 94;
 
 QString colourText(const QVariant &value) { return value.isNull() ? QString() : QString::number(value.toLongLong()); }
 
 void requireValue(const QSqlRecord &row, const char *column)
 {
     if (row.value(QString::fromLatin1(column)).isNull())
-        throw KivError(InvalidUseOfNull,
+        throw KivError(ErrorNumber::InvalidUseOfNull,
                        QStringLiteral("Invalid use of Null: the project setting %1 is empty.")
                            .arg(QString::fromLatin1(column)),
                        QStringLiteral("KivCards"));
