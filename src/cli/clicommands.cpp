@@ -7,6 +7,7 @@
 #include "cli/findcommand.h"
 #include "cli/generatecommand.h"
 #include "cli/newcommand.h"
+#include "cli/replicatecommand.h"
 #include "common/kiverror.h"
 
 #include <QTextStream>
@@ -24,6 +25,7 @@ std::vector<std::unique_ptr<CliCommand>> allCommands()
     commands.push_back(std::make_unique<BoardCommand>());
     commands.push_back(std::make_unique<CompactCommand>());
     commands.push_back(std::make_unique<FindCommand>());
+    commands.push_back(std::make_unique<ReplicateCommand>());
     return commands;
 }
 
