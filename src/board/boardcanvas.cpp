@@ -256,7 +256,7 @@ void BoardCanvas::press(QMouseEvent *event)
             m_dragButtonNumber = button;
             m_dragGrab = pos - m_cards.at(index).rect.topLeft();
             m_dragPos = pos;
-            setCursor(Qt::DragMoveCursor);
+            showDragPointer();
         }
         emit cardPressed(button, event->button());
         return;
@@ -321,6 +321,23 @@ void BoardCanvas::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
+void BoardCanvas::setDragIcon(const QPixmap &icon)
+{
+    m_dragIcon = icon;
+    if (isDragging()) {
+        showDragPointer();
+        update(dragOutline().adjusted(-1, -1, 1, 1));
+    }
+}
+
+void BoardCanvas::showDragPointer()
+{
+    if (m_dragIcon.isNull())
+        setCursor(Qt::DragMoveCursor);
+    else
+        setCursor(QCursor(m_dragIcon));
+}
+
 void BoardCanvas::cancelDrag()
 {
     if (!isDragging())
@@ -370,7 +387,8 @@ void BoardCanvas::paintEvent(QPaintEvent *event)
         }
     }
 
-    if (isDragging()) {
+    // The outline is dragged when there is no move icon to show.
+    if (isDragging() && m_dragIcon.isNull()) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(dragOutline().adjusted(0, 0, -1, -1));

@@ -1,8 +1,8 @@
 #include "cli/exportcommand.h"
 
 #include "cli/cliarguments.h"
-#include "cli/collectingdialogs.h"
-#include "cli/scratchsettings.h"
+#include "common/collectingdialogs.h"
+#include "store/scratchsettings.h"
 #include "common/kiverror.h"
 #include "reports/csvwriter.h"
 #include "reports/dayreports.h"

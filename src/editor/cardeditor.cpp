@@ -1,5 +1,6 @@
 #include "editor/cardeditor.h"
 
+#include "board/boardcommands.h"
 #include "board/boardgeometry.h"
 #include "board/dragdrop.h"
 #include "common/colour.h"
@@ -9,7 +10,7 @@
 #include "editor/editorplacement.h"
 #include "editor/fieldrules.h"
 #include "editor/opendocument.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "users/notice.h"
 #include "users/userrights.h"
@@ -368,8 +369,8 @@ void CardEditor::setTabChain()
 
 void CardEditor::load(const EditorBoard &board)
 {
-    if (m_hooks.suspendRefresh)
-        m_hooks.suspendRefresh();
+    if (m_hooks.board)
+        m_hooks.board->suspendRefresh();
     m_load = CardLoader(m_context, QDate::currentDate()).run(board);
     applyLoad();
 }
@@ -490,12 +491,12 @@ void CardEditor::save()
     closeEditor();
     state.bandStackCount = 0;
     state.openCardRef = 0;
-    if (m_hooks.refreshBoard)
-        m_hooks.refreshBoard();
+    if (m_hooks.board)
+        m_hooks.board->refreshBoard();
     if (m_hooks.refillFastCreate)
         m_hooks.refillFastCreate(state.fastCreateField);
-    if (m_hooks.focusBoard)
-        m_hooks.focusBoard();
+    if (m_hooks.board)
+        m_hooks.board->focusBoard();
     emit saved(outcome.ref);
 }
 
@@ -507,10 +508,10 @@ void CardEditor::exitEditor()
     if (!outcome.closed)
         return;
     closeEditor();
-    if (outcome.refreshBoard && m_hooks.refreshBoard)
-        m_hooks.refreshBoard();
-    if (m_hooks.focusBoard)
-        m_hooks.focusBoard();
+    if (outcome.refreshBoard && m_hooks.board)
+        m_hooks.board->refreshBoard();
+    if (m_hooks.board)
+        m_hooks.board->focusBoard();
 }
 
 void CardEditor::closeEditor()
@@ -520,8 +521,8 @@ void CardEditor::closeEditor()
     const int button = state.openCardButton;
     state.openCardButton = 0;
     state.fastCreateRef = 0;
-    if (button > 0 && m_hooks.showCardButton)
-        m_hooks.showCardButton(button);
+    if (button > 0 && m_hooks.board)
+        m_hooks.board->setHiddenCard(0);
     done(QDialog::Accepted);
     emit editorClosed();
 }
@@ -809,7 +810,7 @@ void CardEditor::chooseColour()
 
 void CardEditor::openLabel(int n)
 {
-    OpenDocument::open(field(n)->text());
+    OpenDocument::open(m_context.dialogs, field(n)->text());
 }
 
 void CardEditor::printCard()

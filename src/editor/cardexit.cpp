@@ -1,7 +1,7 @@
 #include "editor/cardexit.h"
 
 #include "editor/cardlock.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 
 namespace CardExit {

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class BoardCommands;
 class BoardView;
 class BoardWindow;
 struct AppContext;
@@ -20,14 +21,7 @@ struct AppContext;
 class BoardInteraction : public QObject {
     Q_OBJECT
 public:
-    struct MainWindowHooks {
-        std::function<void()> suspendRefresh;
-        std::function<void()> resumeRefresh;
-        std::function<bool()> refreshBoard;
-        std::function<QDate()> displayedDate;
-    };
-
-    BoardInteraction(AppContext &context, BoardWindow &board, QWidget *frame, MainWindowHooks hooks);
+    BoardInteraction(AppContext &context, BoardWindow &board, BoardCommands &commands, QWidget *frame);
 
     // Connects a freshly loaded board view.
     void attach(BoardView *view);
@@ -40,6 +34,9 @@ public:
 
     // The editor open now, if any.
     CardEditor *openEditor() const { return m_editor; }
+
+    // PrintCardReport for the editor's print button.
+    void setPrintCard(std::function<void(qint32 ref)> printCard) { m_printCard = std::move(printCard); }
 
 private:
     void cardPressed(int button, Qt::MouseButton mouseButton);
@@ -54,6 +51,7 @@ private:
     AppContext &m_context;
     BoardWindow &m_board;
     QWidget *m_frame;
-    MainWindowHooks m_hooks;
+    BoardCommands &m_commands;
     QPointer<CardEditor> m_editor;
+    std::function<void(qint32 ref)> m_printCard;
 };

@@ -167,15 +167,26 @@ void ProjectDatabase::openConnection()
 
 QSqlQuery ProjectDatabase::exec(const QString &sql, const QVariantList &values)
 {
+    QSqlQuery query = prepare(sql);
+    run(query, values);
+    return query;
+}
+
+QSqlQuery ProjectDatabase::prepare(const QString &sql)
+{
     QSqlQuery query(handle());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw translateSqlError(query.lastError());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
+    return query;
+}
+
+void ProjectDatabase::run(QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
     if (!query.exec())
         throw translateSqlError(query.lastError());
-    return query;
 }
 
 std::optional<QSqlRecord> ProjectDatabase::first(const QString &sql, const QVariantList &values)
@@ -219,6 +230,7 @@ qint64 ProjectDatabase::dataVersion()
 Transaction::Transaction(ProjectDatabase &db) : m_db(db)
 {
     m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    ++m_db.m_openWrites;
 }
 
 Transaction::~Transaction()
@@ -230,10 +242,12 @@ Transaction::~Transaction()
     } catch (const KivError &) {
         // The connection is gone; SQLite rolls the journal back on next open.
     }
+    --m_db.m_openWrites;
 }
 
 void Transaction::commit()
 {
     m_db.exec(QStringLiteral("COMMIT"));
     m_open = false;
+    --m_db.m_openWrites;
 }
