@@ -109,11 +109,11 @@ void TestMainWindow::menuItems_data()
         {"mnuTransfer", "Transfer &KivCards", false},
         {"mnuDelete", "De&lete", false},
         {"mnuCompact", "Comp&act", true},
-        {"mnuPrint", "&Print", false},
+        {"mnuPrint", "&Print", true},
         {"mnuReports", "&Reports", true},
-        {"mnuReportsT", "KivCards for the Day", false},
-        {"mnuReportsZ", "Listing for the Day", false},
-        {"mnuRptBuilder", "Report Builder", false},
+        {"mnuReportsT", "KivCards for the Day", true},
+        {"mnuReportsZ", "Listing for the Day", true},
+        {"mnuRptBuilder", "Report Builder", true},
         {"mnuPass", "Pass&word", true},
         {"mnuSettings", "Settin&gs", true},
         {"mnuSettingsProj", "Project Settings", false},
@@ -182,7 +182,7 @@ void TestMainWindow::toolbarAndBar()
         QVERIFY(!buttons.at(i)->icon().isNull());
         // New, Open, Save As, New KivCard, Re Analyse and Compact work; the
         // other commands come with their features.
-        QCOMPARE(buttons.at(i)->isEnabled(), i == 0 || i == 1 || i == 2 || i == 4 || i == 6 || i == 8);
+        QCOMPARE(buttons.at(i)->isEnabled(), i == 0 || i == 1 || i == 2 || i == 3 || i == 4 || i == 6 || i == 8);
     }
 
     for (int i = 0; i < 4; ++i) {
