@@ -194,7 +194,7 @@ void TestFirstTimer::writesTheUserAndTheProgramSettings()
     const QString program = m_program->path() + QLatin1Char('/');
     const QString project = m_program->filePath(QStringLiteral("Data/KivCards.mdb"));
     SettingsStore &settings = m_project->settings();
-    QVERIFY(settings.hasSection(Login));
+    QVERIFY(settings.hasSection(SettingsStore::loginSection(Login)));
     QVERIFY(settings.user(Login, QStringLiteral("Password")).startsWith(QStringLiteral("pbkdf2-sha256$")));
     QVERIFY(!settings.user(Login, QStringLiteral("Password")).contains(Password));
     QCOMPARE(settings.user(Login, QStringLiteral("Strength")), QStringLiteral("3"));
