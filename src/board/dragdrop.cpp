@@ -4,6 +4,7 @@
 #include "editor/verticalposition.h"
 #include "mainwindow/errorreport.h"
 #include "store/appcontext.h"
+#include "store/cardlock.h"
 #include "store/cardrecord.h"
 #include "store/orgsettings.h"
 #include "users/userrights.h"
@@ -86,10 +87,15 @@ int durationMinutes(const CardRecord &card)
     return card.startTime.secsTo(card.endTime) / 60;
 }
 
-void moveCard(AppContext &context, qint32 ref, int targetPanel, double y, const QDate &displayed)
+// Moves the card, unless another user has it open in the editor: then
+// nothing is written and that user's login is returned.
+std::optional<QString> moveCard(AppContext &context, qint32 ref, int targetPanel, double y, const QDate &displayed)
 {
     ProgramState &state = context.state;
     Transaction transaction(context.db);
+    // The card lock binds a drop exactly as it binds a save.
+    if (auto holder = CardLock::heldElsewhere(context.db, ref, state.userId))
+        return holder;
     const auto row = context.db.first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
     if (!row)
         throw KivError(NoCurrentRecord,
@@ -120,6 +126,7 @@ void moveCard(AppContext &context, qint32 ref, int targetPanel, double y, const 
     context.db.exec(QStringLiteral("UPDATE tblKivCards SET %1 WHERE Kiv_Ref = ?").arg(assignments.join(QStringLiteral(", "))),
                     values);
     transaction.commit();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -146,14 +153,22 @@ DropOutcome applyDrop(AppContext &context, int button, int targetPanel, double y
         return {};
     }
 
+    std::optional<QString> holder;
     const bool moved = ErrorReport(context).guard(Operation, [&] {
         context.db.ensureOpen();
-        moveCard(context, ref, targetPanel, y, displayed);
+        holder = moveCard(context, ref, targetPanel, y, displayed);
     });
     // A failed drop must not leave the card behind as the one to open next.
     state.openCardRef = 0;
     if (!moved)
         return {};
+    if (holder) {
+        // Said once the transaction is over; the card stays where it was and
+        // the refresh comes back.
+        context.dialogs.message(QString(), CardLock::heldElsewhereText(*holder), MessageIcon::None,
+                                MessageButtons::Ok);
+        return {false, false, true};
+    }
     state.newCardY = 0;
     return {true, true, true};
 }

@@ -62,6 +62,8 @@ int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
     CollectingDialogs dialogs;
     AppContext context(settings.store(), dialogs);
     context.useProject(path);
+    // Showing the board only reads: the file stays as it is, byte for byte.
+    context.db.setReadOnly(true);
     try {
         const BoardSnapshot snapshot = BoardSnapshotMaker(context).make(request);
         streams.out << boardJson(snapshot, dialogs.messages());

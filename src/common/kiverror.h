@@ -9,6 +9,7 @@
 namespace ErrorNumber {
 constexpr qint32 FileNotFound = 53;
 constexpr qint32 PermissionDenied = 70;
+constexpr qint32 ProjectReadOnly = 75;  // a write to a project opened read-only
 constexpr qint32 ObjectRequired = 424;
 constexpr qint32 DataComponentsMissing = 430;
 constexpr qint32 RecordLocked = 541;

@@ -11,6 +11,7 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QEvent>
+#include <QScreen>
 #include <QSignalBlocker>
 
 namespace DateStepping {
@@ -99,6 +100,7 @@ bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == m_calendarPopup) {
         if (event->type() == QEvent::Show) {
+            keepOnScreen(*m_calendarPopup);
             m_refresh.suspendRefresh();
         } else if (event->type() == QEvent::Hide) {
             // Close up: once the picker has taken the chosen date.
@@ -106,6 +108,27 @@ bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void DateNavigation::keepOnScreen(QWidget &popup) const
+{
+    const QScreen *screen = m_picker ? m_picker->screen() : popup.screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect frame = popup.frameGeometry();
+    if (frame.right() > available.right())
+        frame.moveRight(available.right());
+    if (frame.left() < available.left())
+        frame.moveLeft(available.left());
+    if (frame.bottom() > available.bottom() && m_picker) {
+        // No room below the picker: the calendar opens above it.
+        frame.moveBottom(m_picker->mapToGlobal(QPoint(0, 0)).y() - 1);
+    }
+    if (frame.top() < available.top())
+        frame.moveTop(available.top());
+    if (frame.topLeft() != popup.frameGeometry().topLeft())
+        popup.move(frame.topLeft());
 }
 
 void DateNavigation::editingStarts()

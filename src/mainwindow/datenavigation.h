@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QDateEdit;
+class QWidget;
 class RefreshControl;
 struct AppContext;
 struct ProgramState;
@@ -67,6 +68,8 @@ protected:
 
 private:
     void watchCalendar();
+    // Moves the calendar pop-up inside the screen's available area.
+    void keepOnScreen(QWidget &popup) const;
     void editingStarts();
     void typedDateFinished();
 

@@ -395,10 +395,11 @@ bool MainWindow::refreshBoard()
         return false;
     // The refresh runs without pumping events, so the timer cannot fire in
     // the middle of it; RefreshControl alone starts and stops the timer.
-    const bool ok = m_board->refresh(m_picker->date());
+    // The title first: the refresh draws the new board before it says
+    // anything about it.
     if (BoardView *view = m_board->view())
         view->canvas()->setTitle(boardTitle(m_context.state, m_picker->date()));
-    return ok;
+    return m_board->refresh(m_picker->date());
 }
 
 void MainWindow::suspendRefresh()

@@ -1,4 +1,4 @@
-#include "editor/cardlock.h"
+#include "store/cardlock.h"
 
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
@@ -24,6 +24,9 @@ void write(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &
 
 void hold(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today)
 {
+    // Nothing can be changed from a project opened read-only: no lock to keep.
+    if (db.isReadOnly())
+        return;
     Transaction transaction(db);
     write(db, userId, ref, today);
     transaction.commit();

@@ -1,0 +1,96 @@
+// The main window as a user on a shared project meets it: a new board is
+// drawn before anything is said about it, and the timed refresh that a menu,
+// a dialog or a card stops always comes back.
+#include "mainwindow/mainwindow.h"
+
+#include "board/boardcanvas.h"
+#include "board/boardview.h"
+#include "mainwindow/boardwindow.h"
+#include "mainwindow/datenavigation.h"
+#include "support/testproject.h"
+
+#include <QAbstractButton>
+#include <QDateEdit>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }
+
+// Scripted dialogs that also look at the board whenever a message shows.
+class WatchingDialogs : public ScriptedDialogs {
+public:
+    std::function<void(const QString &title, const QString &text)> onMessage;
+    DialogAnswer message(const QString &title, const QString &text, MessageIcon icon, MessageButtons buttons) override
+    {
+        if (onMessage)
+            onMessage(title, text);
+        return ScriptedDialogs::message(title, text, icon, buttons);
+    }
+};
+
+// A started main window on a project with dates in use, whose dialogs watch.
+struct Window {
+    TestProject project;
+    WatchingDialogs dialogs;
+    AppContext context{project.settings(), dialogs};
+    std::unique_ptr<MainWindow> window;
+
+    explicit Window(const QDate &today = QDate::currentDate())
+    {
+        project.db().exec(QStringLiteral("UPDATE tblOrg SET Use_Date = 1, Warn_NoCards = 1 WHERE Org_Id = 1"));
+        project.addCard({{QStringLiteral("Owning_Panel"), 1}, {QStringLiteral("Kiv_Start"), today.toString(Qt::ISODate)},
+                         {QStringLiteral("Kiv_End"), today.toString(Qt::ISODate)}, {QStringLiteral("Kiv3"), QStringLiteral("Today")}});
+        project.db().close();
+        project.settings().setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
+        project.settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
+        project.settings().setProgram(QStringLiteral("A"), project.path());
+        project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
+        window = std::make_unique<MainWindow>(context, MainWindowOptions{testerSignsOn, {}});
+    }
+
+    BoardCanvas *canvas() const { return window->board().view() ? window->board().view()->canvas() : nullptr; }
+    template <typename T>
+    T *find(const char *name) const { return window->findChild<T *>(QLatin1String(name)); }
+};
+
+}  // namespace
+
+class TestRefreshPaths : public QObject {
+    Q_OBJECT
+private slots:
+    void messagesStandOverTheNewBoard();
+};
+
+// Stepping to a day without cards: "There are No KivCards for this date"
+// shows over the new, empty board with the new date in its title, not over
+// yesterday's cards.
+void TestRefreshPaths::messagesStandOverTheNewBoard()
+{
+    const QDate today = QDate::currentDate();
+    Window w(today);
+    QVERIFY(w.window->start(QString()));
+    w.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.window.get()));
+    QVERIFY(w.canvas());
+    QCOMPARE(w.canvas()->contents().cards.size(), 1);
+
+    QStringList seen;
+    w.dialogs.onMessage = [&](const QString &, const QString &text) {
+        seen << QStringLiteral("%1|%2|%3").arg(text).arg(w.canvas()->contents().cards.size()).arg(w.canvas()->title());
+    };
+    w.dialogs.messages.clear();
+    w.find<QAbstractButton>("cmdUp")->click();
+    QCOMPARE(w.find<QDateEdit>("DTPicker1")->date(), today.addDays(1));
+    QCOMPARE(seen.size(), 1);
+    const QStringList parts = seen.first().split(QLatin1Char('|'));
+    QCOMPARE(parts.at(0), QStringLiteral("There are No KivCards for this date"));
+    QCOMPARE(parts.at(1), QStringLiteral("0"));
+    QCOMPARE(parts.at(2), boardTitle(w.context.state, today.addDays(1)));
+}
+
+QTEST_MAIN(TestRefreshPaths)
+#include "tst_refreshpaths.moc"
