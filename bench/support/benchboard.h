@@ -1,8 +1,8 @@
 #pragma once
 
-#include "cli/boardsnapshot.h"
-#include "cli/collectingdialogs.h"
-#include "cli/scratchsettings.h"
+#include "board/boardsnapshot.h"
+#include "common/collectingdialogs.h"
+#include "store/scratchsettings.h"
 #include "store/appcontext.h"
 
 #include <QImage>

@@ -320,7 +320,7 @@ void BoardCanvas::press(QMouseEvent *event)
             m_dragButtonNumber = button;
             m_dragGrab = pos - m_cards.at(index).rect.topLeft();
             m_dragPos = pos;
-            setCursor(Qt::DragMoveCursor);
+            showDragPointer();
         }
         emit cardPressed(button, event->button());
         return;
@@ -385,6 +385,23 @@ void BoardCanvas::mouseReleaseEvent(QMouseEvent *event)
     }
 }
 
+void BoardCanvas::setDragIcon(const QPixmap &icon)
+{
+    m_dragIcon = icon;
+    if (isDragging()) {
+        showDragPointer();
+        update(dragOutline().adjusted(-1, -1, 1, 1));
+    }
+}
+
+void BoardCanvas::showDragPointer()
+{
+    if (m_dragIcon.isNull())
+        setCursor(Qt::DragMoveCursor);
+    else
+        setCursor(QCursor(m_dragIcon));
+}
+
 void BoardCanvas::cancelDrag()
 {
     if (!isDragging())
@@ -442,7 +459,8 @@ void BoardCanvas::paintEvent(QPaintEvent *event)
         painter.drawRect(card.rect.adjusted(2, 2, -3, -3));
     }
 
-    if (isDragging()) {
+    // The outline is dragged when there is no move icon to show.
+    if (isDragging() && m_dragIcon.isNull()) {
         painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(dragOutline().adjusted(0, 0, -1, -1));

@@ -50,6 +50,11 @@ public:
     void setDragButton(Qt::MouseButton button) { m_dragButton = button; }
     Qt::MouseButton dragButton() const { return m_dragButton; }
     bool isDragging() const { return m_dragButtonNumber != 0; }
+    // The picture the pointer shows while a card is dragged (the user's move
+    // icon); without one the card's outline is dragged. Taken at once when a
+    // drag is under way.
+    void setDragIcon(const QPixmap &icon);
+    const QPixmap &dragIcon() const { return m_dragIcon; }
 
     // The keyboard: the card with the focus (0 = none yet), kept across
     // refreshes while its card is shown, and drawn with a dotted frame while
@@ -116,6 +121,7 @@ private:
     bool isOnScreen(const QPoint &pos) const;
     void press(QMouseEvent *event);
     void cancelDrag();
+    void showDragPointer();
     QRect dragOutline() const;
 
     void paintTitle(QPainter &painter, const QRect &exposed) const;
@@ -144,6 +150,7 @@ private:
     // Mouse.
     Qt::MouseButton m_dragButton = Qt::RightButton;
     int m_dragButtonNumber = 0;  // the card being dragged
+    QPixmap m_dragIcon;
     QPoint m_dragGrab;           // where the card was taken, from its top-left
     QPoint m_dragPos;
     int m_pressedHeading = 0;

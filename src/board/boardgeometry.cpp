@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr qint32 DivisionByZero = 11;
 constexpr int NarrowWindowPanelLeft = 1000;
 constexpr int TimeBandedPanelLeft = 750;
 constexpr int TimeBandedCentreBelow = 1260;
@@ -28,7 +27,7 @@ constexpr int SecondsPerDay = 24 * 60 * 60;
 
 KivError divisionByZero()
 {
-    return KivError(DivisionByZero, QStringLiteral("Division by zero"), QStringLiteral("KivCards"));
+    return KivError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"), QStringLiteral("KivCards"));
 }
 
 // Whole minutes of a time of day: hours x 60 + minutes.

@@ -7,12 +7,6 @@
 #include "store/userview.h"
 #include "users/userrights.h"
 
-namespace {
-
-constexpr qint32 NoCurrentRecord = 3021;
-
-}  // namespace
-
 BoardColours BoardColours::fromState(const ProgramState &state)
 {
     const BoardColours fallback;
@@ -50,7 +44,7 @@ BoardLayout BoardLayout::build(const OrgSettings &settings, const ProgramState &
         slotsPerPanel = reload.slotCount;
     } else {
         if (settings.panels.isEmpty())
-            throw KivError(NoCurrentRecord, QStringLiteral("No current record: the project has no panels in tblPanel."),
+            throw KivError(ErrorNumber::NoCurrentRecord, QStringLiteral("No current record: the project has no panels in tblPanel."),
                            QStringLiteral("KivCards"));
         panelCount = settings.panels.last().panel;
         slotsPerPanel = settings.panels.last().slotsNumber;

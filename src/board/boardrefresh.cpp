@@ -2,13 +2,28 @@
 
 #include "board/cardheading.h"
 #include "board/slotcalculation.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
 
 #include <optional>
 
 namespace {
+
+// boardBusy is on from the start of the loading of the cards to the end of
+// the refresh, whether the refresh ends well or with an error: Exit, closing
+// and the File menu wait for a refresh that runs, never for one that is over.
+class BoardBusy {
+public:
+    explicit BoardBusy(bool &busy) : m_busy(busy) { m_busy = true; }
+    ~BoardBusy() { end(); }
+    BoardBusy(const BoardBusy &) = delete;
+    BoardBusy &operator=(const BoardBusy &) = delete;
+    void end() { m_busy = false; }
+
+private:
+    bool &m_busy;
+};
 
 // The columns placement reads, in the order the reader reads them; the caption
 // column follows unless it is one of them.
@@ -276,7 +291,7 @@ RefreshOutcome BoardRefresher::refresh(const QDate &displayed, int panelCount, i
 
     ProgramState &state = m_context.state;
     m_context.db.ensureOpen();
-    state.boardBusy = true;
+    BoardBusy busy(state.boardBusy);
     state.tbLastSlot = -1;
     if (!state.useCustomQry)
         state.customQry = DefaultCustomQry;
@@ -346,7 +361,7 @@ RefreshOutcome BoardRefresher::refresh(const QDate &displayed, int panelCount, i
         SlotCalculation(m_context).run(displayed);
     }
 
-    state.boardBusy = false;
+    busy.end();
     if (placed.reminderDue) {
         m_context.dialogs.beep();
         m_context.dialogs.message(ReminderRule::title(now.time(), state.userId),

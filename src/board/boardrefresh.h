@@ -67,8 +67,9 @@ QList<CardRow> fetch(ProjectDatabase &db, const CardSelection &selection, const 
 // RefreshBoard without the widgets: selects the displayed cards, places them
 // and says what the refresh has to say, in order. The caller clears and
 // repaints the board, works the pointer and the refresh timer, and reports a
-// KivError that comes out of refresh() under "MainRefresh"; after such an
-// error boardBusy stays on until the next refresh completes.
+// KivError that comes out of refresh() under "MainRefresh". boardBusy is set
+// while the refresh runs and cleared when it ends, also when it ends with
+// an error.
 class BoardRefresher {
 public:
     using Clock = std::function<QDateTime()>;

@@ -1,6 +1,8 @@
 #include "board/cardplacement.h"
 
+#include "board/verticalposition.h"
 #include "common/dialogs.h"
+#include "common/errornumbers.h"
 #include "store/programstate.h"
 
 #include <QVarLengthArray>
@@ -11,9 +13,6 @@
 namespace {
 
 const QString TimeBandOperation = QStringLiteral("Time Band Position");
-constexpr qint32 DivisionByZero = 11;
-constexpr qint32 InvalidUseOfNull = 94;
-constexpr qint32 InvalidPropertyValue = 380;
 
 // Whole minutes from one time of day to another (negative when to is earlier).
 int minutesBetween(const QTime &from, const QTime &to)
@@ -102,7 +101,7 @@ QString messageTime(const QTime &time)
 
 int StickyPositions::top(int panel, bool firstInPanel, const CardRow &row)
 {
-    const double y = (!row.yCoordNull && row.yCoord > 949) ? row.yCoord : 950;
+    const double y = row.yCoordNull ? VerticalPosition::FirstSlot : VerticalPosition::atLeastFirstSlot(row.yCoord, false);
     Column &column = m_columns[panel];
     double top = y - 300;
     if (firstInPanel) {
@@ -142,9 +141,9 @@ void TimeBandPlacer::place(PlacedCard &card, const QTime &startTime, const QTime
     const int spacing = m_settings.slotSpacing;
     const int bandMinutes = bands.interval.hour() * 60 + bands.interval.minute();
     if (!startTime.isValid() || (m_settings.blockTime && !endTime.isValid()))
-        return fail(InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
+        return fail(ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null"));
     if (bandMinutes == 0 || bands.units == 0)
-        return fail(DivisionByZero, QStringLiteral("Division by zero"));
+        return fail(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"));
 
     int slot = bands.units * (minutesBetween(bands.start, startTime) / bandMinutes);
     double endSlot = 0;
@@ -172,7 +171,7 @@ void TimeBandPlacer::place(PlacedCard &card, const QTime &startTime, const QTime
             slot += m_tracking.stackCount;
             const int height = heightAt(slot);
             if (height < 0)
-                return fail(InvalidPropertyValue, QStringLiteral("Invalid property value"));
+                return fail(ErrorNumber::InvalidPropertyValue, QStringLiteral("Invalid property value"));
             card.top = PlacementSettings::FirstSlotTop + spacing * slot;
             card.height = height;
             ++m_tracking.stackCount;
@@ -184,14 +183,14 @@ void TimeBandPlacer::place(PlacedCard &card, const QTime &startTime, const QTime
                                + QStringLiteral("covering ") + messageTime(startTime)}));
             const int height = heightAt(slot);
             if (height < 0)
-                return fail(InvalidPropertyValue, QStringLiteral("Invalid property value"));
+                return fail(ErrorNumber::InvalidPropertyValue, QStringLiteral("Invalid property value"));
             card.top = PlacementSettings::FirstSlotTop + spacing * slot;
             card.height = height;
         }
     } else {
         const int height = heightAt(slot);
         if (height < 0)
-            return fail(InvalidPropertyValue, QStringLiteral("Invalid property value"));
+            return fail(ErrorNumber::InvalidPropertyValue, QStringLiteral("Invalid property value"));
         card.top = PlacementSettings::FirstSlotTop + spacing * slot;
         card.height = height;
         m_tracking.stackCount = 1;

@@ -60,13 +60,7 @@ QString CardSelection::qualified(CardSource source, const QString &column)
     return sourceName(source) + QLatin1Char('.') + column;
 }
 
-QString CardSelection::knownColumn(const QString &name)
-{
-    for (const QString &column : Schema::cardColumns())
-        if (column.compare(name, Qt::CaseInsensitive) == 0)
-            return column;
-    return {};
-}
+QString CardSelection::knownColumn(const QString &name) { return Schema::cardColumn(name); }
 
 QString CardSelection::comparisonOperator(const QString &dateView)
 {

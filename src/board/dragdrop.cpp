@@ -1,10 +1,11 @@
 #include "board/dragdrop.h"
 
-#include "editor/datededuction.h"
-#include "editor/verticalposition.h"
-#include "mainwindow/errorreport.h"
+#include "board/datededuction.h"
+#include "board/verticalposition.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/cardlock.h"
+#include "store/batchcardwriter.h"
 #include "store/cardrecord.h"
 #include "store/orgsettings.h"
 #include "users/userrights.h"
@@ -43,7 +44,6 @@ namespace PanelPress {
 
 namespace {
 
-constexpr qint32 DivisionByZero = 11;
 constexpr int SecondsPerDay = 24 * 60 * 60;
 
 int secondsOf(const QTime &time) { return time.isValid() ? QTime(0, 0).secsTo(time) : 0; }
@@ -52,11 +52,10 @@ int secondsOf(const QTime &time) { return time.isValid() ? QTime(0, 0).secsTo(ti
 
 void press(ProgramState &state, double y)
 {
-    if (y < VerticalPosition::FirstSlot && !state.timeBanding)
-        y = VerticalPosition::FirstSlot;
+    y = VerticalPosition::atLeastFirstSlot(y, state.timeBanding);
     state.newCardY = float(y);
     if (state.slotSpacing == 0 || state.timeBandUnits == 0)
-        throw KivError(DivisionByZero, QStringLiteral("Division by zero"), QStringLiteral("KivCards"));
+        throw KivError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"), QStringLiteral("KivCards"));
     const double bands = (y - VerticalPosition::FirstBand) / state.slotSpacing / state.timeBandUnits;
     const double seconds = secondsOf(state.timeBandStart) + bands * secondsOf(state.timeBandInterval);
     qint64 minutes = qint64(std::floor(seconds / 60.0)) * 60;
@@ -77,8 +76,6 @@ namespace DragDrop {
 
 namespace {
 
-constexpr qint32 NoCurrentRecord = 3021;
-
 // The card's length in whole minutes, End_Time - Start_Time.
 int durationMinutes(const CardRecord &card)
 {
@@ -87,45 +84,68 @@ int durationMinutes(const CardRecord &card)
     return card.startTime.secsTo(card.endTime) / 60;
 }
 
-// Moves the card, unless another user has it open in the editor: then
-// nothing is written and that user's login is returned.
-std::optional<QString> moveCard(AppContext &context, qint32 ref, int targetPanel, double y, const QDate &displayed)
+// What a drop writes, worked out from the card as it is stored before
+// anything is written, and what it has to say first.
+struct DropPlan {
+    CardColumns columns;
+    QString notice;  // said before the write; empty: nothing to say
+};
+
+DropPlan planMove(AppContext &context, qint32 ref, int targetPanel, double y, const QDate &displayed)
 {
-    ProgramState &state = context.state;
-    Transaction transaction(context.db);
-    // The card lock binds a drop exactly as it binds a save.
-    if (auto holder = CardLock::heldElsewhere(context.db, ref, state.userId))
-        return holder;
+    const ProgramState &state = context.state;
     const auto row = context.db.first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
     if (!row)
-        throw KivError(NoCurrentRecord,
+        throw KivError(ErrorNumber::NoCurrentRecord,
                        QStringLiteral("No current record: KivCard %1 is no longer in the project.").arg(ref),
                        QStringLiteral("KivCards"));
     const CardRecord card = CardRecord::fromRecord(*row);
 
-    QStringList assignments{QStringLiteral("Owning_Panel = ?")};
-    QVariantList values{targetPanel};
+    DropPlan plan;
+    plan.columns.append({QStringLiteral("Owning_Panel"), targetPanel});
     if (state.timeBanding) {
-        assignments << QStringLiteral("Start_Time = ?") << QStringLiteral("End_Time = ?");
-        values << SqlValue::time(state.clickTime)
-               << SqlValue::time(state.clickTime.addSecs(durationMinutes(card) * 60));
+        plan.columns.append({QStringLiteral("Start_Time"), SqlValue::time(state.clickTime)});
+        plan.columns.append(
+            {QStringLiteral("End_Time"), SqlValue::time(state.clickTime.addSecs(durationMinutes(card) * 60))});
     }
     if (state.deduceDate && !state.periodView.isEmpty()) {
         const auto deduced = DateDeduction::forPanel(state.periodView, displayed, targetPanel, state.ignorePanel1);
         if (deduced.kind == DateDeduction::Result::Kind::NextMonth) {
-            context.dialogs.message(QString(), DateDeduction::NextMonthText, MessageIcon::None, MessageButtons::Ok);
+            plan.notice = DateDeduction::NextMonthText;
         } else if (deduced.deduced()) {
             const qint64 days =
                 card.kivStart.isValid() && card.kivEnd.isValid() ? card.kivStart.daysTo(card.kivEnd) : 0;
-            assignments << QStringLiteral("Kiv_Start = ?") << QStringLiteral("Kiv_End = ?");
-            values << SqlValue::date(deduced.date) << SqlValue::date(deduced.date.addDays(days));
+            plan.columns.append({QStringLiteral("Kiv_Start"), SqlValue::date(deduced.date)});
+            plan.columns.append({QStringLiteral("Kiv_End"), SqlValue::date(deduced.date.addDays(days))});
         }
     }
-    assignments << QStringLiteral("X_Coord = 0") << QStringLiteral("Y_Coord = ?");
-    values << y << ref;
-    context.db.exec(QStringLiteral("UPDATE tblKivCards SET %1 WHERE Kiv_Ref = ?").arg(assignments.join(QStringLiteral(", "))),
-                    values);
-    transaction.commit();
+    plan.columns.append({QStringLiteral("X_Coord"), 0});
+    plan.columns.append({QStringLiteral("Y_Coord"), y});
+    return plan;
+}
+
+// Asks first, then writes: the message (if any) is shown before the write
+// lock is taken, so that no other user's save waits on an open box. A card
+// another user has open in the editor is not moved: that user's login is
+// returned (the card lock binds a drop exactly as it binds a save).
+std::optional<QString> moveCard(AppContext &context, qint32 ref, int targetPanel, double y, const QDate &displayed)
+{
+    const QString &userId = context.state.userId;
+    if (auto holder = CardLock::heldElsewhere(context.db, ref, userId))
+        return holder;
+    const DropPlan plan = planMove(context, ref, targetPanel, y, displayed);
+    if (!plan.notice.isEmpty())
+        context.dialogs.message(QString(), plan.notice, MessageIcon::None, MessageButtons::Ok);
+
+    BatchCardWriter writer(context.db);
+    // Again under the write lock: the card may have been opened meanwhile.
+    if (auto holder = CardLock::heldElsewhere(context.db, ref, userId))
+        return holder;  // rolled back: nothing written
+    if (writer.update(ref, plan.columns) == 0)
+        throw KivError(ErrorNumber::NoCurrentRecord,
+                       QStringLiteral("No current record: KivCard %1 is no longer in the project.").arg(ref),
+                       QStringLiteral("KivCards"));
+    writer.commit();
     return std::nullopt;
 }
 
@@ -143,9 +163,7 @@ DropOutcome applyDrop(AppContext &context, int button, int targetPanel, double y
 
     const qint32 ref = state.cardRefs.value(button, 0);
     state.openCardRef = ref;
-    double y = yTwips;
-    if (y < VerticalPosition::FirstSlot && !state.timeBanding)
-        y = VerticalPosition::FirstSlot;
+    const double y = VerticalPosition::atLeastFirstSlot(yTwips, state.timeBanding);
     // The drop is a press of the panel; only a time-banded board needs the
     // time under it, so only there does a failed press stop the drop.
     if (!PanelPress::pressReporting(context, y) && state.timeBanding) {

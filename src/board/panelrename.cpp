@@ -1,6 +1,6 @@
 #include "board/panelrename.h"
 
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "users/userdialog.h"
 #include "users/userrights.h"
@@ -26,7 +26,7 @@ void storeName(ProjectDatabase &db, int panel, const QString &name)
     QSqlQuery query =
         db.exec(QStringLiteral("UPDATE tblPanel SET Display_name = ? WHERE Panel = ?"), {name, panel});
     if (query.numRowsAffected() < 1)
-        throw KivError(3021, QStringLiteral("The project has no panel %1 in tblPanel").arg(panel),
+        throw KivError(ErrorNumber::NoCurrentRecord, QStringLiteral("The project has no panel %1 in tblPanel").arg(panel),
                        QStringLiteral("KivCards Database"));
 }
 

@@ -8,11 +8,10 @@
 
 namespace {
 
-constexpr qint32 NoCurrentRecord = 3021;
 
 KivError noCurrentRecord()
 {
-    return KivError(NoCurrentRecord,
+    return KivError(ErrorNumber::NoCurrentRecord,
                     QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
                                    "Requested operation requires a current record."),
                     QStringLiteral("KivCards"));
@@ -75,9 +74,9 @@ SlotsNeeded SlotCalculation::compute(ProjectDatabase &db, const CardSelection &s
         const QTime latest = SqlValue::toTime(first);
         const int bandMinutes = state.timeBandInterval.hour() * 60 + state.timeBandInterval.minute();
         if (!latest.isValid())
-            throw KivError(94, QStringLiteral("Invalid use of Null"), QStringLiteral("KivCards"));
+            throw KivError(ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null"), QStringLiteral("KivCards"));
         if (bandMinutes == 0)
-            throw KivError(11, QStringLiteral("Division by zero"), QStringLiteral("KivCards"));
+            throw KivError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"), QStringLiteral("KivCards"));
         needed.wanted = state.timeBandUnits * (state.timeBandStart.secsTo(latest) / 60 / bandMinutes + 1);
     } else {
         needed.wanted = first.toInt();

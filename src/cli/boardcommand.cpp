@@ -1,10 +1,11 @@
 #include "cli/boardcommand.h"
 
 #include "cli/boardjson.h"
-#include "cli/boardsnapshot.h"
+#include "board/boardsnapshot.h"
 #include "cli/cliarguments.h"
-#include "cli/collectingdialogs.h"
-#include "cli/scratchsettings.h"
+#include "cli/reanalysedboard.h"
+#include "common/collectingdialogs.h"
+#include "store/scratchsettings.h"
 #include "common/kiverror.h"
 #include "store/appcontext.h"
 #include "store/programstate.h"
@@ -43,7 +44,7 @@ std::optional<QString> dateViewOption(const CliArguments &args)
 int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
 {
     const CliArguments args(arguments, {QStringLiteral("date"), QStringLiteral("user"), QStringLiteral("period"),
-                                        QStringLiteral("dateview")});
+                                        QStringLiteral("dateview"), QStringLiteral("flip")});
     const QString path = args.single(QStringLiteral("PATH"));
     BoardRequest request;
     request.date = args.date(QStringLiteral("date"), QDate::currentDate());
@@ -63,8 +64,14 @@ int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
     AppContext context(settings.store(), dialogs);
     context.useProject(path);
     // Showing the board only reads: the file stays as it is, byte for byte.
-    context.db.setReadOnly(true);
+    // (Re-analysis rewrites tblFlip, so it needs the file writable.)
+    context.db.setReadOnly(!args.has(QStringLiteral("flip")));
     try {
+        if (args.has(QStringLiteral("flip"))) {
+            const ReanalysedBoard board = makeReanalysedBoard(context, request, args.text(QStringLiteral("flip")));
+            streams.out << boardJson(board.snapshot, dialogs.messages());
+            return board.regrouped ? 0 : 1;
+        }
         const BoardSnapshot snapshot = BoardSnapshotMaker(context).make(request);
         streams.out << boardJson(snapshot, dialogs.messages());
     } catch (const KivError &error) {

@@ -1,6 +1,6 @@
 #include "cli/boardjson.h"
 
-#include "cli/boardsnapshot.h"
+#include "board/boardsnapshot.h"
 #include "cli/orderedjson.h"
 
 namespace {

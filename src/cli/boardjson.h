@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/collectingdialogs.h"
+#include "common/collectingdialogs.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,5 +1,6 @@
 #include "editor/cardeditor.h"
 
+#include "board/boardcommands.h"
 #include "board/boardgeometry.h"
 #include "board/dragdrop.h"
 #include "common/colour.h"
@@ -10,7 +11,7 @@
 #include "editor/editortext.h"
 #include "editor/fieldrules.h"
 #include "editor/opendocument.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "users/notice.h"
 #include "users/userrights.h"
@@ -366,8 +367,8 @@ void CardEditor::setTabChain()
 
 void CardEditor::load(const EditorBoard &board)
 {
-    if (m_hooks.suspendRefresh)
-        m_hooks.suspendRefresh();
+    if (m_hooks.board)
+        m_hooks.board->suspendRefresh();
     m_board = board;
     m_load = CardLoader(m_context, QDate::currentDate()).run(board);
     applyLoad();
@@ -539,12 +540,12 @@ void CardEditor::save()
     closeEditor();
     state.bandStackCount = 0;
     state.openCardRef = 0;
-    if (m_hooks.refreshBoard)
-        m_hooks.refreshBoard();
+    if (m_hooks.board)
+        m_hooks.board->refreshBoard();
     if (m_hooks.refillFastCreate)
         m_hooks.refillFastCreate(state.fastCreateField);
-    if (m_hooks.focusBoard)
-        m_hooks.focusBoard();
+    if (m_hooks.board)
+        m_hooks.board->focusBoard();
     emit saved(outcome.ref);
 }
 
@@ -556,10 +557,10 @@ void CardEditor::exitEditor()
     if (!outcome.closed)
         return;
     closeEditor();
-    if (outcome.refreshBoard && m_hooks.refreshBoard)
-        m_hooks.refreshBoard();
-    if (m_hooks.focusBoard)
-        m_hooks.focusBoard();
+    if (outcome.refreshBoard && m_hooks.board)
+        m_hooks.board->refreshBoard();
+    if (m_hooks.board)
+        m_hooks.board->focusBoard();
 }
 
 void CardEditor::closeEditor()
@@ -569,8 +570,8 @@ void CardEditor::closeEditor()
     const int button = state.openCardButton;
     state.openCardButton = 0;
     state.fastCreateRef = 0;
-    if (button > 0 && m_hooks.showCardButton)
-        m_hooks.showCardButton(button);
+    if (button > 0 && m_hooks.board)
+        m_hooks.board->setHiddenCard(0);
     done(QDialog::Accepted);
     emit editorClosed();
 }
@@ -863,7 +864,7 @@ void CardEditor::chooseColour()
 
 void CardEditor::openLabel(int n)
 {
-    OpenDocument::open(field(n)->text());
+    OpenDocument::open(m_context.dialogs, field(n)->text());
 }
 
 void CardEditor::printCard()

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+class BoardCommands;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -21,14 +22,16 @@ class QTimeEdit;
 struct AppContext;
 struct Notice;
 
-// What the card editor asks of the main window. Every hook is optional.
+// What the card editor works with besides the context. Every member is
+// optional.
 struct EditorHooks {
-    std::function<void()> suspendRefresh;                 // SuspendRefresh, when the editor loads
-    std::function<void()> refreshBoard;                   // RefreshBoard after a save (and after an exit
-                                                          // that follows a replication on the board's date)
+    // The board the editor floats over: SuspendRefresh when the editor loads,
+    // RefreshBoard after a save (and after an exit that follows a replication
+    // on the board's date), the opened card's button shown again and the
+    // focus back to the board's txtDummy (which resumes the refresh) when it
+    // closes.
+    BoardCommands *board = nullptr;
     std::function<void(const QString &column)> refillFastCreate;  // FillFastCreateValues(fastCreateField) after a save
-    std::function<void(int cardButton)> showCardButton;   // the opened card's button shows again (editor closed)
-    std::function<void()> focusBoard;                     // the focus back to the board's txtDummy (resumes the refresh)
     std::function<void(qint32 ref)> printCard;            // PrintCardReport; without it btnPrint stays disabled
     std::function<void()> replicate;                      // the Replicate dialog, modal; without it btnReplicate
                                                           // stays disabled

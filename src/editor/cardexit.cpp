@@ -1,6 +1,6 @@
 #include "editor/cardexit.h"
 
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/cardlock.h"
 

@@ -1,11 +1,12 @@
 #include "editor/cardloader.h"
 
+#include "common/errornumbers.h"
 #include "common/colour.h"
-#include "editor/datededuction.h"
+#include "board/datededuction.h"
 #include "editor/dropdownlists.h"
 #include "editor/editorlabels.h"
 #include "editor/panellist.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/cardlock.h"
 #include "store/cardrecord.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr qint32 NoCurrentRecord = 3021;
 constexpr quint32 White = 0xFFFFFF;
 
 quint32 defaultCardColour(const ProgramState &state)
@@ -108,7 +108,7 @@ void CardLoader::readCard(qint32 ref, EditorLoad &into)
     m_context.db.ensureOpen();
     const auto row = m_context.db.first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
     if (!row)
-        throw KivError(NoCurrentRecord,
+        throw KivError(ErrorNumber::NoCurrentRecord,
                        QStringLiteral("No current record: KivCard %1 is not in the project.").arg(ref),
                        QStringLiteral("KivCards"));
     const CardRecord card = CardRecord::fromRecord(*row);

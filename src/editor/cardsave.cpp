@@ -1,10 +1,11 @@
 #include "editor/cardsave.h"
 
 #include "board/periods.h"
+#include "common/errornumbers.h"
 #include "editor/carddraft.h"
 #include "editor/overbooking.h"
-#include "editor/verticalposition.h"
-#include "mainwindow/errorreport.h"
+#include "editor/savedposition.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/cardlock.h"
 #include "store/orgsettings.h"
@@ -15,8 +16,6 @@
 namespace CardWrite {
 
 namespace {
-
-constexpr qint32 NoCurrentRecord = 3021;
 
 QVariant dateOrNull(const QDate &date)
 {
@@ -119,7 +118,7 @@ qint32 write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &col
                 throw KivError(ChangedMeanwhile,
                                QStringLiteral("KivCard %1 was changed by another user meanwhile.").arg(ref),
                                QStringLiteral("KivCards"));
-            throw KivError(NoCurrentRecord,
+            throw KivError(ErrorNumber::NoCurrentRecord,
                            QStringLiteral("No current record: KivCard %1 is no longer in the project.").arg(ref),
                            QStringLiteral("KivCards"));
         }
@@ -141,12 +140,6 @@ std::optional<qint64> currentVersion(ProjectDatabase &db, qint32 ref)
 
 }  // namespace CardWrite
 
-namespace {
-
-constexpr qint32 Harmless = 5;
-
-}  // namespace
-
 CardSave::CardSave(AppContext &context, const QDate &today) : m_context(context), m_today(today) {}
 
 QString CardSave::retroText(const QDate &start, const QDate &today)
@@ -164,7 +157,7 @@ SaveOutcome CardSave::save(CardDraft &draft, const HideEditor &hideEditor)
     } catch (const KivError &error) {
         if (error.number() == ErrorNumber::RecordLocked)
             m_context.dialogs.message(Operation, LockedText, MessageIcon::None, MessageButtons::Ok);
-        else if (error.number() != Harmless)
+        else if (error.number() != ErrorNumber::Harmless)
             ErrorReport(m_context).report(error, Operation);
         return {SaveOutcome::Status::Failed};
     }
@@ -206,7 +199,7 @@ SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
         return stopped;
     }
 
-    const QVariant yCoord = VerticalPosition::forSave(draft, state);
+    const QVariant yCoord = SavedPosition::forSave(draft, state);
     const CardColumns columns = CardWrite::columns(draft, state, m_today, yCoord);
     for (;;) {
         try {
@@ -263,17 +256,11 @@ bool CardSave::confirmBookings(const CardDraft &draft, const HideEditor &hideEdi
     query.panel = CardWrite::savedPanel(draft.owningPanel, state.panelsMax).value_or(0);
     query.ownRef = draft.isNew() ? 0 : draft.ref();
 
-    auto ask = [&](const std::optional<OverbookingQuestion> &question) {
-        if (!question)
-            return true;
+    const auto ask = [&](const OverbookingQuestion &question) {
         if (hideEditor)
             hideEditor();
-        return m_context.dialogs.message(question->title, question->text, MessageIcon::None,
-                                         MessageButtons::YesNo)
+        return m_context.dialogs.message(question.title, question.text, MessageIcon::None, MessageButtons::YesNo)
                == DialogAnswer::Yes;
     };
-    const int units = state.timeBandUnits;
-    if (!ask(Overbooking::earlierQuestion(Overbooking::countEarlier(m_context.db, query), units, query.panel)))
-        return false;
-    return ask(Overbooking::laterQuestion(Overbooking::countLater(m_context.db, query), units, query.panel));
+    return Overbooking::confirm(m_context.db, query, state.timeBandUnits, {}, ask);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/cardrecord.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -12,14 +14,6 @@ struct AppContext;
 struct CardDraft;
 struct ProgramState;
 class ProjectDatabase;
-
-// One column a save writes and its value (a Null QVariant writes Null).
-struct CardColumn {
-    QString name;
-    QVariant value;
-    bool operator==(const CardColumn &) const = default;
-};
-using CardColumns = QList<CardColumn>;
 
 // Where the editor puts the focus after a save that stopped.
 enum class EditorFocus { None, StartTime, ExitButton };
@@ -49,7 +43,7 @@ inline const QString NeverCaptured = QStringLiteral("Never captured");
 std::optional<int> savedPanel(const QString &owningPanelText, int panelsMax);
 
 // The columns written for the draft (new row or existing row), in order;
-// yCoord comes from VerticalPosition::forSave. Stamps are written only on a
+// yCoord comes from SavedPosition::forSave. Stamps are written only on a
 // change to true; empty fields are Null.
 CardColumns columns(const CardDraft &draft, const ProgramState &state, const QDate &today, const QVariant &yCoord);
 

@@ -1,16 +1,18 @@
 #include "mainwindow/boardinteraction.h"
 
 #include "board/boardcanvas.h"
+#include "board/boardcommands.h"
+#include "board/commandrunner.h"
 #include "board/boardview.h"
 #include "board/dragdrop.h"
 #include "board/panelrename.h"
 #include "mainwindow/boardwindow.h"
 #include "store/appcontext.h"
 
-#include <QLineEdit>
+#include <QPixmap>
 
-BoardInteraction::BoardInteraction(AppContext &context, BoardWindow &board, QWidget *frame, MainWindowHooks hooks)
-    : QObject(frame), m_context(context), m_board(board), m_frame(frame), m_hooks(std::move(hooks))
+BoardInteraction::BoardInteraction(AppContext &context, BoardWindow &board, BoardCommands &commands, QWidget *frame)
+    : QObject(frame), m_context(context), m_board(board), m_frame(frame), m_commands(commands)
 {
 }
 
@@ -32,23 +34,13 @@ void BoardInteraction::updateDragButton()
 
 EditorBoard BoardInteraction::editorBoard() const
 {
-    return {m_hooks.displayedDate(), m_board.layout().headings};
+    return {m_commands.displayedDate(), m_board.layout().headings};
 }
 
 EditorHooks BoardInteraction::editorHooks()
 {
     EditorHooks hooks;
-    hooks.suspendRefresh = m_hooks.suspendRefresh;
-    hooks.refreshBoard = [this] { m_hooks.refreshBoard(); };
-    hooks.showCardButton = [this](int) {
-        if (BoardView *view = m_board.view())
-            view->canvas()->setHiddenCard(0);
-    };
-    hooks.focusBoard = [this] {
-        if (BoardView *view = m_board.view())
-            view->focusSink()->setFocus();
-        m_hooks.resumeRefresh();
-    };
+    hooks.board = &m_commands;
     return hooks;
 }
 
@@ -63,7 +55,7 @@ void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
     case CardPress::Action::Open: {
         if (m_editor)
             return;
-        m_hooks.suspendRefresh();
+        m_commands.suspendRefresh();
         CardEditor *editor = CardEditor::openCardButton(m_context, m_frame, editorBoard(), button, editorHooks());
         if (editor) {
             if (BoardView *view = m_board.view())
@@ -73,7 +65,10 @@ void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
         break;
     }
     case CardPress::Action::Drag:
-        m_hooks.suspendRefresh();
+        m_commands.suspendRefresh();
+        // The user's move icon as the pointer, read afresh for each drag.
+        if (BoardView *view = m_board.view())
+            view->canvas()->setDragIcon(QPixmap(CardPress::dragIcon(m_context)));
         break;
     case CardPress::Action::None:
         break;
@@ -82,11 +77,11 @@ void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
 
 void BoardInteraction::cardDragged(int button, int targetPanel, double yTwips)
 {
-    const DropOutcome outcome = DragDrop::applyDrop(m_context, button, targetPanel, yTwips, m_hooks.displayedDate());
-    if (outcome.refreshBoard)
-        m_hooks.refreshBoard();
-    if (outcome.resumeRefresh)
-        m_hooks.resumeRefresh();
+    const DropOutcome outcome = DragDrop::applyDrop(m_context, button, targetPanel, yTwips, m_commands.displayedDate());
+    // A refused or failed drop leaves the refresh suspended until another
+    // command resumes it.
+    CommandRunner(m_context, m_commands)
+        .finish(outcome.refreshBoard ? AfterCommand::RefreshAndResume : AfterCommand::Nothing);
 }
 
 void BoardInteraction::panelPressed(double yTwips)
@@ -98,7 +93,7 @@ void BoardInteraction::panelDoubleClicked(int panel)
 {
     if (m_editor)
         return;
-    m_hooks.suspendRefresh();
+    m_commands.suspendRefresh();
     track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), panel, editorHooks()));
 }
 
@@ -106,7 +101,7 @@ void BoardInteraction::newCardFromToolbar()
 {
     if (m_editor || !m_board.isLoaded())
         return;
-    m_hooks.suspendRefresh();
+    m_commands.suspendRefresh();
     track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), 1, editorHooks()));
 }
 
@@ -115,9 +110,9 @@ void BoardInteraction::panelHeadingClicked(int panel)
     BoardView *view = m_board.view();
     if (!view || m_editor)
         return;
-    m_hooks.suspendRefresh();
+    m_commands.suspendRefresh();
     QString heading = view->canvas()->heading(panel);
     if (renamePanel(m_context, panel, heading, m_frame))
         view->canvas()->setHeading(panel, heading);
-    m_hooks.resumeRefresh();
+    m_commands.resumeRefresh();
 }

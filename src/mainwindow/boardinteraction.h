@@ -6,8 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
+class BoardCommands;
 class BoardView;
 class BoardWindow;
 struct AppContext;
@@ -20,14 +19,7 @@ struct AppContext;
 class BoardInteraction : public QObject {
     Q_OBJECT
 public:
-    struct MainWindowHooks {
-        std::function<void()> suspendRefresh;
-        std::function<void()> resumeRefresh;
-        std::function<bool()> refreshBoard;
-        std::function<QDate()> displayedDate;
-    };
-
-    BoardInteraction(AppContext &context, BoardWindow &board, QWidget *frame, MainWindowHooks hooks);
+    BoardInteraction(AppContext &context, BoardWindow &board, BoardCommands &commands, QWidget *frame);
 
     // Connects a freshly loaded board view.
     void attach(BoardView *view);
@@ -54,6 +46,6 @@ private:
     AppContext &m_context;
     BoardWindow &m_board;
     QWidget *m_frame;
-    MainWindowHooks m_hooks;
+    BoardCommands &m_commands;
     QPointer<CardEditor> m_editor;
 };

@@ -6,7 +6,7 @@
 #include "board/periods.h"
 #include "common/dialogs.h"
 #include "common/kiverror.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/dailybackup.h"
 #include "store/projectopener.h"
@@ -159,9 +159,6 @@ bool BoardWindow::refresh(const QDate &displayed)
         }
         return true;
     } catch (const KivError &error) {
-        // The refresh is over, failed or not: closing and the File menu must
-        // not wait for it any longer.
-        m_context.state.boardBusy = false;
         ErrorReport(m_context, m_openProject).report(error, RefreshOperation);
         return false;
     }

@@ -77,9 +77,9 @@ public:
     bool isLoaded() const;
 
     // RefreshBoard: selects and places the cards of the displayed date and
-    // shows them. An error is reported under "MainRefresh" (and the board is
-    // no longer marked busy). Returns false when there was an error or no
-    // board is loaded.
+    // shows them. An error is reported under "MainRefresh" (the refresher
+    // has already cleared boardBusy). Returns false when there was an error
+    // or no board is loaded.
     bool refresh(const QDate &displayed);
     static inline const QString RefreshOperation = QStringLiteral("MainRefresh");
 

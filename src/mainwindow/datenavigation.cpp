@@ -2,7 +2,7 @@
 
 #include "board/boardlayout.h"
 #include "board/periods.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "mainwindow/refreshcontrol.h"
 #include "store/appcontext.h"
 

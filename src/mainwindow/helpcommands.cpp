@@ -81,10 +81,4 @@ AboutDialog *HelpCommands::showAbout()
     return about;
 }
 
-void HelpCommands::openDocument(const QString &text)
-{
-    const QUrl url = OpenDocument::urlFor(text);
-    if (url.isEmpty())
-        return;
-    m_opener(url);
-}
+void HelpCommands::openDocument(const QString &text) { OpenDocument::open(m_context.dialogs, text, m_opener); }

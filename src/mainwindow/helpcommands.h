@@ -42,7 +42,8 @@ public:
     // "About", modeless.
     AboutDialog *showAbout();
 
-    // OpenDocument: an empty text does nothing; the handler's answer is not
+    // OpenDocument (see editor/opendocument.h): an empty text does nothing,
+    // a text that opens nothing says so; the handler's answer is not
     // examined.
     void openDocument(const QString &text);
 

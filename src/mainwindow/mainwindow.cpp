@@ -14,7 +14,9 @@
 #include "board/boardcanvas.h"
 #include "board/wheelscroll.h"
 #include "mainwindow/boardwindow.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
+#include "mainwindow/flipdialog.h"
+#include "mainwindow/projectfilecommands.h"
 #include "mainwindow/splash.h"
 #include "store/appcontext.h"
 #include "store/projectopener.h"
@@ -87,9 +89,7 @@ MainWindow::MainWindow(AppContext &context, MainWindowOptions options, QWidget *
     m_board->setOpenProjectHook([this] { openProject(); });
     connect(m_board, &BoardWindow::refreshed, this,
             [this](const QString &tip) { m_refreshButton->setToolTip(tip); });
-    m_interaction = new BoardInteraction(m_context, *m_board, this,
-                                         {[this] { suspendRefresh(); }, [this] { resumeRefresh(); },
-                                          [this] { return refreshBoard(); }, [this] { return m_picker->date(); }});
+    m_interaction = new BoardInteraction(m_context, *m_board, *this, this);
     connect(m_board, &BoardWindow::viewCreated, this, [this](BoardView *view) {
         // The board's focus box taking the focus brings the refresh back.
         connect(view, &BoardView::focusSinkEntered, this, &MainWindow::resumeRefresh);
@@ -220,23 +220,18 @@ void MainWindow::connectCommands()
 
 void MainWindow::connectFeatures()
 {
-    m_refresh = new RefreshControl(m_context, m_refreshTimer, *m_refreshButton, [this] { return refreshBoard(); }, this);
+    m_refresh = new RefreshControl(m_context, m_refreshTimer, *m_refreshButton, [this] { return drawBoard(); }, this);
     // Every redraw ends in refreshBoard(), which puts up the title.
     m_navigation = new DateNavigation(m_context, *m_down, *m_picker, *m_up, *m_refresh, {}, this);
     new ViewCommands(m_context, *this, *m_oper, *m_down, *m_up, *m_navigation, this);
 
-    ViewOptionHooks hooks;
-    hooks.highestPanel = [this] { return m_board->layout().geometry.panelCount(); };
-    hooks.rebuildBoard = [this] { reloadBoard(); };
-    hooks.buttonsSwapped = [this](bool) { m_interaction->updateDragButton(); };
-    hooks.dialogParent = this;
-    hooks.programFolder = m_options.folders.program;
-    new ViewOptions(m_context, *this, *m_refresh, hooks, this);
+    new ViewOptions(m_context, *this, *this, this);
 
     // Every toolbar command stops the refresh first.
-    auto *toolbar = new ToolbarCommands(m_context, *this, *m_refresh, this);
+    auto *toolbar = new ToolbarCommands(m_context, *this, *this, this);
     toolbar->setCommand(2, [this] { openProject(); });
     toolbar->setNewCard([this] { m_interaction->newCardFromToolbar(); });
+    connectProjectFiles(*toolbar);
 
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
 
@@ -314,25 +309,52 @@ void MainWindow::openRecent(int index)
         return;
     const QString caption = m_menus.recent.at(index)->text();
     // The caption is "&1 " followed by the path.
-    const QString path = caption.mid(3);
-    const bool chosen = ErrorReport(m_context, [this] { openProject(); })
-                            .guard(QStringLiteral("Most Recently Used Click"),
-                                   [&] { ProjectOpener(m_context).chooseRecent(index, path); });
-    if (!chosen)
-        return;
-    loadMruMenu();
-    resetViewControls();
-    reloadBoard();
+    m_projectFiles->openRecent(index, caption.mid(3));
+}
+
+void MainWindow::connectProjectFiles(ToolbarCommands &toolbar)
+{
+    ProjectFileHooks hooks;
+    hooks.loadMruMenu = [this] { loadMruMenu(); };
+    hooks.resetViewControls = [this] { resetViewControls(); };
+    hooks.caption = [this] { return windowTitle(); };
+    m_projectFiles = std::make_unique<ProjectFileCommands>(m_context, *this, hooks);
+
+    const struct {
+        const char *item;
+        int button;
+        std::function<void()> command;
+    } commands[] = {{"mnuNew", 1, [this] { m_projectFiles->newProject(); }},
+                    {"mnuAs", 3, [this] { m_projectFiles->saveAs(); }},
+                    {"mnuCompact", 9, [this] { m_projectFiles->compact(); }}};
+    for (const auto &entry : commands) {
+        QAction *item = action(QString::fromLatin1(entry.item));
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, entry.command);
+        toolbar.setCommand(entry.button, entry.command);
+    }
+
+    // Button 7: re-analysis.
+    toolbar.setCommand(7, [this] {
+        FlipDialog::open(m_context, *this, [this](int panel, const QString &heading) {
+            if (BoardView *view = m_board->view())
+                view->canvas()->setHeading(panel, heading);
+        });
+    });
 }
 
 void MainWindow::reloadBoard()
 {
     bool listChanged = false;
     for (;;) {
-        m_refreshTimer.stop();
         const QDate today = QDate::currentDate();
         m_picker->setDate(today);
-        const BoardLoadOutcome outcome = m_board->load(today);
+        // The Load shows messages: no timed refresh may run inside it.
+        BoardLoadOutcome outcome = BoardLoadOutcome::Unloaded;
+        m_refresh->runReload([&] {
+            outcome = m_board->load(today);
+            return outcome == BoardLoadOutcome::Loaded;
+        });
         if (outcome == BoardLoadOutcome::Loaded) {
             afterLoad();
             break;
@@ -391,16 +413,44 @@ void MainWindow::resetViewControls()
 
 bool MainWindow::refreshBoard()
 {
+    // Through the refresh control, which keeps the timer off while the
+    // board reloads.
+    return m_refresh->refreshBoard();
+}
+
+bool MainWindow::drawBoard()
+{
     if (!m_board->isLoaded())
         return false;
-    // The refresh runs without pumping events, so the timer cannot fire in
-    // the middle of it; RefreshControl alone starts and stops the timer.
     // The title first: the refresh draws the new board before it says
     // anything about it.
     if (BoardView *view = m_board->view())
         view->canvas()->setTitle(boardTitle(m_context.state, m_picker->date()));
     return m_board->refresh(m_picker->date());
 }
+
+QDate MainWindow::displayedDate() const { return m_picker->date(); }
+
+int MainWindow::highestPanel() const { return m_board->layout().geometry.panelCount(); }
+
+void MainWindow::focusBoard()
+{
+    if (BoardView *view = m_board->view())
+        view->focusSink()->setFocus();
+    resumeRefresh();
+}
+
+void MainWindow::setHiddenCard(int cardButton)
+{
+    if (BoardView *view = m_board->view())
+        view->canvas()->setHiddenCard(cardButton);
+}
+
+void MainWindow::dragButtonsChanged() { m_interaction->updateDragButton(); }
+
+QWidget *MainWindow::dialogParent() const { return const_cast<MainWindow *>(this); }
+
+QString MainWindow::programFolder() const { return m_options.folders.program; }
 
 void MainWindow::suspendRefresh()
 {

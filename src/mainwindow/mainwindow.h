@@ -1,12 +1,17 @@
 #pragma once
 
+#include "board/boardcommands.h"
 #include "mainwindow/menus.h"
 #include "mainwindow/startup.h"
 
 #include <QMainWindow>
 #include <QTimer>
 
+#include <memory>
+
 class BoardInteraction;
+class ProjectFileCommands;
+class ToolbarCommands;
 class DateNavigation;
 class RefreshControl;
 class BoardWindow;
@@ -28,7 +33,7 @@ struct MainWindowOptions {
 // boxes, the view caption, the refresh button and the date controls, the
 // refresh timer, and the board window as its central widget. It runs the
 // start-up, opens projects and closes the program.
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public BoardCommands {
     Q_OBJECT
 public:
     explicit MainWindow(AppContext &context, MainWindowOptions options = {}, QWidget *parent = nullptr);
@@ -40,18 +45,27 @@ public:
 
     // OpenProject: the open dialog and its checks, then the board reloaded
     // for the chosen project.
-    void openProject();
+    void openProject() override;
     // The recently-used entry index (0..3).
     void openRecent(int index);
     // Unloads the board and loads it again for projectPath.
-    void reloadBoard();
+    void reloadBoard() override;
     // Fills mnuFileMRU0..3 from the settings store.
     void loadMruMenu();
     // RefreshBoard for the date in DTPicker1.
-    bool refreshBoard();
+    bool refreshBoard() override;
+    QDate displayedDate() const override;
 
-    void suspendRefresh();
-    void resumeRefresh();
+    void suspendRefresh() override;
+    void resumeRefresh() override;
+
+    // The rest of what the board offers to commands and dialogs.
+    int highestPanel() const override;
+    void focusBoard() override;
+    void setHiddenCard(int cardButton) override;
+    void dragButtonsChanged() override;
+    QWidget *dialogParent() const override;
+    QString programFolder() const override;
 
     // E&xit.
     void exitProgram();
@@ -62,6 +76,9 @@ public:
     QAction *action(const QString &name) const { return m_menus.action(name); }
     QTimer &refreshTimer() { return m_refreshTimer; }
     RefreshControl &refreshControl() const { return *m_refresh; }
+    // New, Save As, the recently-used entries and Compact; other commands
+    // offer its saveAs().
+    ProjectFileCommands &projectFiles() const { return *m_projectFiles; }
 
     static QString busyExitText();      // the Exit command's and the File menu's text
     static QString busyCloseText();     // the text when the window is being closed
@@ -71,6 +88,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // RefreshBoard's own work: select, place and draw the cards of the date
+    // in DTPicker1, and put up the board's title.
+    bool drawBoard();
     void buildCoolBar();
     void arrangeCoolBar();
     void connectCommands();
@@ -79,6 +99,7 @@ private:
     void applyView();
     void resetViewControls();
     void connectFeatures();
+    void connectProjectFiles(ToolbarCommands &toolbar);
     void fileMenuOpening();
     void editMenuOpening();
 
@@ -89,6 +110,7 @@ private:
     BoardInteraction *m_interaction = nullptr;
     RefreshControl *m_refresh = nullptr;
     DateNavigation *m_navigation = nullptr;
+    std::unique_ptr<ProjectFileCommands> m_projectFiles;
 
     QToolBar *m_coolBar = nullptr;
     QWidget *m_band = nullptr;

@@ -2,7 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/kiverror.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 
 #include <QAbstractButton>
@@ -102,17 +102,50 @@ void RefreshControl::suspendRefresh()
 void RefreshControl::resumeRefresh()
 {
     m_context.state.refreshSuspended = false;
-    if (m_context.state.refreshInterval != 0) {
-        if (m_timer.interval() < RefreshTicker::CountingTickMs)
-            m_timer.setInterval(RefreshTicker::CountingTickMs);
-        m_timer.start();
+    if (m_context.state.refreshInterval != 0 && !m_heldAfterFailure) {
         if (m_button)
             m_button->setText(RefreshOnCaption);
+        // A reload in progress starts the timer when it ends.
+        if (!m_reloading)
+            startTimerIfWanted();
     } else {
         m_timer.stop();
         if (m_button)
             m_button->setText(RefreshOffCaption);
     }
+}
+
+void RefreshControl::startTimerIfWanted()
+{
+    const ProgramState &state = m_context.state;
+    if (state.refreshSuspended || state.refreshInterval == 0 || m_heldAfterFailure)
+        return;
+    if (m_timer.interval() < RefreshTicker::CountingTickMs)
+        m_timer.setInterval(RefreshTicker::CountingTickMs);
+    m_timer.start();
+}
+
+bool RefreshControl::runReload(const std::function<bool()> &reload)
+{
+    if (m_reloading)
+        return false;
+    m_reloading = true;
+    m_timer.stop();
+    bool ok = false;
+    try {
+        ok = reload && reload();
+    } catch (...) {
+        m_reloading = false;
+        m_heldAfterFailure = true;
+        throw;
+    }
+    m_reloading = false;
+    m_heldAfterFailure = !ok;
+    if (ok)
+        startTimerIfWanted();
+    else if (m_button)
+        m_button->setText(RefreshOffCaption);
+    return ok;
 }
 
 bool RefreshControl::refreshBoard()
@@ -123,46 +156,55 @@ bool RefreshControl::refreshBoard()
     } catch (const KivError &) {
         // The reload meets the same trouble and reports it.
     }
-    const bool ok = m_refreshBoard && m_refreshBoard();
-    if (ok && before)
-        m_watch.loadedAt(*before);
-    else
-        m_watch.forget();
-    return ok;
+    return runReload([this, &before] {
+        const bool ok = m_refreshBoard && m_refreshBoard();
+        if (ok && before)
+            m_watch.loadedAt(*before);
+        else
+            m_watch.forget();
+        return ok;
+    });
 }
 
 void RefreshControl::tick()
 {
-    ErrorReport(m_context).guard(TickOperation, [this] {
-        if (m_button)
-            m_button->setText(RefreshOnCaption);
-        const qint32 interval = m_context.state.refreshInterval;
-        if (interval <= 0) {
-            // Refresh is off: a tick left over from before does nothing.
-            m_timer.stop();
-            return;
-        }
-        const RefreshTicker::Step step = m_ticker.tick(interval);
-        m_timer.setInterval(step.timerInterval);
-        if (step.reload)
-            timedReload();
+    if (m_reloading)
+        return;  // a reload's box is showing; the reload restarts the timer
+    if (m_button)
+        m_button->setText(RefreshOnCaption);
+    const qint32 interval = m_context.state.refreshInterval;
+    if (interval <= 0) {
+        // Refresh is off: a tick left over from before does nothing.
+        m_timer.stop();
+        return;
+    }
+    const RefreshTicker::Step step = m_ticker.tick(interval);
+    m_timer.setInterval(step.timerInterval);
+    if (!step.reload)
+        return;
+    runReload([this] {
+        bool ok = false;
+        ErrorReport(m_context).guard(TickOperation, [&] { ok = timedReload(); });
+        return ok;
     });
 }
 
-void RefreshControl::timedReload()
+bool RefreshControl::timedReload()
 {
     // Read before the reload: a commit that lands during it moves the
     // counter again and is picked up by the next tick.
     const ProjectChangeWatch::Stamp now = m_watch.current();
     if (!ProjectChangeWatch::mustReload(m_context.state) && m_watch.isUnchangedSinceLoad(now)) {
         ++m_skippedReloads;
-        return;
+        return true;
     }
     ++m_timedReloads;
-    if (m_refreshBoard && m_refreshBoard())
+    const bool ok = m_refreshBoard && m_refreshBoard();
+    if (ok)
         m_watch.loadedAt(now);
     else
         m_watch.forget();
+    return ok;
 }
 
 void RefreshControl::toggleRefresh()

@@ -92,6 +92,14 @@ private:
 // SuspendRefresh and ResumeRefresh. The board reload itself comes from the
 // main window (RefreshBoard for the date in DTPicker1).
 //
+// A tick never overlaps a reload. A reload shows messages, and every message
+// box runs an event loop, so the timer is off for the whole reload; a tick
+// or a ResumeRefresh that comes meanwhile (the board's focus box taking the
+// focus back from a box) starts nothing, and the reload's end starts the
+// timer again unless the refresh is suspended. A reload that fails keeps the
+// timer off until the user acts (a command or the refresh button that
+// refreshes the board again), so one failure gives one box.
+//
 // A timer tick that finds the project unchanged since its last timed reload
 // does not reload it, so an idle board costs one cheap query per tick.
 class RefreshControl : public QObject, public RefreshSwitch {
@@ -113,9 +121,17 @@ public:
     void suspendRefresh() override;
     void resumeRefresh() override;
 
-    // RefreshBoard: always reloads. Returns false after an error (reported by
-    // the board) or without a board.
+    // RefreshBoard: always reloads, unless a reload is running already.
+    // Returns false after an error (reported by the board), without a board,
+    // or inside another reload.
     bool refreshBoard();
+
+    // Runs a reload of the board (this refresh's own, or the board window's
+    // whole Load) as described above; reload says whether it succeeded.
+    bool runReload(const std::function<bool()> &reload);
+    bool isReloading() const { return m_reloading; }
+    // The last reload failed: the timer waits for the user.
+    bool isHeldAfterFailure() const { return m_heldAfterFailure; }
 
     // A tick of tmrRefresh.
     void tick();
@@ -140,7 +156,11 @@ public:
     int skippedReloads() const { return m_skippedReloads; }
 
 private:
-    void timedReload();
+    // A tick's reload (skipped for an unchanged project); false when it
+    // failed.
+    bool timedReload();
+    // Starts the timer when the refresh is on and not suspended.
+    void startTimerIfWanted();
 
     AppContext &m_context;
     QTimer &m_timer;
@@ -149,6 +169,8 @@ private:
     RefreshTicker m_ticker;
     ProjectChangeWatch m_watch;
     qint32 m_savedInterval = 0;
+    bool m_reloading = false;
+    bool m_heldAfterFailure = false;
     int m_timedReloads = 0;
     int m_skippedReloads = 0;
 };

@@ -1,8 +1,9 @@
 #include "mainwindow/refreshintervaldialog.h"
 
+#include "board/boardcommands.h"
 #include "board/boardgeometry.h"
 #include "common/dialogs.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "mainwindow/refreshcontrol.h"
 #include "store/appcontext.h"
 #include "store/userview.h"
@@ -73,8 +74,8 @@ void store(ProjectDatabase &db, const QString &userId, qint32 intervalMs)
 
 }  // namespace RefreshIntervalRules
 
-RefreshIntervalDialog::RefreshIntervalDialog(AppContext &context, RefreshControl &refresh, QWidget *parent)
-    : QDialog(parent), m_context(context), m_refresh(refresh)
+RefreshIntervalDialog::RefreshIntervalDialog(AppContext &context, BoardCommands &board, QWidget *parent)
+    : QDialog(parent), m_context(context), m_board(board)
 {
     setObjectName(QStringLiteral("frmRefreshInt"));
     setWindowTitle(QStringLiteral("Update Refresh Interval"));
@@ -105,9 +106,9 @@ RefreshIntervalDialog::RefreshIntervalDialog(AppContext &context, RefreshControl
     m_box->setFocus();
 }
 
-RefreshIntervalDialog *RefreshIntervalDialog::open(AppContext &context, RefreshControl &refresh, QWidget *parent)
+RefreshIntervalDialog *RefreshIntervalDialog::open(AppContext &context, BoardCommands &board, QWidget *parent)
 {
-    auto *dialog = new RefreshIntervalDialog(context, refresh, parent);
+    auto *dialog = new RefreshIntervalDialog(context, board, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // The board and the main window wait while it is open.
     dialog->setWindowModality(Qt::ApplicationModal);
@@ -232,13 +233,13 @@ void RefreshIntervalDialog::accept()
         state.refreshInterval = interval;
         QDialog::accept();
 
-        m_refresh.refreshBoard();
+        m_board.refreshBoard();
         if (state.refreshInterval == 0) {
             RefreshWarnings::refreshNotSet(m_context.dialogs);
             if (state.remindMe)
                 RefreshWarnings::reminderAffected(m_context.dialogs);
         }
-        m_refresh.resumeRefresh();
+        m_board.resumeRefresh();
     });
 }
 

@@ -11,7 +11,7 @@ class ProjectDatabase;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class RefreshControl;
+class BoardCommands;
 struct AppContext;
 
 // The checks and the storage of the refresh interval dialog.
@@ -55,11 +55,11 @@ public:
     static constexpr int WidthTwips = 4000;
     static constexpr int HeightTwips = 1800;
 
-    RefreshIntervalDialog(AppContext &context, RefreshControl &refresh, QWidget *parent = nullptr);
+    RefreshIntervalDialog(AppContext &context, BoardCommands &board, QWidget *parent = nullptr);
 
     // "Refresh Interval": makes the dialog, shows it and returns; it deletes
     // itself when it closes.
-    static RefreshIntervalDialog *open(AppContext &context, RefreshControl &refresh, QWidget *parent);
+    static RefreshIntervalDialog *open(AppContext &context, BoardCommands &board, QWidget *parent);
 
     QLineEdit *secondsBox() const { return m_box; }
     QPushButton *okButton() const { return m_ok; }
@@ -82,7 +82,7 @@ private:
     void focusBox();
 
     AppContext &m_context;
-    RefreshControl &m_refresh;
+    BoardCommands &m_board;
     QLabel *m_label = nullptr;
     QLineEdit *m_box = nullptr;
     QPushButton *m_ok = nullptr;

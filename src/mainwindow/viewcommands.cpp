@@ -1,7 +1,7 @@
 #include "mainwindow/viewcommands.h"
 
 #include "mainwindow/datenavigation.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 
 #include <QAbstractButton>

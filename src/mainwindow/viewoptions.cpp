@@ -1,7 +1,8 @@
 #include "mainwindow/viewoptions.h"
 
 #include "editor/cardeditor.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
+#include "board/boardcommands.h"
 #include "mainwindow/refreshcontrol.h"
 #include "mainwindow/refreshintervaldialog.h"
 #include "store/appcontext.h"
@@ -83,9 +84,8 @@ Notice moveIconNotChanged()
 
 }  // namespace ViewOptionRules
 
-ViewOptions::ViewOptions(AppContext &context, QObject &actionRoot, RefreshControl &refresh, ViewOptionHooks hooks,
-                         QObject *parent)
-    : QObject(parent), m_context(context), m_actionRoot(actionRoot), m_refresh(refresh), m_hooks(std::move(hooks))
+ViewOptions::ViewOptions(AppContext &context, QObject &actionRoot, BoardCommands &board, QObject *parent)
+    : QObject(parent), m_context(context), m_actionRoot(actionRoot), m_board(board)
 {
     connectItem("mnuSFont", &ViewOptions::toggleSmallFonts);
     connectItem("mnuBlock", &ViewOptions::toggleBlockTime);
@@ -120,14 +120,16 @@ void ViewOptions::connectItem(const char *name, void (ViewOptions::*handler)())
 
 void ViewOptions::saveView() { UserView::saveUserView(m_context.db, m_context.state); }
 
-int ViewOptions::highestPanel() const
+int ViewOptions::highestPanel() const { return m_board.highestPanel(); }
+
+bool ViewOptions::run(const QString &operation, AfterCommand after, const std::function<void()> &body)
 {
-    return m_hooks.highestPanel ? m_hooks.highestPanel() : m_context.state.panelsMax;
+    return CommandRunner(m_context, m_board).run(operation, body, after);
 }
 
 void ViewOptions::settingsMenuOpening()
 {
-    m_refresh.suspendRefresh();
+    m_board.suspendRefresh();
     const SettingsMenuState menu = SettingsMenuState::forState(m_context.state);
     for (const char *name : {"mnuPerView", "mnuDateDisp"}) {
         if (QAction *action = item(QString::fromLatin1(name)))
@@ -177,47 +179,38 @@ bool ViewOptions::switchViewOption(bool &option, const QString &itemName,
 
 void ViewOptions::toggleSmallFonts()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Choose Fonts Click"), [this] {
+    run(QStringLiteral("Choose Fonts Click"), AfterCommand::RefreshAndResume, [this] {
         flipChecked(m_context.state.useSmallFonts, QStringLiteral("mnuSFont"));
         saveView();
-        m_refresh.refreshBoard();
-        m_refresh.resumeRefresh();
     });
 }
 
 void ViewOptions::toggleBlockTime()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Block Time Click"), [this] {
-        flipUserSwitch(m_context.state.blockTime, QStringLiteral("mnuBlock"), BlockKey);
-        m_refresh.refreshBoard();
-    });
+    run(QStringLiteral("Block Time Click"), AfterCommand::Refresh,
+        [this] { flipUserSwitch(m_context.state.blockTime, QStringLiteral("mnuBlock"), BlockKey); });
 }
 
 void ViewOptions::toggleCountCards()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Count Click"), [this] {
-        flipUserSwitch(m_context.state.showCount, QStringLiteral("mnuCount"), ShowCountKey);
-        m_refresh.refreshBoard();
-        m_refresh.resumeRefresh();
-    });
+    run(QStringLiteral("Count Click"), AfterCommand::RefreshAndResume,
+        [this] { flipUserSwitch(m_context.state.showCount, QStringLiteral("mnuCount"), ShowCountKey); });
 }
 
 void ViewOptions::toggleSwapButtons()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Button Swap"), [this] {
-        ProgramState &state = m_context.state;
-        flipUserSwitch(state.swapButtons, QStringLiteral("mnuBtnSwap"), SwapButtonsKey);
-        if (m_hooks.buttonsSwapped)
-            m_hooks.buttonsSwapped(state.swapButtons);
+    run(QStringLiteral("Button Swap"), AfterCommand::Nothing, [this] {
+        flipUserSwitch(m_context.state.swapButtons, QStringLiteral("mnuBtnSwap"), SwapButtonsKey);
+        m_board.dragButtonsChanged();
     });
 }
 
 void ViewOptions::chooseMoveIcon()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Choose Move Icon"), [this] {
+    run(QStringLiteral("Choose Move Icon"), AfterCommand::Nothing, [this] {
         const QString &user = m_context.state.userId;
         const std::optional<QString> chosen = m_context.dialogs.openFile(
-            ViewOptionRules::moveIconRequest(m_context.settings.user(user, MoveIconKey), m_hooks.programFolder));
+            ViewOptionRules::moveIconRequest(m_context.settings.user(user, MoveIconKey), m_board.programFolder()));
         if (!chosen) {
             showNotice(m_context.dialogs, ViewOptionRules::moveIconNotChanged());
             return;
@@ -228,28 +221,26 @@ void ViewOptions::chooseMoveIcon()
 
 void ViewOptions::toggleReminder()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Remind me Click"), [this] {
+    run(QStringLiteral("Remind me Click"), AfterCommand::RefreshAndResume, [this] {
         ProgramState &state = m_context.state;
         flipUserSwitch(state.remindMe, QStringLiteral("mnuReminder"), ReminderKey);
         if (const auto warning = ViewOptionRules::reminderWarning(state))
             showNotice(m_context.dialogs, *warning);
-        m_refresh.refreshBoard();
-        m_refresh.resumeRefresh();
     });
 }
 
 void ViewOptions::toggleIgnorePanel1()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Panel One Ignore Click"), [this] {
+    // Shown at the board's next reload.
+    run(QStringLiteral("Panel One Ignore Click"), AfterCommand::Nothing, [this] {
         flipChecked(m_context.state.ignorePanel1, QStringLiteral("mnuPnlOne"));
-        // Shown at the board's next reload.
         saveView();
     });
 }
 
 void ViewOptions::toggleDeduceDate()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Deduce Date Click"), [this] {
+    run(QStringLiteral("Deduce Date Click"), AfterCommand::Nothing, [this] {
         ProgramState &state = m_context.state;
         switchViewOption(state.deduceDate, QStringLiteral("mnuDedDate"),
                          [&] { return ViewOptionRules::deduceDateRefusal(state, highestPanel()); });
@@ -258,24 +249,22 @@ void ViewOptions::toggleDeduceDate()
 
 void ViewOptions::toggleQueueTime()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Show Queue Time error"), [this] {
+    CommandRunner(m_context, m_board).runDeciding(QStringLiteral("Show Queue Time error"), [this] {
         ProgramState &state = m_context.state;
         const bool switched = switchViewOption(state.showQueueTime, QStringLiteral("mnuShowQTime"),
                                                [&] { return ViewOptionRules::queueTimeRefusal(state); });
-        if (switched && m_hooks.rebuildBoard)
-            m_hooks.rebuildBoard();
+        return switched ? AfterCommand::Reload : AfterCommand::Nothing;
     });
 }
 
 void ViewOptions::openRefreshInterval()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Refresh Interval Load"), [this] {
-        RefreshIntervalDialog::open(m_context, m_refresh, m_hooks.dialogParent);
-    });
+    run(QStringLiteral("Refresh Interval Load"), AfterCommand::Nothing,
+        [this] { RefreshIntervalDialog::open(m_context, m_board, m_board.dialogParent()); });
 }
 
-ToolbarCommands::ToolbarCommands(AppContext &context, QObject &actionRoot, RefreshSwitch &refresh, QObject *parent)
-    : QObject(parent), m_context(context), m_actionRoot(actionRoot), m_refresh(refresh)
+ToolbarCommands::ToolbarCommands(AppContext &context, QObject &actionRoot, BoardCommands &board, QObject *parent)
+    : QObject(parent), m_context(context), m_actionRoot(actionRoot), m_board(board)
 {
 }
 
@@ -286,7 +275,7 @@ void ToolbarCommands::setCommand(int button, std::function<void()> command)
         return;
     action->setEnabled(true);
     connect(action, &QAction::triggered, this, [this, command = std::move(command)] {
-        m_refresh.suspendRefresh();
+        m_board.suspendRefresh();
         command();
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/commandrunner.h"
 #include "common/dialogs.h"
 #include "users/notice.h"
 
@@ -12,8 +13,7 @@
 
 class QAction;
 class QWidget;
-class RefreshControl;
-class RefreshSwitch;
+class BoardCommands;
 struct AppContext;
 struct ProgramState;
 
@@ -46,15 +46,6 @@ Notice moveIconNotChanged();
 
 }  // namespace ViewOptionRules
 
-// What the options need from the main window.
-struct ViewOptionHooks {
-    std::function<int()> highestPanel;                // the board's highest panel number (default panelsMax)
-    std::function<void()> rebuildBoard;               // unload and load the board window
-    std::function<void(bool swapped)> buttonsSwapped; // the board's drag and open buttons follow
-    QWidget *dialogParent = nullptr;                  // the refresh interval dialog's parent
-    QString programFolder;                            // where the move icon dialog starts
-};
-
 // The Settings menu's options (Use Small Fonts, Block Time, Count Cards,
 // Swap Drag + Open Buttons, Choose Move Icon, Refresh Interval, Remind me,
 // Ignore Panel 1, Deduce Date, Show Queue Time) and the enabling done when
@@ -65,8 +56,7 @@ class ViewOptions : public QObject {
 public:
     // actionRoot holds the menu items by name (the main window); the items
     // are connected and enabled.
-    ViewOptions(AppContext &context, QObject &actionRoot, RefreshControl &refresh, ViewOptionHooks hooks,
-                QObject *parent = nullptr);
+    ViewOptions(AppContext &context, QObject &actionRoot, BoardCommands &board, QObject *parent = nullptr);
 
     void settingsMenuOpening();
 
@@ -98,10 +88,12 @@ private:
     bool switchViewOption(bool &option, const QString &itemName,
                           const std::function<std::optional<Notice>()> &refusalToSwitchOn);
 
+    // Runs an option's handler under its operation name.
+    bool run(const QString &operation, AfterCommand after, const std::function<void()> &body);
+
     AppContext &m_context;
     QObject &m_actionRoot;
-    RefreshControl &m_refresh;
-    ViewOptionHooks m_hooks;
+    BoardCommands &m_board;
 };
 
 // The toolbar's buttons: every click stops the refresh before its command
@@ -112,7 +104,7 @@ public:
     static constexpr int NewCardButton = 5;
     static inline const QString NewCardOperation = QStringLiteral("Menu - New KivCard");
 
-    ToolbarCommands(AppContext &context, QObject &actionRoot, RefreshSwitch &refresh, QObject *parent = nullptr);
+    ToolbarCommands(AppContext &context, QObject &actionRoot, BoardCommands &board, QObject *parent = nullptr);
 
     // Connects toolbar button 1..9 (tbrMainButtonN) to a command and enables
     // it.
@@ -127,7 +119,7 @@ public:
 private:
     AppContext &m_context;
     QObject &m_actionRoot;
-    RefreshSwitch &m_refresh;
+    BoardCommands &m_board;
     std::function<void()> m_openEditor;
 };
 

@@ -2,25 +2,9 @@
 
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
+#include "store/userregistry.h"
 
 namespace CardLock {
-
-namespace {
-
-void write(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today)
-{
-    const QVariant existing =
-        db.scalar(QStringLiteral("SELECT userId FROM tblUsers WHERE userId = ? COLLATE NOCASE LIMIT 1"), {userId});
-    if (existing.isValid()) {
-        db.exec(QStringLiteral("UPDATE tblUsers SET userdate = ?, kivrefopen = ? WHERE userId = ?"),
-                {SqlValue::date(today), ref, existing});
-    } else {
-        db.exec(QStringLiteral("INSERT INTO tblUsers (userId, userdate, kivrefopen) VALUES (?, ?, ?)"),
-                {userId, SqlValue::date(today), ref});
-    }
-}
-
-}  // namespace
 
 void hold(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today)
 {
@@ -28,7 +12,7 @@ void hold(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &t
     if (db.isReadOnly())
         return;
     Transaction transaction(db);
-    write(db, userId, ref, today);
+    UserRegistry::record(db, userId, today, ref);
     transaction.commit();
 }
 
@@ -52,7 +36,7 @@ std::optional<QString> checkAndRelease(ProjectDatabase &db, qint32 ref, const QS
     Transaction transaction(db);
     if (auto other = heldElsewhere(db, ref, userId))
         return other;  // rolled back: nothing was written
-    write(db, userId, 0, today);
+    UserRegistry::record(db, userId, today, 0);
     transaction.commit();
     return std::nullopt;
 }

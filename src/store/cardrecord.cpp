@@ -38,3 +38,36 @@ QString CardRecord::columnText(const QSqlRecord &record, const QString &column)
 {
     return SqlValue::text(record.value(column));
 }
+
+namespace {
+
+QVariant nullText() { return QVariant(QMetaType(QMetaType::QString)); }
+QVariant dateOrNull(const QDate &date) { return date.isValid() ? QVariant(SqlValue::date(date)) : nullText(); }
+QVariant timeOrNull(const QTime &time) { return time.isValid() ? QVariant(SqlValue::time(time)) : nullText(); }
+
+}  // namespace
+
+CardColumns CardRecord::columns() const
+{
+    CardColumns list{{QStringLiteral("Owning_Panel"), owningPanel},
+                     {QStringLiteral("Kiv_Start"), dateOrNull(kivStart)},
+                     {QStringLiteral("Kiv_End"), dateOrNull(kivEnd)},
+                     {QStringLiteral("Start_Time"), timeOrNull(startTime)},
+                     {QStringLiteral("End_Time"), timeOrNull(endTime)}};
+    for (int n = 3; n <= 20; ++n)
+        list.append({QStringLiteral("Kiv%1").arg(n), SqlValue::textOrNull(text(n))});
+    list.append({QStringLiteral("Kiv_memo"), SqlValue::textOrNull(kivMemo)});
+    list.append({QStringLiteral("Colour"), qint64(colour)});
+    list.append({QStringLiteral("Completed"), completed ? 1 : 0});
+    list.append({QStringLiteral("Completed_Date"), dateOrNull(completedDate)});
+    list.append({QStringLiteral("Removed"), removed ? 1 : 0});
+    list.append({QStringLiteral("Removed_Date"), dateOrNull(removedDate)});
+    list.append({QStringLiteral("Removed_by"), SqlValue::textOrNull(removedBy)});
+    list.append({QStringLiteral("Removed_Reason"), SqlValue::textOrNull(removedReason)});
+    list.append({QStringLiteral("Created_date"), dateOrNull(createdDate)});
+    list.append({QStringLiteral("Card_Date"), dateOrNull(cardDate)});
+    list.append({QStringLiteral("User_Id"), SqlValue::textOrNull(userId)});
+    list.append({QStringLiteral("X_Coord"), xCoord});
+    list.append({QStringLiteral("Y_Coord"), yCoordNull ? QVariant(QMetaType(QMetaType::Double)) : QVariant(yCoord)});
+    return list;
+}

@@ -1,12 +1,23 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QTime>
+#include <QVariant>
 
 #include <array>
 
 class QSqlRecord;
+
+// One column of tblKivCards a write sets, and its value (a Null QVariant
+// writes Null).
+struct CardColumn {
+    QString name;
+    QVariant value;
+    bool operator==(const CardColumn &) const = default;
+};
+using CardColumns = QList<CardColumn>;
 
 // One row of tblKivCards. Empty texts stand for Null.
 struct CardRecord {
@@ -34,6 +45,10 @@ struct CardRecord {
 
     // Reads a row of tblKivCards or qryAllRecs (columns it lacks stay empty).
     static CardRecord fromRecord(const QSqlRecord &record);
+    // Every column but Kiv_Ref with this card's values, as stored: empty
+    // texts, invalid dates and times and a Null Y_Coord write Null.
+    CardColumns columns() const;
+
     // The value of a column by name, as text (empty for Null), for captions.
     static QString columnText(const QSqlRecord &record, const QString &column);
 };

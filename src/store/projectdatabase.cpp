@@ -223,18 +223,29 @@ void ProjectDatabase::openConnection()
 
 QSqlQuery ProjectDatabase::exec(const QString &sql, const QVariantList &values)
 {
+    QSqlQuery query = prepare(sql);
+    run(query, values);
+    return query;
+}
+
+QSqlQuery ProjectDatabase::prepare(const QString &sql)
+{
     QSqlQuery query(handle());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw translateSqlError(query.lastError());
-    for (const QVariant &value : values)
-        query.addBindValue(value);
+    return query;
+}
+
+void ProjectDatabase::run(QSqlQuery &query, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
     if (!query.exec()) {
         if (m_openedReadOnly && primaryCode(query.lastError()) == SqliteReadOnly)
             throw readOnlyError();
         throw translateSqlError(query.lastError());
     }
-    return query;
 }
 
 std::optional<QSqlRecord> ProjectDatabase::first(const QString &sql, const QVariantList &values)
@@ -280,6 +291,7 @@ Transaction::Transaction(ProjectDatabase &db) : m_db(db)
     if (m_db.isReadOnly())
         throw m_db.readOnlyError();
     m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    ++m_db.m_openWrites;
 }
 
 Transaction::~Transaction()
@@ -291,10 +303,12 @@ Transaction::~Transaction()
     } catch (const KivError &) {
         // The connection is gone; SQLite rolls the journal back on next open.
     }
+    --m_db.m_openWrites;
 }
 
 void Transaction::commit()
 {
     m_db.exec(QStringLiteral("COMMIT"));
     m_open = false;
+    --m_db.m_openWrites;
 }

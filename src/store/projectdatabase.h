@@ -59,6 +59,10 @@ public:
 
     // Runs one statement with positional (?) bound values; opens lazily.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+    // A statement prepared once, for bulk writes that run it many times with
+    // run().
+    QSqlQuery prepare(const QString &sql);
+    void run(QSqlQuery &query, const QVariantList &values);
     // The first row of a query, or nothing.
     std::optional<QSqlRecord> first(const QString &sql, const QVariantList &values = {});
     // The first column of the first row, or an invalid QVariant.
@@ -73,17 +77,24 @@ public:
 
     QSqlDatabase handle();
 
+    // True while a Transaction of this connection is open: no message may be
+    // shown then (another user's save waits on the lock).
+    bool inWriteTransaction() const { return m_openWrites > 0; }
+
     // How long a statement waits for another user's lock before giving up.
     static constexpr int BusyTimeoutMs = 5000;
 
 private:
     void openConnection();
 
+    friend class Transaction;
+
     QString m_path;
     QString m_connectionName;
     int m_generation = 0;
     bool m_readOnlyRequested = false;
     bool m_openedReadOnly = false;
+    int m_openWrites = 0;
 };
 
 // Turns an error of the SQL layer into the program's error numbers.

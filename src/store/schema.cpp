@@ -9,6 +9,14 @@
 
 namespace Schema {
 
+QString cardColumn(const QString &name)
+{
+    for (const QString &column : cardColumns())
+        if (column.compare(name, Qt::CaseInsensitive) == 0)
+            return column;
+    return {};
+}
+
 const QStringList &cardTextColumns()
 {
     static const QStringList names = [] {

@@ -9,6 +9,10 @@ namespace Schema {
 
 // The columns of tblKivCards in table order.
 const QStringList &cardColumns();
+// The column of tblKivCards called name, in its stored spelling (names
+// match without regard to case); empty when tblKivCards has no such column.
+// A column name that comes from data is checked here before it goes into SQL.
+QString cardColumn(const QString &name);
 // The eighteen free text fields Kiv3..Kiv20.
 const QStringList &cardTextColumns();
 // Kiv_Cardname of the 25 tblTCA rows, in stored order.

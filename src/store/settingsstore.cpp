@@ -59,6 +59,60 @@ bool SettingsStore::hasSection(const QString &section) const
     return storedSection(*m_settings, section).has_value();
 }
 
+bool SettingsStore::canStoreLogin(const QString &login)
+{
+    return !login.isEmpty() && login.compare(ProgramSection, Qt::CaseInsensitive) != 0;
+}
+
+QString SettingsStore::loginSection(const QString &login)
+{
+    QString section;
+    section.reserve(login.size());
+    for (const QChar c : login) {
+        if (c == QLatin1Char('%'))
+            section += QStringLiteral("%25");
+        else if (c == QLatin1Char('/'))
+            section += QStringLiteral("%2F");
+        else if (c == QLatin1Char('\\'))
+            section += QStringLiteral("%5C");
+        else
+            section += c;
+    }
+    return section;
+}
+
+QString SettingsStore::userSection(const QString &login) const
+{
+    const QString section = loginSection(login);
+    if (section == login || hasSection(section))
+        return section;
+    // A login with "%" from before the mapping kept its name as its section.
+    // A name holding %25, %2F or %5C could be another login's mapped section,
+    // so only a name without them is taken.
+    const bool legacyName = !login.contains(QLatin1Char('/')) && !login.contains(QLatin1Char('\\'))
+                            && !login.contains(QStringLiteral("%25"), Qt::CaseInsensitive)
+                            && !login.contains(QStringLiteral("%2F"), Qt::CaseInsensitive)
+                            && !login.contains(QStringLiteral("%5C"), Qt::CaseInsensitive);
+    if (legacyName && hasSection(login))
+        return login;
+    return section;
+}
+
+QString SettingsStore::user(const QString &login, const QString &key) const
+{
+    if (!canStoreLogin(login))
+        return {};
+    return value(userSection(login), key);
+}
+
+void SettingsStore::setUser(const QString &login, const QString &key, const QString &v)
+{
+    // The program's own section never takes a login's values.
+    if (!canStoreLogin(login))
+        return;
+    setValue(userSection(login), key, v);
+}
+
 QStringList SettingsStore::sections() const { return m_settings->childGroups(); }
 
 QString SettingsStore::fileName() const { return m_settings->fileName(); }

@@ -5,18 +5,23 @@
 
 namespace UserRegistry {
 
-void recordOpen(ProjectDatabase &db, const QString &userId, const QDate &today)
+void record(ProjectDatabase &db, const QString &userId, const QDate &today, qint32 openCardRef)
 {
-    Transaction transaction(db);
     const QVariant existing =
         db.scalar(QStringLiteral("SELECT userId FROM tblUsers WHERE userId = ? COLLATE NOCASE LIMIT 1"), {userId});
     if (existing.isValid()) {
-        db.exec(QStringLiteral("UPDATE tblUsers SET userdate = ?, kivrefopen = 0 WHERE userId = ?"),
-                {SqlValue::date(today), existing});
+        db.exec(QStringLiteral("UPDATE tblUsers SET userdate = ?, kivrefopen = ? WHERE userId = ?"),
+                {SqlValue::date(today), openCardRef, existing});
     } else {
-        db.exec(QStringLiteral("INSERT INTO tblUsers (userId, userdate, kivrefopen) VALUES (?, ?, 0)"),
-                {userId, SqlValue::date(today)});
+        db.exec(QStringLiteral("INSERT INTO tblUsers (userId, userdate, kivrefopen) VALUES (?, ?, ?)"),
+                {userId, SqlValue::date(today), openCardRef});
     }
+}
+
+void recordOpen(ProjectDatabase &db, const QString &userId, const QDate &today)
+{
+    Transaction transaction(db);
+    record(db, userId, today, 0);
     transaction.commit();
 }
 

@@ -47,7 +47,7 @@ ReloadRequest takeReloadRequest(SettingsStore &settings, const QString &userId)
 void restoreViewRow(ProjectDatabase &db, ProgramState &state)
 {
     state.dateView = DateView::Equal;
-    const auto row = db.first(QStringLiteral("SELECT * FROM tblOrg WHERE System_name = ? ORDER BY Org_Id LIMIT 1"),
+    const auto row = db.first(QStringLiteral("SELECT * FROM tblOrg WHERE System_name = ? COLLATE NOCASE ORDER BY Org_Id LIMIT 1"),
                               {viewRowName(state.userId)});
     if (row) {
         const QString dateView = SqlValue::text(row->value(QStringLiteral("Organisation")));
@@ -112,7 +112,7 @@ ViewPresentation presentation(const ProgramState &state)
 
 qint64 ensureViewRow(ProjectDatabase &db, const QString &userId)
 {
-    const QVariant id = db.scalar(QStringLiteral("SELECT Org_Id FROM tblOrg WHERE System_name = ? ORDER BY Org_Id LIMIT 1"),
+    const QVariant id = db.scalar(QStringLiteral("SELECT Org_Id FROM tblOrg WHERE System_name = ? COLLATE NOCASE ORDER BY Org_Id LIMIT 1"),
                                   {viewRowName(userId)});
     if (id.isValid())
         return id.toLongLong();
@@ -140,7 +140,6 @@ void saveUserView(ProjectDatabase &db, const ProgramState &state)
 namespace Mru {
 
 namespace {
-constexpr qint32 TypeMismatch = 13;
 const QString Keys = QStringLiteral("ABCD");
 }  // namespace
 
@@ -154,7 +153,7 @@ QList<MruEntry> loadMruMenu(const SettingsStore &settings)
     bool ok = false;
     int n = maxText.trimmed().toInt(&ok);
     if (!ok)
-        throw KivError(TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("KivCards"));
+        throw KivError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("KivCards"));
     n = std::min<int>(n, int(list.size()));
     for (int i = 1; i <= n; ++i) {
         const QString path = settings.program(list.mid(i - 1, 1));

@@ -34,8 +34,10 @@ void restoreOptions(const SettingsStore &settings, ProgramState &state);
 // Reads and clears the reload request, so that it lasts one load.
 ReloadRequest takeReloadRequest(SettingsStore &settings, const QString &userId);
 
-// The user's view row of tblOrg: date view, period, refresh interval and the
-// four switches. Without a row the state keeps its values (date view " = ").
+// The user's view row of tblOrg ("zzzzzz" and the login, matched without
+// regard to case, as the login's settings are): date view, period, refresh
+// interval and the four switches. Without a row the state keeps its values
+// (date view " = ").
 void restoreViewRow(ProjectDatabase &db, ProgramState &state);
 
 ViewPresentation presentation(const ProgramState &state);

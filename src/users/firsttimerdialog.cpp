@@ -47,6 +47,7 @@ void FirstTimerDialog::okClicked()
         showMessages(outcome.notices);
         switch (outcome.result) {
         case FirstTimeSetUp::Result::LoginMissing:
+        case FirstTimeSetUp::Result::LoginNotStorable:
             m_txtLogin->setFocus();
             break;
         case FirstTimeSetUp::Result::Mismatch:

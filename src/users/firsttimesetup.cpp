@@ -77,6 +77,8 @@ FirstTimeSetUp::Outcome FirstTimeSetUp::submit(const QString &login, const QStri
 {
     if (login.isEmpty())
         return {Result::LoginMissing, {SignOnCheck::loginMissing()}};
+    if (!SettingsStore::canStoreLogin(login))
+        return {Result::LoginNotStorable, {SignOnCheck::loginNotStorable(login)}};
     if (password.size() < MinPasswordLength || password.size() > MaxPasswordLength)
         return {Result::PasswordLength,
                 {{QStringLiteral("Password not Present or Invalid"),

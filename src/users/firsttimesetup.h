@@ -21,6 +21,7 @@ class FirstTimeSetUp {
 public:
     enum class Result {
         LoginMissing,
+        LoginNotStorable,  // the login cannot have settings of its own
         PasswordLength,  // empty, shorter than 6 or longer than 24
         Mismatch,        // the confirmation differs: both boxes are emptied
         Done,

@@ -1,6 +1,6 @@
 #include "users/setpassworddialog.h"
 
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "users/userrights.h"
 

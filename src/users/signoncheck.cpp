@@ -1,12 +1,22 @@
 #include "users/signoncheck.h"
 
 #include "store/programstate.h"
+#include "store/settingsstore.h"
 
 SignOnCheck::SignOnCheck(SettingsStore &settings, ProgramState &state) : m_store(settings), m_state(state) {}
 
 Notice SignOnCheck::loginMissing()
 {
     return {QStringLiteral("Login Missing"), QStringLiteral("You must provide a Login")};
+}
+
+Notice SignOnCheck::loginNotStorable(const QString &login)
+{
+    return {QStringLiteral("Login Not Allowed"),
+            joinLines({QStringLiteral("The login ") + login + QStringLiteral(" can not be used,"),
+                       QStringLiteral("it is the name of the program's own settings."),
+                       QStringLiteral("Please choose another login.")}),
+            MessageIcon::Warning};
 }
 
 Notice SignOnCheck::unknownLogin()
@@ -24,6 +34,8 @@ SignOnCheck::Outcome SignOnCheck::submit(const QString &login, const QString &pa
 {
     if (login.isEmpty())
         return {Result::LoginMissing, {loginMissing()}};
+    if (!SettingsStore::canStoreLogin(login))
+        return {Result::LoginNotStorable, {loginNotStorable(login)}};
     if (password.size() < MinPasswordLength)
         return {Result::PasswordTooShort,
                 {{QStringLiteral("Password not Present or Invalid"),

@@ -15,6 +15,7 @@ class SignOnCheck {
 public:
     enum class Result {
         LoginMissing,
+        LoginNotStorable,  // the login cannot have settings of its own
         PasswordTooShort,
         UnknownLogin,
         WrongPassword,
@@ -39,6 +40,9 @@ public:
     int failedAttempts() const { return m_attempts.failures(); }
 
     static Notice loginMissing();
+    // A login that cannot be stored among the settings (the program's own
+    // section name), refused at set-up and at sign-on.
+    static Notice loginNotStorable(const QString &login);
     static Notice unknownLogin();
     // Cancelling the sign-on.
     static Notice cancelled();

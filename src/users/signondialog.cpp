@@ -1,6 +1,6 @@
 #include "users/signondialog.h"
 
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 
 #include <QCheckBox>
@@ -79,6 +79,7 @@ void SignOnDialog::okClicked()
             m_txtPass1->setFocus();
             break;
         case SignOnCheck::Result::UnknownLogin:
+        case SignOnCheck::Result::LoginNotStorable:
             m_txtLogin->setFocus();
             break;
         case SignOnCheck::Result::WrongPassword:

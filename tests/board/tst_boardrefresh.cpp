@@ -78,7 +78,7 @@ private slots:
     void oddTextIsShownAsTyped();
     void stickyPlacementFromTheProject();
     void timeBandErrorsGoToTheErrorReport();
-    void errorsLeaveTheBoardBusy();
+    void errorsReleaseTheBoard();
 };
 
 void TestBoardRefresh::assistModeAnsweredNoLeavesTheBoard()
@@ -390,14 +390,15 @@ void TestBoardRefresh::timeBandErrorsGoToTheErrorReport()
     QVERIFY(!state.boardBusy);
 }
 
-void TestBoardRefresh::errorsLeaveTheBoardBusy()
+void TestBoardRefresh::errorsReleaseTheBoard()
 {
+    // A refresh that fails is over: Exit and closing must not wait for it.
     Board board;
     board.add(1, {{"Kiv4", "x"}});
     board.state().flipMode = true;
     board.state().flipField = QStringLiteral("Kiv4 = Kiv4 OR 1");
     QVERIFY_THROWS_EXCEPTION(KivError, board.refresh());
-    QVERIFY(board.state().boardBusy);
+    QVERIFY(!board.state().boardBusy);
 
     board.state().flipMode = false;
     QVERIFY(board.refresh().refreshed);

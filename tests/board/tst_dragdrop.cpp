@@ -1,7 +1,6 @@
 // The mouse rules of the board: which button opens and which drags a card,
 // what a press of a panel remembers, and what a drop writes.
 #include "board/dragdrop.h"
-#include "editor/datededuction.h"
 #include "store/cardlock.h"
 #include "store/orgsettings.h"
 #include "support/testproject.h"
@@ -76,6 +75,7 @@ private slots:
     void dropWithoutUnits();
     void dropOfAVanishedCardIsReported();
     void dropOfACardOpenElsewhereMovesNothing();
+    void dropAsksBeforeItLocksTheProject();
 };
 
 void TestDragDrop::buttonsOpenOrDrag_data()
@@ -295,7 +295,7 @@ void TestDragDrop::dropDeducesTheDate()
     QCOMPARE(row.value("Kiv_End").toString(), end);
     if (nextMonth) {
         QCOMPARE(board.dialogs().messages.size(), 1);
-        QCOMPARE(board.dialogs().last().text, DateDeduction::NextMonthText);
+        QCOMPARE(board.dialogs().last().text, QStringLiteral("This moves into the next month, the DATE will NOT be DEDUCED"));
         QCOMPARE(board.dialogs().last().title, QString());
     } else {
         QVERIFY(board.dialogs().messages.isEmpty());
@@ -368,6 +368,39 @@ void TestDragDrop::dropOfACardOpenElsewhereMovesNothing()
     QCOMPARE(board.drop(4, 2000), Moved);
     QVERIFY(board.dialogs().messages.isEmpty());
     QCOMPARE(board.row(ref).value("Owning_Panel").toInt(), 4);
+}
+
+void TestDragDrop::dropAsksBeforeItLocksTheProject()
+{
+    // The "next month" message is shown before the drop takes the project's
+    // write lock: another user saves while it is open, and both changes
+    // stay.
+    Board board;
+    board.state().deduceDate = true;
+    board.state().periodView = PeriodView::Month;
+    const qint32 ref = board.addCard(Card);
+    const qint64 theirs = board.project.addCard({{"Kiv3", "theirs"}});
+    bool theySaved = false;
+    board.dialogs().whileShown = [&](const RecordedMessage &) {
+        ProjectDatabase marion(board.project.path());
+        try {
+            Transaction transaction(marion);
+            marion.exec(QStringLiteral("UPDATE tblKivCards SET Kiv3 = 'Marion was here' WHERE Kiv_Ref = ?"), {theirs});
+            transaction.commit();
+            theySaved = true;
+        } catch (const KivError &) {
+        }
+    };
+
+    QCOMPARE(board.drop(30, 1500, QDate(2008, 2, 12)), Moved);
+
+    QCOMPARE(board.dialogs().titles(), QStringList{QString()});
+    QCOMPARE(board.dialogs().last().text,
+             QStringLiteral("This moves into the next month, the DATE will NOT be DEDUCED"));
+    QVERIFY(theySaved);
+    QCOMPARE(board.row(ref).value("Owning_Panel").toInt(), 30);
+    QCOMPARE(board.row(ref).value("Kiv_Start").toString(), QStringLiteral("2008-03-01"));
+    QCOMPARE(board.row(qint32(theirs)).value("Kiv3").toString(), QStringLiteral("Marion was here"));
 }
 
 QTEST_MAIN(TestDragDrop)

@@ -1,7 +1,7 @@
 // The one error report: what the user is told for each kind of error and
 // what happens to the shared connection.
 #include "common/kiverror.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "support/testproject.h"
 
 #include <QtTest>

@@ -6,6 +6,7 @@
 #include "editor/cardeditor.h"
 #include "editor/editorplacement.h"
 #include "store/orgsettings.h"
+#include "support/recordingboard.h"
 #include "support/testproject.h"
 
 #include <QApplication>
@@ -49,11 +50,8 @@ public:
         frame.setObjectName(QStringLiteral("frmMDIMain"));
         frame.resize(1000, 760);
         frame.show();
-        hooks.suspendRefresh = [this] { calls << QStringLiteral("suspend"); };
-        hooks.refreshBoard = [this] { calls << QStringLiteral("refresh"); };
+        hooks.board = &commands;
         hooks.refillFastCreate = [this](const QString &column) { calls << QStringLiteral("refill ") + column; };
-        hooks.showCardButton = [this](int button) { calls << QStringLiteral("show %1").arg(button); };
-        hooks.focusBoard = [this] { calls << QStringLiteral("focus board"); };
     }
     ~Fixture()
     {
@@ -117,8 +115,9 @@ public:
 
     TestProject project;
     QMainWindow frame;
+    RecordingBoard commands;
+    QStringList &calls = commands.calls;
     EditorHooks hooks;
-    QStringList calls;
     QPointer<CardEditor> editor;
 };
 
@@ -261,7 +260,7 @@ void TestCardEditor::existingCardSavedThroughTheWindow()
     QCOMPARE(row.value("Completed").toInt(), 1);
     QCOMPARE(row.value("Start_Time").toString(), QStringLiteral("09:00:30"));
     QCOMPARE(row.value("Y_Coord").toDouble(), 1600.0);
-    QCOMPARE(f.calls, (QStringList{"suspend", "show 203", "refresh", "refill tblKivCards.Kiv3", "focus board"}));
+    QCOMPARE(f.calls, (QStringList{"suspend", "hide 0", "refresh", "refill tblKivCards.Kiv3", "focus board"}));
     QCOMPARE(f.state().openCardRef, 0);
     QCOMPARE(f.state().openCardButton, qint16(0));
     QCOMPARE(f.project.db().scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = 'tester'")).toInt(),
@@ -316,7 +315,7 @@ void TestCardEditor::newCardFromAPanel()
     QCOMPARE(row.value("Y_Coord").toDouble(), 2000.0);
     QCOMPARE(row.value("Kiv_Start").toString(), QStringLiteral("2030-06-12"));
     QCOMPARE(row.value("Colour").toLongLong(), 0x00FF80FFLL);
-    QVERIFY(!f.calls.contains(QStringLiteral("show 0")));
+    QVERIFY(!f.calls.contains(QStringLiteral("hide 0")));
 }
 
 void TestCardEditor::newCardRefusedInFlipMode()

@@ -3,7 +3,6 @@
 // fast-create template, the labels, the drop-down flags, the panel list and
 // the Load's failures.
 #include "editor/cardloader.h"
-#include "editor/datededuction.h"
 #include "store/orgsettings.h"
 #include "support/testproject.h"
 
@@ -218,7 +217,7 @@ void TestCardLoader::newCardDateFromThePanel()
     if (nextMonth) {
         QCOMPARE(p.dialogs().messages.size(), 1);
         QCOMPARE(p.dialogs().last().title, QString());
-        QCOMPARE(p.dialogs().last().text, DateDeduction::NextMonthText);
+        QCOMPARE(p.dialogs().last().text, QStringLiteral("This moves into the next month, the DATE will NOT be DEDUCED"));
     } else {
         QVERIFY(p.dialogs().messages.isEmpty());
     }

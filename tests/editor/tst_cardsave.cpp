@@ -186,8 +186,8 @@ void TestCardSave::overbooking_data()
     QTest::addColumn<QVariantMap>("bookingChange");  // changes the one 09:00-10:00 booking of panel 2
     QTest::addColumn<QStringList>("titles");
 
-    const QString a = Overbooking::EarlierTitle;
-    const QString b = Overbooking::LaterTitle;
+    const QString a = QStringLiteral("Earlier Bookings with later finishes");
+    const QString b = QStringLiteral("Later Bookings where start is before this end time");
     QTest::newRow("starts inside: A") << "09:30" << "10:30" << false << 1 << QVariantMap{} << QStringList{a};
     QTest::newRow("ends inside: B") << "08:30" << "09:30" << false << 1 << QVariantMap{} << QStringList{b};
     QTest::newRow("same start, new card: A") << "09:00" << "09:15" << false << 1 << QVariantMap{} << QStringList{a};
@@ -220,7 +220,7 @@ void TestCardSave::overbooking()
     p.booking(2, "09:00:00", "10:00:00", bookingChange);
     if (QTest::currentDataTag() == QByteArray("covers both: A then B")) {
         p.booking(2, "10:30:00", "10:45:00");  // starts inside the new card: check B
-        titles << Overbooking::LaterTitle;
+        titles << QStringLiteral("Later Bookings where start is before this end time");
     }
     CardDraft draft = newCard(2, DayDate, at(qPrintable(start)), at(qPrintable(end)));
     if (existing) {
@@ -237,11 +237,11 @@ void TestCardSave::overbooking()
     QCOMPARE(hidden, titles.size());
     for (const RecordedMessage &message : p.dialogs().messages)
         QCOMPARE(message.buttons, MessageButtons::YesNo);
-    if (titles.value(0) == Overbooking::EarlierTitle)
+    if (titles.value(0) == QStringLiteral("Earlier Bookings with later finishes"))
         QCOMPARE(p.dialogs().messages.first().text,
                  QStringLiteral("You already have 1 booking covered by this Start Time/End Time for panel 2\r\n"
                                 "Click Yes to add this card anyway, or No to change this card"));
-    if (titles.value(0) == Overbooking::LaterTitle)
+    if (titles.value(0) == QStringLiteral("Later Bookings where start is before this end time"))
         QCOMPARE(p.dialogs().messages.first().text,
                  QStringLiteral("You already have 1 booking covered by this End Time for panel 2\r\n"
                                 "Click Yes to add this card anyway, or No to change this card"));
@@ -264,7 +264,7 @@ void TestCardSave::overbookingAnsweredNoStopsTheSave()
     QCOMPARE(outcome.focus, EditorFocus::StartTime);
     QVERIFY(outcome.showEditorAgain);
     QCOMPARE(hidden, 1);
-    QCOMPARE(p.dialogs().titles(), QStringList{Overbooking::EarlierTitle});
+    QCOMPARE(p.dialogs().titles(), QStringList{"Earlier Bookings with later finishes"});
     QVERIFY(p.dialogs().last().text.startsWith(QStringLiteral("You already have 2 bookings covered by")));
     QCOMPARE(p.cardCount(), 2);
 }

@@ -9,6 +9,8 @@
 #include "support/testproject.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -255,22 +257,54 @@ void TestFieldRules::focusMovesAfterAChoice()
 
 void TestFieldRules::documentAddress_data()
 {
+    // %DIR% stands for a folder holding plan.pdf, run.sh (executable) and
+    // setup.exe.
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("url");  // empty: nothing to open
     QTest::newRow("empty") << "" << "";
     QTest::newRow("blank") << "   " << "";
+    QTest::newRow("plain name") << "Smith" << "";
     QTest::newRow("mail") << "bob@example.org" << "mailto:bob@example.org";
     QTest::newRow("web") << "https://example.org/a b" << "https://example.org/a%20b";
-    QTest::newRow("file") << "/tmp/plan.pdf" << "file:///tmp/plan.pdf";
+    QTest::newRow("www") << "www.example.org" << "http://www.example.org";
+    QTest::newRow("existing file") << "%DIR%/plan.pdf" << "file://%DIR%/plan.pdf";
+    QTest::newRow("file address") << "file://%DIR%/plan.pdf" << "file://%DIR%/plan.pdf";
+    QTest::newRow("missing file") << "%DIR%/gone.pdf" << "";
+    QTest::newRow("executable file") << "%DIR%/run.sh" << "";
+    QTest::newRow("program") << "%DIR%/setup.exe" << "";
+    QTest::newRow("program by address") << "file://%DIR%/setup.exe" << "";
+    QTest::newRow("folder") << "%DIR%" << "";
+    QTest::newRow("relative path") << "plan.pdf" << "";
+    QTest::newRow("script address") << "javascript:alert(1)" << "";
 }
 
 void TestFieldRules::documentAddress()
 {
     QFETCH(QString, text);
     QFETCH(QString, url);
+    QTemporaryDir dir;
+    for (const char *name : {"plan.pdf", "run.sh", "setup.exe"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    QFile::setPermissions(dir.filePath(QStringLiteral("run.sh")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    text.replace(QStringLiteral("%DIR%"), dir.path());
+    url.replace(QStringLiteral("%DIR%"), dir.path());
+
     QCOMPARE(OpenDocument::urlFor(text).toString(QUrl::FullyEncoded), url);
-    if (url.isEmpty())
-        QVERIFY(!OpenDocument::open(text));
+
+    ScriptedDialogs dialogs;
+    QList<QUrl> opened;
+    const bool handedOver = OpenDocument::open(dialogs, text, [&](const QUrl &address) {
+        opened << address;
+        return true;
+    });
+    QCOMPARE(handedOver, !url.isEmpty());
+    QCOMPARE(opened.size(), url.isEmpty() ? 0 : 1);
+    // Nothing to open is said, except for an empty text.
+    QCOMPARE(dialogs.messages.size(), url.isEmpty() && !text.trimmed().isEmpty() ? 1 : 0);
 }
 
 void TestFieldRules::placementOverTheMainWindow()

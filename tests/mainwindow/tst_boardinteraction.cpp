@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -74,6 +76,7 @@ private slots:
     void doubleClickCreatesACardInThatPanel();
     void toolbarButtonFiveCreatesInPanelOne();
     void draggedCardStaysAfterARestart();
+    void dragShowsTheUsersMoveIcon();
     void readOnlyUserCannotRenameAPanel();
     void eachLoadChoosesTheCardHeadingAfresh();
 };
@@ -164,6 +167,38 @@ void BoardInteractionTest::draggedCardStaysAfterARestart()
     board.start();
     QVERIFY(board.card(401));
     QCOMPARE(board.card(401)->ref, qint32(ref));
+}
+
+void BoardInteractionTest::dragShowsTheUsersMoveIcon()
+{
+    RunningBoard board;
+    board.project.addCard({{"Owning_Panel", 2}, {"Kiv3", "Drag me"},
+                           {"Kiv_Start", QDate::currentDate().toString(Qt::ISODate)},
+                           {"Kiv_End", QDate::currentDate().toString(Qt::ISODate)}});
+    const QString icon = board.project.filePath(QStringLiteral("hand.ico"));
+    QImage picture(32, 32, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(icon, "ICO") || picture.save(icon, "PNG"));
+    board.project.settings().setUser(QStringLiteral("tester"), QStringLiteral("moveicon"), icon);
+    board.start();
+    BoardCanvas *canvas = board.canvas();
+    const QPoint centre = canvas->cardRect(201).center();
+
+    // The right button drags (buttons not swapped): the pointer is the icon.
+    QTest::mousePress(canvas, Qt::RightButton, {}, centre);
+    QVERIFY(canvas->isDragging());
+    QCOMPARE(canvas->cursor().shape(), Qt::BitmapCursor);
+    QVERIFY(!canvas->cursor().pixmap().isNull());
+    QTest::mouseRelease(canvas, Qt::RightButton, {}, centre);
+    QVERIFY(!canvas->isDragging());
+
+    // Without the file the card's outline is dragged.
+    QVERIFY(QFile::remove(icon));
+    QTest::mousePress(canvas, Qt::RightButton, {}, centre);
+    QVERIFY(canvas->isDragging());
+    QCOMPARE(canvas->cursor().shape(), Qt::DragMoveCursor);
+    QVERIFY(canvas->dragIcon().isNull());
+    QTest::mouseRelease(canvas, Qt::RightButton, {}, centre);
 }
 
 void BoardInteractionTest::readOnlyUserCannotRenameAPanel()

@@ -7,6 +7,7 @@
 #include "mainwindow/refreshintervaldialog.h"
 #include "store/orgsettings.h"
 #include "store/userview.h"
+#include "support/recordingboard.h"
 #include "support/testproject.h"
 
 #include <QApplication>
@@ -28,6 +29,9 @@ public:
             ++reloads;
             return reloadSucceeds;
         });
+        board.onRefresh = [this] { return control->refreshBoard(); };
+        board.onSuspend = [this] { control->suspendRefresh(); };
+        board.onResume = [this] { control->resumeRefresh(); };
     }
 
     ProgramState &state() { return project.state(); }
@@ -42,6 +46,7 @@ public:
     QTimer timer;
     QPushButton button{QStringLiteral("Refresh Off")};
     std::unique_ptr<RefreshControl> control;
+    RecordingBoard board;  // the main window's part, around the control
     int reloads = 0;
     bool reloadSucceeds = true;
 };
@@ -430,7 +435,7 @@ void TestRefreshControl::intervalLengthChecks()
 void TestRefreshControl::dialogRejectsLettersAndEscapeRestores()
 {
     Refresh refresh(45000);
-    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), *refresh.control,
+    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), refresh.board,
                                                                          nullptr);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Update Refresh Interval"));
@@ -464,7 +469,7 @@ void TestRefreshControl::dialogRejectsLettersAndEscapeRestores()
 void TestRefreshControl::dialogHoldsFiveDigitsInTheBoxButNotCancel()
 {
     Refresh refresh(45000);
-    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), *refresh.control,
+    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), refresh.board,
                                                                          nullptr);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     QLineEdit *box = dialog->secondsBox();
@@ -516,7 +521,7 @@ void TestRefreshControl::dialogStoresTheInterval()
     Refresh refresh(30000);
     refresh.state().remindMe = remindMe;
     refresh.control->suspendRefresh();
-    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), *refresh.control,
+    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), refresh.board,
                                                                          nullptr);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     QTest::keyClicks(dialog->secondsBox(), typed);
@@ -545,7 +550,7 @@ void TestRefreshControl::dialogStoresTheInterval()
 void TestRefreshControl::dialogOkWithAnEmptyBoxByMouse()
 {
     Refresh refresh(45000);
-    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), *refresh.control,
+    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), refresh.board,
                                                                          nullptr);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     QTest::keyClick(dialog->secondsBox(), Qt::Key_Backspace);

@@ -10,6 +10,7 @@
 #include "mainwindow/refreshcontrol.h"
 #include "store/orgsettings.h"
 #include "store/userview.h"
+#include "support/recordingboard.h"
 #include "support/testproject.h"
 
 #include <QAction>
@@ -44,12 +45,13 @@ public:
             ++reloads;
             return true;
         });
-        ViewOptionHooks hooks;
-        hooks.highestPanel = [panels] { return panels; };
-        hooks.rebuildBoard = [this] { ++rebuilds; };
-        hooks.buttonsSwapped = [this](bool swapped) { swappedTo << swapped; };
-        hooks.programFolder = project.folder();
-        options = std::make_unique<ViewOptions>(project.context(), frame, *refresh, hooks);
+        board.panels = panels;
+        board.folder = project.folder();
+        board.onRefresh = [this] { return refresh->refreshBoard(); };
+        board.onReload = [this] { ++rebuilds; };
+        board.onSuspend = [this] { refresh->suspendRefresh(); };
+        board.onResume = [this] { refresh->resumeRefresh(); };
+        options = std::make_unique<ViewOptions>(project.context(), frame, board);
         refresh->resumeRefresh();
     }
 
@@ -67,10 +69,10 @@ public:
     QTimer timer;
     QPushButton refreshButton;
     std::unique_ptr<RefreshControl> refresh;
+    RecordingBoard board;
     std::unique_ptr<ViewOptions> options;
     int reloads = 0;
     int rebuilds = 0;
-    QList<bool> swappedTo;
 };
 
 }  // namespace
@@ -218,7 +220,8 @@ void TestViewOptions::optionsSurviveARestart()
         window.state().periodView = PeriodView::Month;
         for (const char *name : {"mnuCount", "mnuSFont", "mnuPnlOne", "mnuDedDate", "mnuShowQTime", "mnuBtnSwap"})
             window.item(QString::fromLatin1(name))->trigger();
-        QCOMPARE(window.swappedTo, QList<bool>{true});
+        QCOMPARE(window.board.count(QStringLiteral("drag buttons")), 1);
+        QVERIFY(window.state().swapButtons);
     }
     ProgramState restarted;
     restarted.userId = QStringLiteral("tester");
@@ -377,7 +380,7 @@ void TestViewOptions::toolbarStopsTheRefreshFirst()
 {
     TestProject project;
     Window window(project);
-    ToolbarCommands toolbar(project.context(), window.frame, *window.refresh);
+    ToolbarCommands toolbar(project.context(), window.frame, window.board);
     QList<bool> suspendedWhenRun;
     for (int button : {1, 2, 9})
         toolbar.setCommand(button, [&] { suspendedWhenRun << project.state().refreshSuspended; });
@@ -395,7 +398,7 @@ void TestViewOptions::newCardRefusedInFlipMode()
 {
     TestProject project;
     Window window(project);
-    ToolbarCommands toolbar(project.context(), window.frame, *window.refresh);
+    ToolbarCommands toolbar(project.context(), window.frame, window.board);
     int opened = 0;
     toolbar.setNewCard([&] { ++opened; });
     project.state().flipMode = true;
@@ -411,7 +414,7 @@ void TestViewOptions::newCardOpensTheEditorOnPanelOne()
 {
     TestProject project;
     Window window(project);
-    ToolbarCommands toolbar(project.context(), window.frame, *window.refresh);
+    ToolbarCommands toolbar(project.context(), window.frame, window.board);
     QPointer<CardEditor> editor;
     project.state().selectedPanel = 4;
     toolbar.setNewCard([&] {
@@ -512,16 +515,21 @@ void TestViewOptions::manualAndWebSiteOpenInTheBrowser()
 void TestViewOptions::openDocument_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("url");  // empty: nothing opened
-    QTest::newRow("mail address") << "anne@example.org" << "mailto:anne@example.org";
-    QTest::newRow("web address") << "https://example.org/plan" << "https://example.org/plan";
-    QTest::newRow("empty") << "" << "";
+    QTest::addColumn<QString>("url");      // empty: nothing opened
+    QTest::addColumn<QString>("message");  // empty: nothing said
+    QTest::newRow("mail address") << "anne@example.org" << "mailto:anne@example.org" << "";
+    QTest::newRow("web address") << "https://example.org/plan" << "https://example.org/plan" << "";
+    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("a name") << "Smith" << ""
+                            << "There is nothing to open for \"Smith\": it is not a web address, a mail address "
+                               "or an existing document";
 }
 
 void TestViewOptions::openDocument()
 {
     QFETCH(QString, text);
     QFETCH(QString, url);
+    QFETCH(QString, message);
     TestProject project;
     QList<QUrl> opened;
     HelpCommands help(project.context(), nullptr, project.folder(), [&](const QUrl &address) {
@@ -535,7 +543,12 @@ void TestViewOptions::openDocument()
         QCOMPARE(opened.size(), 1);
         QCOMPARE(opened.first().toString(), url);
     }
-    QVERIFY(project.dialogs.messages.isEmpty());
+    if (message.isEmpty()) {
+        QVERIFY(project.dialogs.messages.isEmpty());
+    } else {
+        QCOMPARE(project.dialogs.titles(), QStringList{"Nothing to Open"});
+        QCOMPARE(project.dialogs.last().text, message);
+    }
 }
 
 void TestViewOptions::shippedManualLinksResolve()

@@ -5,6 +5,7 @@
 #include "support/testproject.h"
 
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class SettingsAndViewTest : public QObject {
@@ -12,6 +13,8 @@ class SettingsAndViewTest : public QObject {
 
 private slots:
     void missingKeysReadEmptyAndSectionsIgnoreCase();
+    void everyLoginHasASectionOfItsOwn();
+    void olderSettingsFilesStillRead();
     void userOptionsRestoreFromTheStore();
     void reloadRequestLastsOneLoad();
     void viewRow_data();
@@ -20,6 +23,7 @@ private slots:
     void viewPresentation();
     void saveUserViewCreatesThenUpdatesOneRow();
     void saveUserViewKeepsOddLoginsIntact();
+    void viewRowIgnoresTheLoginsCase();
     void mruMenu_data();
     void mruMenu();
     void mruWithBadMaxFails();
@@ -43,6 +47,57 @@ void SettingsAndViewTest::missingKeysReadEmptyAndSectionsIgnoreCase()
     settings.sync();
     SettingsStore reread(settings.fileName());
     QCOMPARE(reread.user(QStringLiteral("aLiCe"), QStringLiteral("Strength")), QStringLiteral("3"));
+}
+
+void SettingsAndViewTest::everyLoginHasASectionOfItsOwn()
+{
+    // Logins that the settings file would read as nested sections, or as the
+    // program's own section, keep their values apart from everyone else's.
+    TestProject project;
+    SettingsStore &settings = project.settings();
+    settings.setProgram(QStringLiteral("iconpath"), QStringLiteral("/opt/kivcards/"));
+    const QStringList logins{QStringLiteral("ann"),     QStringLiteral("a"),     QStringLiteral("a/b"),
+                             QStringLiteral("a\\b"),    QStringLiteral("a%2Fb"), QStringLiteral("50%off"),
+                             QStringLiteral("Zoë O'Neil")};
+    for (const QString &login : logins)
+        settings.setUser(login, QStringLiteral("Password"), QStringLiteral("of ") + login);
+    settings.setUser(QStringLiteral("KivCardSettings"), QStringLiteral("Password"), QStringLiteral("stolen"));
+    settings.setUser(QStringLiteral("kivcardsettings"), QStringLiteral("Strength"), QStringLiteral("3"));
+    settings.sync();
+
+    SettingsStore reread(settings.fileName());
+    for (const QString &login : logins)
+        QCOMPARE(reread.user(login, QStringLiteral("Password")), QStringLiteral("of ") + login);
+    QCOMPARE(reread.sections().size(), logins.size() + 1);
+    // The program's own section holds only its own values.
+    QSettings file(settings.fileName(), QSettings::IniFormat);
+    file.beginGroup(SettingsStore::ProgramSection);
+    QCOMPARE(file.childKeys(), QStringList{"iconpath"});
+    QVERIFY(file.childGroups().isEmpty());
+    file.endGroup();
+    QVERIFY(!SettingsStore::canStoreLogin(QStringLiteral("KIVCARDSETTINGS")));
+    QVERIFY(SettingsStore::canStoreLogin(QStringLiteral("a/b")));
+    QCOMPARE(reread.user(QStringLiteral("KivCardSettings"), QStringLiteral("iconpath")), QString());
+}
+
+void SettingsAndViewTest::olderSettingsFilesStillRead()
+{
+    // A file written before logins were mapped: ordinary logins and a login
+    // with a percent sign read as they always did.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.ini"));
+    {
+        QSettings old(path, QSettings::IniFormat);
+        old.setValue(QStringLiteral("KivCardSettings/iconpath"), QStringLiteral("/opt/kivcards/"));
+        old.setValue(QStringLiteral("Ann Smith/Strength"), QStringLiteral("3"));
+        old.setValue(QStringLiteral("50%off/Strength"), QStringLiteral("1"));
+    }
+    SettingsStore settings(path);
+    QCOMPARE(settings.user(QStringLiteral("ann smith"), QStringLiteral("Strength")), QStringLiteral("3"));
+    QCOMPARE(settings.user(QStringLiteral("50%off"), QStringLiteral("Strength")), QStringLiteral("1"));
+    settings.setUser(QStringLiteral("50%OFF"), QStringLiteral("showcount"), QStringLiteral("Y"));
+    QCOMPARE(settings.sections().size(), 3);
+    QVERIFY(settings.userSwitch(QStringLiteral("50%off"), QStringLiteral("showcount")));
 }
 
 void SettingsAndViewTest::userOptionsRestoreFromTheStore()
@@ -220,6 +275,33 @@ void SettingsAndViewTest::saveUserViewKeepsOddLoginsIntact()
     QCOMPARE(project.db().scalar(QStringLiteral("SELECT Owner FROM tblOrg WHERE System_name = ?"),
                                  {QStringLiteral("zzzzzz") + login}).toString(),
              login);
+}
+
+void SettingsAndViewTest::viewRowIgnoresTheLoginsCase()
+{
+    // "Ann" and "ann" are one user, as in the settings and tblUsers.
+    TestProject project(QStringLiteral("Ann"));
+    ProgramState &state = project.state();
+    state.periodView = PeriodView::Month;
+    state.deduceDate = true;
+    UserView::saveUserView(project.db(), state);
+
+    ProgramState again;
+    again.userId = QStringLiteral("ann");
+    UserView::restoreViewRow(project.db(), again);
+    QCOMPARE(again.periodView, PeriodView::Month);
+    QVERIFY(again.deduceDate);
+
+    again.periodView = PeriodView::Year;
+    UserView::saveUserView(project.db(), again);
+    QCOMPARE(project.db()
+                 .scalar(QStringLiteral("SELECT count(*) FROM tblOrg WHERE System_name LIKE 'zzzzzz%'"))
+                 .toInt(),
+             1);
+    ProgramState third;
+    third.userId = QStringLiteral("ANN");
+    UserView::restoreViewRow(project.db(), third);
+    QCOMPARE(third.periodView, PeriodView::Year);
 }
 
 void SettingsAndViewTest::mruMenu_data()

@@ -1,5 +1,9 @@
 #include "support/scripteddialogs.h"
 
+#include "store/projectdatabase.h"
+
+#include <QTest>
+
 namespace {
 
 DialogAnswer firstButton(MessageButtons buttons)
@@ -24,10 +28,24 @@ std::optional<T> takeFront(std::deque<std::optional<T>> &queue)
 
 }  // namespace
 
+void ScriptedDialogs::checkNoWriteOpen(const QString &what)
+{
+    for (const ProjectDatabase *db : std::as_const(m_watched)) {
+        if (db->inWriteTransaction()) {
+            shownInsideWrite << what;
+            QTest::qFail(qPrintable(QStringLiteral("shown inside a write transaction: ") + what), __FILE__, __LINE__);
+            return;
+        }
+    }
+}
+
 DialogAnswer ScriptedDialogs::message(const QString &title, const QString &text, MessageIcon icon,
                                       MessageButtons buttons)
 {
+    checkNoWriteOpen(title + QStringLiteral(": ") + text);
     messages.append({title, text, icon, buttons});
+    if (whileShown)
+        whileShown(messages.last());
     if (answers.empty())
         return firstButton(buttons);
     const DialogAnswer answer = answers.front();
@@ -37,24 +55,28 @@ DialogAnswer ScriptedDialogs::message(const QString &title, const QString &text,
 
 std::optional<QString> ScriptedDialogs::openFile(const FileRequest &request)
 {
+    checkNoWriteOpen(request.title);
     fileRequests.append(request);
     return takeFront(files);
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const FileRequest &request)
 {
+    checkNoWriteOpen(request.title);
     fileRequests.append(request);
     return takeFront(files);
 }
 
 std::optional<quint32> ScriptedDialogs::chooseColour(const QString &title, quint32)
 {
+    checkNoWriteOpen(title);
     colourTitles.append(title);
     return takeFront(colours);
 }
 
 std::optional<QString> ScriptedDialogs::inputText(const QString &title, const QString &, const QString &)
 {
+    checkNoWriteOpen(title);
     messages.append({title, QString(), MessageIcon::None, MessageButtons::OkCancel});
     return takeFront(texts);
 }
@@ -69,6 +91,7 @@ QStringList ScriptedDialogs::titles() const
 
 void ScriptedDialogs::clear()
 {
+    shownInsideWrite.clear();
     messages.clear();
     fileRequests.clear();
     colourTitles.clear();

@@ -4,7 +4,8 @@
 
 #include <QStringList>
 
-TestProject::TestProject(const QString &userId)
+TestProject::TestProject(const QString &userId, ScriptedDialogs *otherDialogs)
+    : dialogs(otherDialogs ? *otherDialogs : m_ownDialogs)
 {
     m_path = m_dir.filePath(QStringLiteral("Works.mdb"));
     Schema::createProject(m_path, userId);
@@ -13,7 +14,10 @@ TestProject::TestProject(const QString &userId)
     m_context->state.userId = userId;
     m_context->state.userStrength = QStringLiteral("3");
     m_context->useProject(m_path);
+    dialogs.watch(m_context->db);
 }
+
+TestProject::~TestProject() { dialogs.unwatch(m_context->db); }
 
 qint64 TestProject::addCard(const QVariantMap &columns)
 {

@@ -8,10 +8,15 @@
 #include <memory>
 
 // A fresh project file and settings file in a temporary folder, with an
-// AppContext wired to scripted dialogs.
+// AppContext wired to scripted dialogs (its own, or the given ones, which
+// must outlive it). The dialogs watch the project's connection: a message
+// shown while it holds a write transaction fails the test.
 class TestProject {
 public:
-    explicit TestProject(const QString &userId = QStringLiteral("tester"));
+    explicit TestProject(const QString &userId = QStringLiteral("tester"), ScriptedDialogs *dialogs = nullptr);
+    ~TestProject();
+    TestProject(const TestProject &) = delete;
+    TestProject &operator=(const TestProject &) = delete;
 
     QString path() const { return m_path; }
     QString folder() const { return m_dir.path(); }
@@ -21,7 +26,12 @@ public:
     ProgramState &state() { return m_context->state; }
     ProjectDatabase &db() { return m_context->db; }
     SettingsStore &settings() { return *m_settings; }
-    ScriptedDialogs dialogs;
+
+private:
+    ScriptedDialogs m_ownDialogs;
+
+public:
+    ScriptedDialogs &dialogs;
 
     // Adds a card with the given columns (name -> value); returns its Kiv_Ref.
     qint64 addCard(const QVariantMap &columns);

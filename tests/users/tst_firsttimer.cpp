@@ -33,6 +33,7 @@ private slots:
     void passwordLengthAtSetUp_data();
     void passwordLengthAtSetUp();
     void missingLoginAndMismatchWriteNothing();
+    void programSectionIsRefusedAsALogin();
     void writesTheUserAndTheProgramSettings();
     void keepsAnExistingStarterProject();
     void usesTheUserDataFolderWhenTheProgramFolderIsNotWritable();
@@ -162,6 +163,21 @@ void TestFirstTimer::missingLoginAndMismatchWriteNothing()
     QCOMPARE(m_project->dialogs.messages.size(), 2);
     QVERIFY(m_project->settings().sections().isEmpty());
     QVERIFY(!QFile::exists(m_userData->filePath(QStringLiteral("Data/KivCards.mdb"))));
+}
+
+void TestFirstTimer::programSectionIsRefusedAsALogin()
+{
+    FirstTimerDialog *dialog = openDialog();
+    fill(dialog, QStringLiteral("KivCardSettings"), Password, Password);
+    QCOMPARE(m_project->dialogs.last().title, QStringLiteral("Login Not Allowed"));
+    QCOMPARE(m_project->dialogs.last().text,
+             QStringLiteral("The login KivCardSettings can not be used,\r\n"
+                            "it is the name of the program's own settings.\r\n"
+                            "Please choose another login."));
+    QCOMPARE(QApplication::focusWidget(), box(dialog, "txtLogin"));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(m_project->settings().sections().isEmpty());
+    QVERIFY(!QFile::exists(m_program->filePath(QStringLiteral("Data/KivCards.mdb"))));
 }
 
 void TestFirstTimer::writesTheUserAndTheProgramSettings()

@@ -46,6 +46,7 @@ private slots:
     void passwordLengthAtSignOn();
     void missingLoginIsNotAnAttempt();
     void unknownLoginIsNotAnAttempt();
+    void programSectionIsNoLogin();
     void threeWrongPasswordsEndStartUp();
     void passwordsAreCaseSensitiveLoginsAreNot_data();
     void passwordsAreCaseSensitiveLoginsAreNot();
@@ -129,6 +130,21 @@ void TestSignOn::showsItsCaptionsAndStartsInTheLogin()
         const QRect inDialog(child->mapTo(dialog, QPoint(0, 0)), child->size());
         QVERIFY2(dialog->rect().contains(inDialog), qPrintable(child->objectName()));
     }
+}
+
+void TestSignOn::programSectionIsNoLogin()
+{
+    SignOnDialog *dialog = openDialog();
+    signOn(dialog, QStringLiteral("kivcardsettings"), Password);
+    QCOMPARE(m_project->dialogs.last().title, QStringLiteral("Login Not Allowed"));
+    QCOMPARE(m_project->dialogs.last().text,
+             QStringLiteral("The login kivcardsettings can not be used,\r\n"
+                            "it is the name of the program's own settings.\r\n"
+                            "Please choose another login."));
+    QCOMPARE(m_project->dialogs.last().icon, MessageIcon::Warning);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(context().state.userId.isEmpty());
+    QCOMPARE(QApplication::focusWidget(), box(dialog, "txtLogin"));
 }
 
 void TestSignOn::passwordLengthAtSignOn_data()

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "common/kiverror.h"
+
 #include <QString>
 
 #include <functional>
 
-class KivError;
-struct AppContext;
+class Dialogs;
 
 // The one error report every handler hands its unexpected errors to.
 // Error 75 (a write to a read-only project): a warning saying so; nothing else.
@@ -17,8 +18,31 @@ class ErrorReport {
 public:
     using OpenProjectHook = std::function<void()>;
 
-    explicit ErrorReport(AppContext &context, OpenProjectHook openProject = {})
-        : m_context(context), m_openProject(std::move(openProject))
+    // What the report works with: the dialogs it shows its boxes in, the
+    // open project's path (named in the messages) and the shared connection,
+    // which it throws away.
+    struct Target {
+        Dialogs &dialogs;
+        const QString &projectPath;
+        std::function<void()> replaceConnection;
+    };
+
+    explicit ErrorReport(Target target, OpenProjectHook openProject = {})
+        : m_target(std::move(target)), m_openProject(std::move(openProject))
+    {
+    }
+
+    // The report for a program context (AppContext: its dialogs, the state's
+    // project path and the shared connection).
+    template <typename Context>
+        requires requires(Context &context) {
+            context.dialogs;
+            context.state.projectPath;
+            context.db.replace();
+        }
+    explicit ErrorReport(Context &context, OpenProjectHook openProject = {})
+        : ErrorReport(Target{context.dialogs, context.state.projectPath, [&context] { context.db.replace(); }},
+                      std::move(openProject))
     {
     }
 
@@ -38,11 +62,9 @@ public:
     bool guard(const QString &operation, Body &&body);
 
 private:
-    AppContext &m_context;
+    Target m_target;
     OpenProjectHook m_openProject;
 };
-
-#include "common/kiverror.h"
 
 template <typename Body>
 bool ErrorReport::guard(const QString &operation, Body &&body)

@@ -1,4 +1,4 @@
-#include "cli/boardsnapshot.h"
+#include "board/boardsnapshot.h"
 
 #include "board/periods.h"
 #include "store/appcontext.h"

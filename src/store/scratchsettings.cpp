@@ -1,4 +1,4 @@
-#include "cli/scratchsettings.h"
+#include "store/scratchsettings.h"
 
 #include <QFile>
 

@@ -1,7 +1,6 @@
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 
 #include "common/dialogs.h"
-#include "store/appcontext.h"
 
 QString ErrorReport::unexpectedErrorText(const KivError &error, const QString &operation)
 {
@@ -13,7 +12,7 @@ QString ErrorReport::unexpectedErrorText(const KivError &error, const QString &o
 
 void ErrorReport::report(const KivError &error, const QString &operation)
 {
-    Dialogs &dialogs = m_context.dialogs;
+    Dialogs &dialogs = m_target.dialogs;
     if (error.number() == ErrorNumber::ProjectReadOnly) {
         // Not a fault of the connection: the change is refused, the project
         // stays open for looking.
@@ -23,7 +22,7 @@ void ErrorReport::report(const KivError &error, const QString &operation)
     if (error.number() == ErrorNumber::PermissionDenied) {
         dialogs.message(QStringLiteral("First time start up error"),
                         joinLines({QStringLiteral("You are trying to start with a project called "),
-                                   m_context.state.projectPath,
+                                   m_target.projectPath,
                                    QStringLiteral("which is either missing, or unavailable to you."),
                                    QStringLiteral("You may need to ask a colleague where the project is located."),
                                    QStringLiteral("If you cant find your file contact your On Site Administrator.")}),
@@ -35,11 +34,12 @@ void ErrorReport::report(const KivError &error, const QString &operation)
     if (error.number() == ErrorNumber::Unspecified) {
         dialogs.message(QStringLiteral("Broken Connection"),
                         joinLines({QStringLiteral("It appears that the connection to the database has disconnected "),
-                                   m_context.state.projectPath,
+                                   m_target.projectPath,
                                    QStringLiteral("Ensure you have a connection. Then try again. "),
                                    QStringLiteral("Another message will appear after this one")}),
                         MessageIcon::Warning, MessageButtons::Ok);
     }
     dialogs.message(error.source(), unexpectedErrorText(error, operation), MessageIcon::None, MessageButtons::Ok);
-    m_context.db.replace();
+    if (m_target.replaceConnection)
+        m_target.replaceConnection();
 }

@@ -1,4 +1,4 @@
-#include "editor/datededuction.h"
+#include "board/datededuction.h"
 
 #include "store/programstate.h"
 

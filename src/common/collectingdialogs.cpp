@@ -1,4 +1,4 @@
-#include "cli/collectingdialogs.h"
+#include "common/collectingdialogs.h"
 
 DialogAnswer CollectingDialogs::message(const QString &title, const QString &text, MessageIcon icon,
                                         MessageButtons buttons)

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class QWidget;
+
+// What the board offers to the commands and dialogs that work on it. The
+// main window implements it; a command or dialog takes a BoardCommands &
+// instead of hooks of its own, and runs through CommandRunner, which uses
+// it for the suspend - run - refresh - resume sequence.
+class BoardCommands {
+public:
+    virtual ~BoardCommands() = default;
+
+    // RefreshBoard: selects and places the cards of the displayed date and
+    // redraws the board. Returns false after an error (already reported) or
+    // when no board is loaded.
+    virtual bool refreshBoard() = 0;
+    // The board window's whole Load again, after the project's settings or
+    // the project itself changed.
+    virtual void reloadBoard() = 0;
+    // The date in the main window's date picker.
+    virtual QDate displayedDate() const = 0;
+
+    // SuspendRefresh and ResumeRefresh: the timed refresh off while a
+    // command or dialog works, and on again afterwards.
+    virtual void suspendRefresh() = 0;
+    virtual void resumeRefresh() = 0;
+
+    // OpenProject: the open dialog, then the board loaded for the chosen
+    // project.
+    virtual void openProject() = 0;
+
+    // The board's highest panel number (0 without a board).
+    virtual int highestPanel() const = 0;
+    // The focus back to the board's focus box txtDummy, which resumes the
+    // refresh.
+    virtual void focusBoard() = 0;
+    // The card button not shown while its card is open in the editor (0:
+    // every card shown).
+    virtual void setHiddenCard(int cardButton) = 0;
+    // The user's mouse buttons for dragging and opening changed.
+    virtual void dragButtonsChanged() = 0;
+
+    // The window dialogs are shown over (nullptr: none).
+    virtual QWidget *dialogParent() const = 0;
+    // The program's own folder (icons, the Help folder).
+    virtual QString programFolder() const = 0;
+};

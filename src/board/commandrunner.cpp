@@ -1,0 +1,47 @@
+#include "board/commandrunner.h"
+
+#include "board/boardcommands.h"
+#include "common/errorreport.h"
+#include "store/appcontext.h"
+
+bool CommandRunner::run(const QString &operation, const std::function<void()> &body, AfterCommand after)
+{
+    return runDeciding(operation, [&body, after] {
+        body();
+        return after;
+    });
+}
+
+bool CommandRunner::runDeciding(const QString &operation, const std::function<AfterCommand()> &body)
+{
+    m_board.suspendRefresh();
+    AfterCommand after = AfterCommand::Nothing;
+    const bool ran = ErrorReport(m_context, [this] { m_board.openProject(); }).guard(operation, [&] {
+        after = body();
+    });
+    if (!ran)
+        return false;
+    finish(after);
+    return true;
+}
+
+void CommandRunner::finish(AfterCommand after)
+{
+    switch (after) {
+    case AfterCommand::RefreshAndResume:
+        m_board.refreshBoard();
+        m_board.resumeRefresh();
+        break;
+    case AfterCommand::Refresh:
+        m_board.refreshBoard();
+        break;
+    case AfterCommand::Reload:
+        m_board.reloadBoard();
+        break;
+    case AfterCommand::Resume:
+        m_board.resumeRefresh();
+        break;
+    case AfterCommand::Nothing:
+        break;
+    }
+}

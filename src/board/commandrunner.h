@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class BoardCommands;
+struct AppContext;
+
+// What the board does once a command has run without error.
+enum class AfterCommand {
+    RefreshAndResume,  // RefreshBoard, then ResumeRefresh
+    Refresh,           // RefreshBoard only (the refresh comes back with the board's focus)
+    Reload,            // the board's whole Load (which starts the refresh when it is on)
+    Resume,            // ResumeRefresh only
+    Nothing,           // the board stays as it is
+};
+
+// Runs a command of a menu, the toolbar or a dialog the one way every command
+// runs: suspend the refresh, run the body, and either hand a KivError to the
+// error report under the command's operation name (nothing more happens), or
+// do what `after` says. A body that decides for itself returns the step.
+//
+//     CommandRunner(context, board).run(QStringLiteral("Count Click"), [&] { ... });
+class CommandRunner {
+public:
+    CommandRunner(AppContext &context, BoardCommands &board) : m_context(context), m_board(board) {}
+
+    // Returns false when the body failed (the error has been reported).
+    bool run(const QString &operation, const std::function<void()> &body,
+             AfterCommand after = AfterCommand::RefreshAndResume);
+    bool runDeciding(const QString &operation, const std::function<AfterCommand()> &body);
+
+    // The step after a command that has run.
+    void finish(AfterCommand after);
+
+private:
+    AppContext &m_context;
+    BoardCommands &m_board;
+};

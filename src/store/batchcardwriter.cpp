@@ -1,0 +1,97 @@
+#include "store/batchcardwriter.h"
+
+#include "common/kiverror.h"
+#include "store/schema.h"
+
+BatchCardWriter::BatchCardWriter(ProjectDatabase &db) : m_db(db) { m_transaction.emplace(db); }
+
+BatchCardWriter::~BatchCardWriter()
+{
+    // The statements go before the rollback, which they would otherwise keep
+    // waiting.
+    m_statements.clear();
+    m_transaction.reset();
+}
+
+QStringList BatchCardWriter::checkedNames(const CardColumns &columns)
+{
+    QStringList names;
+    for (const CardColumn &column : columns) {
+        const QString name = Schema::cardColumn(column.name);
+        if (name.isEmpty() || name == QStringLiteral("Kiv_Ref"))
+            throw KivError(ErrorNumber::ColumnMissing,
+                           QStringLiteral("'%1' is not a column of tblKivCards that can be written.").arg(column.name),
+                           QStringLiteral("KivCards"));
+        names << name;
+    }
+    return names;
+}
+
+QSqlQuery &BatchCardWriter::statement(const QString &sql)
+{
+    auto found = m_statements.find(sql);
+    if (found == m_statements.end())
+        found = m_statements.insert(sql, m_db.prepare(sql));
+    return *found;
+}
+
+int BatchCardWriter::run(const QString &sql, const QVariantList &values)
+{
+    Q_ASSERT(m_transaction);  // nothing is written after the commit
+    QSqlQuery &query = statement(sql);
+    m_db.run(query, values);
+    const int rows = qMax(0, query.numRowsAffected());
+    m_rowsChanged += rows;
+    return rows;
+}
+
+qint32 BatchCardWriter::insert(const CardRecord &card)
+{
+    const CardColumns columns = card.columns();
+    const QStringList names = checkedNames(columns);
+    QVariantList values;
+    values.reserve(columns.size());
+    for (const CardColumn &column : columns)
+        values << column.value;
+    const QString sql = QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)")
+                            .arg(names.join(QLatin1Char(',')),
+                                 QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    run(sql, values);
+    return qint32(statement(sql).lastInsertId().toLongLong());
+}
+
+int BatchCardWriter::update(qint32 ref, const CardColumns &columns)
+{
+    return updateWhere(columns, QStringLiteral("Kiv_Ref = ?"), {ref});
+}
+
+int BatchCardWriter::updateWhere(const CardColumns &columns, const QString &where, const QVariantList &whereValues)
+{
+    if (columns.isEmpty())
+        return 0;
+    const QStringList names = checkedNames(columns);
+    QStringList assignments;
+    QVariantList values;
+    for (int i = 0; i < names.size(); ++i) {
+        assignments << names.at(i) + QStringLiteral(" = ?");
+        values << columns.at(i).value;
+    }
+    values << whereValues;
+    return run(QStringLiteral("UPDATE tblKivCards SET %1 WHERE %2").arg(assignments.join(QStringLiteral(", ")), where),
+               values);
+}
+
+int BatchCardWriter::remove(qint32 ref) { return removeWhere(QStringLiteral("Kiv_Ref = ?"), {ref}); }
+
+int BatchCardWriter::removeWhere(const QString &where, const QVariantList &whereValues)
+{
+    return run(QStringLiteral("DELETE FROM tblKivCards WHERE %1").arg(where), whereValues);
+}
+
+void BatchCardWriter::commit()
+{
+    Q_ASSERT(m_transaction);
+    m_statements.clear();
+    m_transaction->commit();
+    m_transaction.reset();
+}

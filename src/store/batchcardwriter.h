@@ -1,0 +1,60 @@
+#pragma once
+
+#include "store/cardrecord.h"
+#include "store/projectdatabase.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <optional>
+
+// Bulk changes to cards in one write transaction: the writer for commands
+// that add, change or remove many cards at once (replace, transfer, delete,
+// replicate). It takes the project's write lock when made (BEGIN IMMEDIATE,
+// so another user's lock is met before anything is written), and rolls back
+// everything it did unless commit() is called. Ask the user first, then
+// write: nothing may be shown while a writer is alive.
+//
+// Column names are checked against tblKivCards' columns (KivError
+// 0x80040E10 for any other); values and WHERE conditions are bound.
+class BatchCardWriter {
+public:
+    // Throws KivError (541 when another user holds the lock).
+    explicit BatchCardWriter(ProjectDatabase &db);
+    ~BatchCardWriter();
+    BatchCardWriter(const BatchCardWriter &) = delete;
+    BatchCardWriter &operator=(const BatchCardWriter &) = delete;
+
+    // A new card with the card's values (Kiv_Ref is the database's next
+    // number); returns that Kiv_Ref.
+    qint32 insert(const CardRecord &card);
+
+    // Sets columns of the card ref; returns the rows changed (0 when the
+    // card is gone).
+    int update(qint32 ref, const CardColumns &columns);
+    // Sets columns of every card that matches where, an SQL condition on
+    // tblKivCards with ? marks for the bound values.
+    int updateWhere(const CardColumns &columns, const QString &where, const QVariantList &whereValues = {});
+
+    int remove(qint32 ref);
+    int removeWhere(const QString &where, const QVariantList &whereValues = {});
+
+    void commit();
+
+    // Rows inserted, changed and removed so far.
+    int rowsChanged() const { return m_rowsChanged; }
+
+private:
+    // The statement for a text, prepared once for the writer's life.
+    QSqlQuery &statement(const QString &sql);
+    int run(const QString &sql, const QVariantList &values);
+    static QStringList checkedNames(const CardColumns &columns);
+
+    ProjectDatabase &m_db;
+    std::optional<Transaction> m_transaction;
+    QHash<QString, QSqlQuery> m_statements;
+    int m_rowsChanged = 0;
+};
