@@ -8,6 +8,7 @@
 #include "mainwindow/boardinteraction.h"
 #include "mainwindow/datenavigation.h"
 #include "mainwindow/helpcommands.h"
+#include "mainwindow/menurefresh.h"
 #include "mainwindow/refreshcontrol.h"
 #include "mainwindow/viewcommands.h"
 #include "mainwindow/viewoptions.h"
@@ -212,6 +213,8 @@ void MainWindow::connectCommands()
         if (menu != m_menus.file && menu != m_menus.edit)
             connect(menu, &QMenu::aboutToShow, this, &MainWindow::suspendRefresh);
     }
+    // A menu closed without a command gives the refresh back.
+    new MenuRefreshResume(*this, m_menus.topLevelMenus(), this);
     connect(action(QStringLiteral("mnuOpen")), &QAction::triggered, this, &MainWindow::openProject);
     connect(action(QStringLiteral("mnuExit")), &QAction::triggered, this, &MainWindow::exitProgram);
     for (int i = 0; i < m_menus.recent.size(); ++i)

@@ -245,5 +245,9 @@ void RefreshIntervalDialog::accept()
 
 void RefreshIntervalDialog::reject()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Refresh Interval Cancel Clicked"), [this] { QDialog::reject(); });
+    ErrorReport(m_context).guard(QStringLiteral("Refresh Interval Cancel Clicked"), [this] {
+        QDialog::reject();
+        // Nothing stored, but the refresh the menu stopped comes back.
+        m_board.resumeRefresh();
+    });
 }

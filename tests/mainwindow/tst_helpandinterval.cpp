@@ -2,8 +2,8 @@
 // interval dialog shows its whole label beside the box, and Help says where
 // the manual is when no browser can show it.
 #include "mainwindow/helpcommands.h"
-#include "mainwindow/refreshcontrol.h"
 #include "mainwindow/refreshintervaldialog.h"
+#include "support/recordingboard.h"
 #include "support/testproject.h"
 
 #include <QDir>
@@ -12,7 +12,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QtTest>
 
 class TestHelpAndInterval : public QObject {
@@ -36,15 +35,13 @@ void TestHelpAndInterval::intervalLabelIsNotCoveredByItsBox()
     QFETCH(qreal, pointSize);
     TestProject project;
     project.state().refreshInterval = 20000;
-    QTimer timer;
-    QPushButton button(QStringLiteral("Refresh Off"));
-    RefreshControl control(project.context(), timer, button, [] { return true; });
+    RecordingBoard board;
 
     const QFont original = QApplication::font();
     QFont font = original;
     font.setPointSizeF(pointSize);
     QApplication::setFont(font);
-    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(project.context(), control, nullptr);
+    QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(project.context(), board, nullptr);
     QVERIFY(QTest::qWaitForWindowExposed(dialog));
     auto *label = dialog->findChild<QLabel *>(QStringLiteral("lblPN"));
     QLineEdit *box = dialog->secondsBox();
@@ -57,8 +54,10 @@ void TestHelpAndInterval::intervalLabelIsNotCoveredByItsBox()
         QVERIFY(dialog->rect().contains(each->geometry()));
         QVERIFY(!each->geometry().intersects(box->geometry()) && !each->geometry().intersects(label->geometry()));
     }
-    dialog->reject();
+    // Cancel ends the pause the menu began.
+    dialog->cancelButton()->click();
     QTRY_VERIFY(!dialog);
+    QCOMPARE(board.calls, QStringList{QStringLiteral("resume")});
     QApplication::setFont(original);
 }
 
