@@ -15,29 +15,16 @@
 #include <QMenu>
 #include <QtTest>
 
-#include <functional>
 #include <memory>
 
 namespace {
 
 void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }
 
-// Scripted dialogs that also look at the board whenever a message shows.
-class WatchingDialogs : public ScriptedDialogs {
-public:
-    std::function<void(const QString &title, const QString &text)> onMessage;
-    DialogAnswer message(const QString &title, const QString &text, MessageIcon icon, MessageButtons buttons) override
-    {
-        if (onMessage)
-            onMessage(title, text);
-        return ScriptedDialogs::message(title, text, icon, buttons);
-    }
-};
-
-// A started main window on a project with dates in use, whose dialogs watch.
+// A started main window on a project with dates in use.
 struct Window {
     TestProject project;
-    WatchingDialogs dialogs;
+    ScriptedDialogs dialogs;
     AppContext context{project.settings(), dialogs};
     std::unique_ptr<MainWindow> window;
 
@@ -87,8 +74,11 @@ void TestRefreshPaths::messagesStandOverTheNewBoard()
     QCOMPARE(w.canvas()->contents().cards.size(), 1);
 
     QStringList seen;
-    w.dialogs.onMessage = [&](const QString &, const QString &text) {
-        seen << QStringLiteral("%1|%2|%3").arg(text).arg(w.canvas()->contents().cards.size()).arg(w.canvas()->title());
+    w.dialogs.whileShown = [&](const RecordedMessage &message) {
+        seen << QStringLiteral("%1|%2|%3")
+                    .arg(message.text)
+                    .arg(w.canvas()->contents().cards.size())
+                    .arg(w.canvas()->title());
     };
     w.dialogs.messages.clear();
     w.find<QAbstractButton>("cmdUp")->click();
