@@ -7,8 +7,8 @@
 #include "support/benchproject.h"
 
 #include "board/dragdrop.h"
-#include "cli/collectingdialogs.h"
-#include "cli/scratchsettings.h"
+#include "common/collectingdialogs.h"
+#include "store/scratchsettings.h"
 #include "editor/carddraft.h"
 #include "editor/cardloader.h"
 #include "editor/cardsave.h"

@@ -2,7 +2,7 @@
 
 #include "board/boardrefresh.h"
 #include "mainwindow/boardwindow.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/cardlock.h"
 #include "store/dailybackup.h"
 #include "store/schema.h"
