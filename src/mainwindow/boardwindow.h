@@ -33,6 +33,7 @@ public:
     struct Result {
         bool backupMade = false;
         bool compacted = false;
+        bool readOnly = false;  // opened read-only: no backup, no compaction, no user row
         ReloadRequest reload;
         OrgSettings settings;
     };
@@ -50,6 +51,10 @@ public:
     static BoardLoadOutcome reportFailure(AppContext &context, const KivError &error);
 
     static inline const QString Operation = QStringLiteral("Main Form Load");
+    // The one-line notice of a project opened read-only.
+    static inline const QString ReadOnlyText =
+        QStringLiteral("This project cannot be written here, so it is open read-only: no daily backup or "
+                       "compaction was made and changes cannot be saved.");
 
 private:
     AppContext &m_context;

@@ -8,6 +8,7 @@
 #include "mainwindow/boardinteraction.h"
 #include "mainwindow/datenavigation.h"
 #include "mainwindow/helpcommands.h"
+#include "mainwindow/menurefresh.h"
 #include "mainwindow/refreshcontrol.h"
 #include "mainwindow/viewcommands.h"
 #include "mainwindow/viewoptions.h"
@@ -212,6 +213,8 @@ void MainWindow::connectCommands()
         if (menu != m_menus.file && menu != m_menus.edit)
             connect(menu, &QMenu::aboutToShow, this, &MainWindow::suspendRefresh);
     }
+    // A menu closed without a command gives the refresh back.
+    new MenuRefreshResume(*this, m_menus.topLevelMenus(), this);
     connect(action(QStringLiteral("mnuOpen")), &QAction::triggered, this, &MainWindow::openProject);
     connect(action(QStringLiteral("mnuExit")), &QAction::triggered, this, &MainWindow::exitProgram);
     for (int i = 0; i < m_menus.recent.size(); ++i)
@@ -422,10 +425,11 @@ bool MainWindow::drawBoard()
 {
     if (!m_board->isLoaded())
         return false;
-    const bool ok = m_board->refresh(m_picker->date());
+    // The title first: the refresh draws the new board before it says
+    // anything about it.
     if (BoardView *view = m_board->view())
         view->canvas()->setTitle(boardTitle(m_context.state, m_picker->date()));
-    return ok;
+    return m_board->refresh(m_picker->date());
 }
 
 QDate MainWindow::displayedDate() const { return m_picker->date(); }

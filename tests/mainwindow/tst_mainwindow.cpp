@@ -169,9 +169,10 @@ void TestMainWindow::toolbarAndBar()
     Harness harness;
     QToolBar *toolbar = harness.find<QToolBar>(QStringLiteral("tbrMain0"));
     QVERIFY(toolbar);
-    const QStringList tips{QStringLiteral("Create a New Project"), QStringLiteral("Open an Existing Project"),
-                           QStringLiteral("Save Project As"),      QStringLiteral("Screen Print"),
-                           QStringLiteral("New KivCard"),          QStringLiteral("Find Cards"),
+    // The buttons whose commands have standard shortcuts name them.
+    const QStringList tips{QStringLiteral("Create a New Project (Ctrl+N)"), QStringLiteral("Open an Existing Project (Ctrl+O)"),
+                           QStringLiteral("Save Project As (Ctrl+Shift+S)"), QStringLiteral("Screen Print"),
+                           QStringLiteral("New KivCard"),          QStringLiteral("Find Cards (Ctrl+F)"),
                            QStringLiteral("Re Analyse the KivCards"), QStringLiteral("Remove Old KivCards"),
                            QStringLiteral("Compact the Database")};
     const QList<QAction *> buttons = toolbar->actions();
@@ -229,6 +230,9 @@ void TestMainWindow::barLayout_data()
                                  << QRect(4400, 30, 1200, BarLayout::ComboHeight) << QRect(6500, 70, 3000, 250);
     QTest::newRow("exactly 14000") << 14000 << QRect(12000, 50, 1200, 300) << QRect(10500, 50, 1035, 300)
                                    << QRect(9250, 30, 1200, BarLayout::ComboHeight) << QRect(5500, 70, 3000, 250);
+    // 800 pixels: the caption narrows to the room between the two boxes.
+    QTest::newRow("800 pixels") << 12000 << QRect(10000, 50, 1200, 300) << QRect(8500, 50, 1035, 300)
+                                << QRect(7250, 30, 1200, BarLayout::ComboHeight) << QRect(4450, 70, 2700, 250);
 }
 
 void TestMainWindow::barLayout()
@@ -246,6 +250,11 @@ void TestMainWindow::barLayout()
     QCOMPARE(bar.autoComp, autoComp);
     QCOMPARE(bar.autoField, QRect(3250, 30, 1100, BarLayout::ComboHeight));
     QCOMPARE(bar.oper, oper);
+    const QList<QRect> boxes{bar.picker, bar.down, bar.up, bar.refresh, bar.autoComp, bar.autoField, bar.oper};
+    for (int i = 0; i < boxes.size(); ++i) {
+        for (int j = i + 1; j < boxes.size(); ++j)
+            QVERIFY2(!boxes.at(i).intersects(boxes.at(j)), qPrintable(QStringLiteral("boxes %1 and %2").arg(i).arg(j)));
+    }
 }
 
 void TestMainWindow::startsOnTheMostRecentProject()
