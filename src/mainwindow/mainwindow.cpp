@@ -2,6 +2,7 @@
 
 #include "board/boardgeometry.h"
 #include "board/boardview.h"
+#include "board/commandrunner.h"
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "mainwindow/aboutwindow.h"
@@ -19,6 +20,7 @@
 #include "mainwindow/flipdialog.h"
 #include "mainwindow/projectfilecommands.h"
 #include "mainwindow/splash.h"
+#include "settings/settingsdialog.h"
 #include "store/appcontext.h"
 #include "store/projectopener.h"
 #include "store/userview.h"
@@ -237,6 +239,14 @@ void MainWindow::connectFeatures()
     connectProjectFiles(*toolbar);
 
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
+
+    // The settings dialog keeps the refresh off while it is open; its OK
+    // reloads the board, its Cancel gives the board the focus back.
+    connect(action(QStringLiteral("mnuSettingsProj")), &QAction::triggered, this, [this] {
+        CommandRunner(m_context, *this).runDeciding(QStringLiteral("Settings Form Load"), [this] {
+            return SettingsDialog::open(m_context, *this, windowTitle()) ? AfterCommand::Nothing : AfterCommand::Resume;
+        });
+    });
 
     m_menus.password->setEnabled(true);
     connect(m_menus.password, &QAction::triggered, this, [this] {

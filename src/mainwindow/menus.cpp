@@ -209,7 +209,7 @@ MainMenus MainMenus::build(QMainWindow &window)
     menus.password = addBarCommand("mnuPass", "Pass&word");
 
     menus.settings = addMenu("mnuSettings", "Settin&gs");
-    addItem(menus.settings, {"mnuSettingsProj", "Project Settings"});
+    addItem(menus.settings, {"mnuSettingsProj", "Project Settings", true});
     menus.settings->addSeparator();
     menus.periodView = addSubmenu(menus.settings, "mnuPerView", "Period View",
                                   {{"qryByWeek", "View by Week", false, true},

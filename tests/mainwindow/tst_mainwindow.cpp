@@ -86,6 +86,7 @@ private slots:
     void editMenuWarnsReadOnlyUsers();
     void failedRefreshIsReportedAndReleasesTheBoard();
     void passwordCommandOpensTheChangeDialog();
+    void projectSettingsCommandSavesAndReloadsTheBoard();
 };
 
 void TestMainWindow::menuItems_data()
@@ -116,7 +117,7 @@ void TestMainWindow::menuItems_data()
         {"mnuRptBuilder", "Report Builder", false},
         {"mnuPass", "Pass&word", true},
         {"mnuSettings", "Settin&gs", true},
-        {"mnuSettingsProj", "Project Settings", false},
+        {"mnuSettingsProj", "Project Settings", true},
         {"mnuPerView", "Period View", false},
         {"qryByWeek", "View by Week", true},
         {"qryByMonth", "View by Month", true},
@@ -517,6 +518,41 @@ void TestMainWindow::passwordCommandOpensTheChangeDialog()
     QVERIFY(!harness.window->refreshTimer().isActive());
 
     dialog->hide();
+    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(harness.window->refreshTimer().isActive());
+}
+
+void TestMainWindow::projectSettingsCommandSavesAndReloadsTheBoard()
+{
+    Harness harness;
+    QVERIFY(harness.window->start(QString()));
+    harness.project.state().refreshInterval = 45000;
+    harness.window->resumeRefresh();
+    QCOMPARE(harness.window->board().layout().geometry.slotCount(), 30);
+
+    // Cancel: nothing saved, the refresh back on.
+    harness.action(QStringLiteral("mnuSettingsProj"))->trigger();
+    QPointer<QDialog> dialog = harness.find<QDialog>(QStringLiteral("frmSettings"));
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), harness.window->windowTitle() + QStringLiteral(" Settings"));
+    QVERIFY(harness.project.state().refreshSuspended);
+    QVERIFY(!harness.window->refreshTimer().isActive());
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdMain(0)")), Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(harness.window->refreshTimer().isActive());
+
+    // OK: saved, and the board built again from the file.
+    harness.action(QStringLiteral("mnuSettingsProj"))->trigger();
+    dialog = harness.find<QDialog>(QStringLiteral("frmSettings"));
+    QVERIFY(dialog);
+    auto *slotBox = dialog->findChild<QLineEdit *>(QStringLiteral("txtMain(2)"));
+    slotBox->selectAll();
+    QTest::keyClicks(slotBox, QStringLiteral("12"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdMain(1)")), Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(harness.project.dialogs.messages.isEmpty());
+    QCOMPARE(harness.window->board().layout().geometry.slotCount(), 12);
     QVERIFY(!harness.project.state().refreshSuspended);
     QVERIFY(harness.window->refreshTimer().isActive());
 }
