@@ -117,6 +117,10 @@ reference("BM_BatchWriter_UpdatePanel", "BM_BareSql_UpdatePanel")
 reference("BM_BatchWriter_Insert10k", "BM_BareSql_Insert10k")
 target("BM_PaintBoard_Day", 16)
 target("BM_OpenToDrawnBoard", 500)
+target("BM_Replicate_999Daily", 500)
+reference("BM_Replicate_999Daily", "BM_BareInsert_999")
+target("BM_FastCreate_MergeAfterSave", 10)
+target("BM_OpenToDrawnBoard_WithFastCreate", 500)
 PY
 echo
 cat "$summary"
