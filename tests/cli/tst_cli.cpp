@@ -588,8 +588,8 @@ void CliTest::boardFlipRefusalsAndErrors_data()
     QTest::addColumn<QString>("textStart");
     QTest::newRow("a field with Nulls") << QStringLiteral("Kiv9") << 0 << QStringLiteral("Re Analyse error use of a null")
                                         << QStringLiteral("An error occurred because you tried to ");
-    QTest::newRow("more values than panelsMax") << QStringLiteral("Kiv8") << 33 << QStringLiteral("Re analyse data - Flip max")
-                                                << QStringLiteral("Sorry the field you are trying to analyse on\r\nwill result in 33 Panels. The maximum allowed is 32");
+    QTest::newRow("more values than panelsMax") << QStringLiteral("Kiv8") << 21 << QStringLiteral("Re analyse data - Flip max")
+                                                << QStringLiteral("Sorry the field you are trying to analyse on\r\nwill result in 21 Panels. The maximum allowed is 20\r\nYou could try analysing by another field.");
     QTest::newRow("not a card field") << QStringLiteral("Kiv5 FROM tblUsers --") << 0 << QStringLiteral("Re Analyse error ")
                                       << QStringLiteral("An unexpected error has occurred whilst you ");
 }
