@@ -7,8 +7,10 @@
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "common/errorreport.h"
+#include "tools/findindexprogress.h"
 #include "store/appcontext.h"
 #include "store/dailybackup.h"
+#include "store/fulltextindex.h"
 #include "store/projectopener.h"
 #include "store/userregistry.h"
 
@@ -32,6 +34,7 @@ BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
     // A new shared connection for the project.
     db.replace();
     UserRegistry::recordOpen(db, state.userId, today);
+    FullTextIndex::ensure(db, m_indexProgress);
 
     UserView::restoreOptions(m_context.settings, state);
     result.reload = UserView::takeReloadRequest(m_context.settings, state.userId);
@@ -105,7 +108,8 @@ BoardLoadOutcome BoardWindow::load(const QDate &today)
 {
     unload();
     try {
-        const BoardLoadSequence::Result project = BoardLoadSequence(m_context).openProject(today);
+        FindIndexProgressDialog indexProgress(&m_frame);
+        const BoardLoadSequence::Result project = BoardLoadSequence(m_context, &indexProgress).openProject(today);
         const ProgramState &state = m_context.state;
         m_layout = BoardLayout::build(project.settings, state, project.reload,
                                       Periods::viewText(state.periodView, today));
