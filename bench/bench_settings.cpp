@@ -7,7 +7,6 @@
 #include "board/boardcommands.h"
 #include "board/boardgeometry.h"
 #include "common/collectingdialogs.h"
-#include "store/scratchsettings.h"
 #include "settings/settingsdialog.h"
 #include "store/appcontext.h"
 #include "store/orgsettings.h"

@@ -7,8 +7,10 @@
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "common/errorreport.h"
+#include "tools/findindexprogress.h"
 #include "store/appcontext.h"
 #include "store/dailybackup.h"
+#include "store/fulltextindex.h"
 #include "store/projectopener.h"
 #include "store/schema.h"
 #include "store/userregistry.h"
@@ -39,6 +41,7 @@ BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
         // Projects made before cards carried a change marker get it now.
         Schema::ensureRowVersion(db);
         UserRegistry::recordOpen(db, state.userId, today);
+        FullTextIndex::ensure(db, m_indexProgress);
     }
 
     UserView::restoreOptions(m_context.settings, state);
@@ -113,7 +116,8 @@ BoardLoadOutcome BoardWindow::load(const QDate &today)
 {
     unload();
     try {
-        const BoardLoadSequence::Result project = BoardLoadSequence(m_context).openProject(today);
+        FindIndexProgressDialog indexProgress(&m_frame);
+        const BoardLoadSequence::Result project = BoardLoadSequence(m_context, &indexProgress).openProject(today);
         const ProgramState &state = m_context.state;
         m_layout = BoardLayout::build(project.settings, state, project.reload,
                                       Periods::viewText(state.periodView, today));

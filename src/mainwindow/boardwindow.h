@@ -12,6 +12,7 @@
 #include <functional>
 
 class BoardView;
+class IndexProgress;
 class KivError;
 class QMainWindow;
 struct AppContext;
@@ -26,7 +27,8 @@ enum class BoardLoadOutcome {
 // The steps of the board window's Load that work on the project file, in
 // order: the check that the file is a project (before anything is written to
 // it), the day's backup and, after a new backup, the compaction; a new shared
-// connection; the user recorded in tblUsers; the user's options and view; the
+// connection; the user recorded in tblUsers; the word index of an older
+// project built (once, with progress); the user's options and view; the
 // organisation settings.
 class BoardLoadSequence {
 public:
@@ -38,7 +40,10 @@ public:
         OrgSettings settings;
     };
 
-    explicit BoardLoadSequence(AppContext &context) : m_context(context) {}
+    explicit BoardLoadSequence(AppContext &context, IndexProgress *indexProgress = nullptr)
+        : m_context(context), m_indexProgress(indexProgress)
+    {
+    }
 
     // Throws KivError when a step fails.
     Result openProject(const QDate &today);
@@ -58,6 +63,7 @@ public:
 
 private:
     AppContext &m_context;
+    IndexProgress *m_indexProgress = nullptr;
 };
 
 // The board window frmMain inside the main window: loads the project into a

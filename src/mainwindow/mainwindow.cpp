@@ -24,6 +24,8 @@
 #include "store/appcontext.h"
 #include "store/projectopener.h"
 #include "store/userview.h"
+#include "tools/finddialog.h"
+#include "tools/replacedialog.h"
 #include "users/setpassworddialog.h"
 #include "users/signon.h"
 #include "users/userrights.h"
@@ -236,6 +238,13 @@ void MainWindow::connectFeatures()
     auto *toolbar = new ToolbarCommands(m_context, *this, *this, this);
     toolbar->setCommand(2, [this] { openProject(); });
     toolbar->setNewCard([this] { m_interaction->newCardFromToolbar(); });
+    toolbar->setCommand(6, [this] {
+        FindDialog::open(m_context, *this, [this](qint32 ref) -> QObject * { return m_interaction->openCard(ref); },
+                         this);
+    });
+    EditMenuGuards::connectFindAndReplace(m_context, *this, [this] {
+        ReplaceDialog::open(m_context, *this, m_board->layout().headings, this);
+    });
     connectProjectFiles(*toolbar);
 
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
