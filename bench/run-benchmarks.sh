@@ -110,12 +110,17 @@ def reference(a, b):
 print()
 ratio("BM_BoardRefresh_Day", "BM_BareQuery_Day", 1.5)
 ratio("BM_BoardRefresh_Week", "BM_BareQuery_Week", 1.5)
+ratio("BM_ReanalyseAndDraw_Kiv4", "BM_BareGroupInsert_Kiv4", 1.5)
 reference("BM_BoardRefresh_Day", "BM_BareQuery_DayEveryColumn")
 reference("BM_BoardRefresh_Week", "BM_BareQuery_WeekEveryColumn")
 reference("BM_BatchWriter_UpdatePanel", "BM_BareSql_UpdatePanel")
 reference("BM_BatchWriter_Insert10k", "BM_BareSql_Insert10k")
 target("BM_PaintBoard_Day", 16)
 target("BM_OpenToDrawnBoard", 500)
+target("BM_Replicate_999Daily", 500)
+reference("BM_Replicate_999Daily", "BM_BareInsert_999")
+target("BM_FastCreate_MergeAfterSave", 10)
+target("BM_OpenToDrawnBoard_WithFastCreate", 500)
 PY
 echo
 cat "$summary"

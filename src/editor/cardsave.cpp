@@ -190,17 +190,11 @@ bool CardSave::confirmBookings(const CardDraft &draft, const HideEditor &hideEdi
     query.panel = CardWrite::savedPanel(draft.owningPanel, state.panelsMax).value_or(0);
     query.ownRef = draft.isNew() ? 0 : draft.ref();
 
-    auto ask = [&](const std::optional<OverbookingQuestion> &question) {
-        if (!question)
-            return true;
+    const auto ask = [&](const OverbookingQuestion &question) {
         if (hideEditor)
             hideEditor();
-        return m_context.dialogs.message(question->title, question->text, MessageIcon::None,
-                                         MessageButtons::YesNo)
+        return m_context.dialogs.message(question.title, question.text, MessageIcon::None, MessageButtons::YesNo)
                == DialogAnswer::Yes;
     };
-    const int units = state.timeBandUnits;
-    if (!ask(Overbooking::earlierQuestion(Overbooking::countEarlier(m_context.db, query), units, query.panel)))
-        return false;
-    return ask(Overbooking::laterQuestion(Overbooking::countLater(m_context.db, query), units, query.panel));
+    return Overbooking::confirm(m_context.db, query, state.timeBandUnits, {}, ask);
 }

@@ -54,14 +54,24 @@ int countLater(ProjectDatabase &db, const BookingQuery &query)
                  {SqlValue::time(query.startTime), SqlValue::time(query.endTime)}, query);
 }
 
-std::optional<OverbookingQuestion> earlierQuestion(int count, int units, int panel)
+std::optional<OverbookingQuestion> earlierQuestion(int count, int units, int panel, const QString &title)
 {
-    return question(count, units, panel, EarlierTitle, QStringLiteral("covered by this Start Time/End Time "));
+    return question(count, units, panel, title, QStringLiteral("covered by this Start Time/End Time "));
 }
 
-std::optional<OverbookingQuestion> laterQuestion(int count, int units, int panel)
+std::optional<OverbookingQuestion> laterQuestion(int count, int units, int panel, const QString &title)
 {
-    return question(count, units, panel, LaterTitle, QStringLiteral("covered by this End Time "));
+    return question(count, units, panel, title, QStringLiteral("covered by this End Time "));
+}
+
+bool confirm(ProjectDatabase &db, const BookingQuery &query, int units, const Titles &titles, const Ask &ask)
+{
+    const auto passes = [&](const std::optional<OverbookingQuestion> &question) {
+        return !question || ask(*question);
+    };
+    if (!passes(earlierQuestion(countEarlier(db, query), units, query.panel, titles.earlier)))
+        return false;
+    return passes(laterQuestion(countLater(db, query), units, query.panel, titles.later));
 }
 
 }  // namespace Overbooking

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTime>
 
+#include <functional>
 #include <optional>
 
 class ProjectDatabase;
@@ -39,8 +40,26 @@ int countEarlier(ProjectDatabase &db, const BookingQuery &query);
 // end time.
 int countLater(ProjectDatabase &db, const BookingQuery &query);
 
-// The question of check A or B when its count reaches units, else nothing.
-std::optional<OverbookingQuestion> earlierQuestion(int count, int units, int panel);
-std::optional<OverbookingQuestion> laterQuestion(int count, int units, int panel);
+// The question of check A or B when its count reaches units, else nothing;
+// the title is the card save's unless another is given.
+std::optional<OverbookingQuestion> earlierQuestion(int count, int units, int panel,
+                                                   const QString &title = EarlierTitle);
+std::optional<OverbookingQuestion> laterQuestion(int count, int units, int panel,
+                                                 const QString &title = LaterTitle);
+
+// The titles the two questions carry for a caller.
+struct Titles {
+    QString earlier = EarlierTitle;
+    QString later = LaterTitle;
+};
+
+// Answers one question: true for Yes.
+using Ask = std::function<bool(const OverbookingQuestion &question)>;
+
+// Both checks for the query, check A first: each whose count reaches units
+// is asked; a No ends there and gives false. A Yes to A does not skip B.
+// Used by the card save and by replication, which only differ in the titles
+// and in what they do around the question.
+bool confirm(ProjectDatabase &db, const BookingQuery &query, int units, const Titles &titles, const Ask &ask);
 
 }  // namespace Overbooking

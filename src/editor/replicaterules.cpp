@@ -1,0 +1,184 @@
+#include "editor/replicaterules.h"
+
+#include "editor/carddraft.h"
+#include "store/orgsettings.h"
+#include "store/programstate.h"
+
+namespace ReplicateRules {
+
+namespace {
+
+struct OptionText {
+    const char *caption;
+    const char *countLabel;
+    const char *one;
+    const char *many;
+};
+
+// Index by ReplicateOption.
+constexpr OptionText Options[OptionCount] = {
+    {"Just One", "", " Day", " Days"},
+    {"Daily for a number Days", "No of Days", " Day", " Days"},
+    {"Weekly for a number of Weeks", "No of Weeks", " Week", " Weeks"},
+    {"Fortnightly for a number of Weeks", "No of Weeks", " Fortnight", " Fortnights"},
+    {"Monthly for a number of Months", "No of Months", " Month", " Months"},
+    {"Daily Monday to Friday Only", "Days Mon to Fri", " Weekday", " Weekdays"},
+    {"Once, Card Date plus a no. of Weeks", "Weeks ahead", " Week ahead", " Weeks ahead"},
+};
+
+const OptionText &textOf(ReplicateOption option) { return Options[int(option)]; }
+
+QVariant nullText() { return QVariant(QMetaType(QMetaType::QString)); }
+
+}  // namespace
+
+ReplicateOption optionAt(int index)
+{
+    return index >= 0 && index < OptionCount ? ReplicateOption(index) : ReplicateOption::JustOne;
+}
+
+QString caption(ReplicateOption option) { return QString::fromLatin1(textOf(option).caption); }
+
+QString countLabel(ReplicateOption option) { return QString::fromLatin1(textOf(option).countLabel); }
+
+bool takesCount(ReplicateOption option) { return option != ReplicateOption::JustOne; }
+
+bool acceptsKey(const QString &keyText)
+{
+    for (const QChar c : keyText) {
+        if (c.unicode() >= 32 && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            return false;
+    }
+    return true;
+}
+
+std::optional<Notice> leaveCount(const QString &text)
+{
+    if (text.length() > MaxCountLength)
+        return Notice{TooBigTitle, TooBigText};
+    return std::nullopt;
+}
+
+std::variant<int, Notice> count(ReplicateOption option, const QString &text)
+{
+    if (!takesCount(option))
+        return 1;
+    bool digitsOnly = !text.isEmpty();
+    for (const QChar c : text)
+        digitsOnly = digitsOnly && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!digitsOnly)
+        return Notice{QString(), NumbersOnlyText};
+    if (const auto tooBig = leaveCount(text))
+        return *tooBig;
+    return text.toInt();
+}
+
+QList<QDate> dates(ReplicateOption option, const QDate &from, int number, const QDate &cardStart)
+{
+    QList<QDate> list;
+    switch (option) {
+    case ReplicateOption::JustOne:
+        list << from;
+        break;
+    case ReplicateOption::WeeksAhead:
+        list << cardStart.addDays(qint64(7) * number);
+        break;
+    case ReplicateOption::Daily:
+    case ReplicateOption::Weekly:
+    case ReplicateOption::Fortnightly: {
+        const int step = option == ReplicateOption::Daily ? 1 : option == ReplicateOption::Weekly ? 7 : 14;
+        for (int i = 0; i < number; ++i)
+            list << from.addDays(qint64(i) * step);
+        break;
+    }
+    case ReplicateOption::Monthly:
+        // Each date is counted from the starting date, so 31 January gives
+        // the last day of February and then 31 March again.
+        for (int i = 0; i < number; ++i)
+            list << from.addMonths(i);
+        break;
+    case ReplicateOption::Weekdays: {
+        qint64 offset = 0;
+        for (int i = 0; i < number; ++i, ++offset) {
+            QDate date = from.addDays(offset);
+            if (date.dayOfWeek() == Qt::Sunday) {
+                date = date.addDays(1);
+                offset += 1;
+            } else if (date.dayOfWeek() == Qt::Saturday) {
+                date = date.addDays(2);
+                offset += 2;
+            }
+            list << date;
+        }
+        break;
+    }
+    }
+    return list;
+}
+
+bool asksLargeNumber(ReplicateOption option, int number)
+{
+    return (option == ReplicateOption::Daily && number > 365) || (option == ReplicateOption::Weekly && number > 52);
+}
+
+QString largeNumberText(int number)
+{
+    return joinLines({QString::number(number) + QStringLiteral(" is a large number of replications."),
+                      QStringLiteral("Do you wish to Continue with Replicate?")});
+}
+
+QString retroText()
+{
+    return joinLines({QStringLiteral("You are trying to add a job prior to todays date"),
+                      QStringLiteral("You have set your options not to allow this")});
+}
+
+QString countMessage(ReplicateOption option, int number)
+{
+    const OptionText &text = textOf(option);
+    return QStringLiteral("KivCards added for ") + QString::number(number)
+           + QString::fromLatin1(number > 1 ? text.many : text.one);
+}
+
+quint32 copyColour(const CardDraft &card, const ProgramState &state)
+{
+    if (!card.completed)
+        return card.colour;
+    bool ok = false;
+    const quint32 completed = state.cardCompColour.toUInt(&ok);
+    return ok ? completed : card.colour;
+}
+
+CardColumns copyColumns(const CardDraft &card, const ProgramState &state, const QDate &date, const QDate &today)
+{
+    const QString todayText = SqlValue::date(today);
+    const QString panelText = card.owningPanel.trimmed();
+    const QString yText = card.yCoordText.trimmed();
+    bool yIsNumber = false;
+    const double y = yText.toDouble(&yIsNumber);
+
+    CardColumns list;
+    list.append({QStringLiteral("Owning_Panel"), panelText.isEmpty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(panelText.toInt())});
+    list.append({QStringLiteral("Created_date"), todayText});
+    list.append({QStringLiteral("X_Coord"), 0});
+    list.append({QStringLiteral("Y_Coord"), yIsNumber ? QVariant(y) : QVariant(QMetaType(QMetaType::Double))});
+    list.append({QStringLiteral("User_Id"), state.userId});
+    list.append({QStringLiteral("Completed"), card.completed ? 1 : 0});
+    list.append({QStringLiteral("Completed_Date"), card.completed ? QVariant(todayText) : nullText()});
+    list.append({QStringLiteral("Card_Date"), todayText});
+    list.append({QStringLiteral("Removed"), card.removed ? 1 : 0});
+    list.append({QStringLiteral("Removed_Date"), card.removed ? QVariant(todayText) : nullText()});
+    list.append({QStringLiteral("Removed_by"), card.removed ? QVariant(state.userId) : nullText()});
+    list.append({QStringLiteral("Removed_Reason"), card.removed ? QVariant(ViaReplicate) : nullText()});
+    list.append({QStringLiteral("Colour"), qint64(copyColour(card, state))});
+    list.append({QStringLiteral("Kiv_Start"), SqlValue::date(date)});
+    list.append({QStringLiteral("Start_Time"), SqlValue::time(card.startTime)});
+    list.append({QStringLiteral("Kiv_End"), SqlValue::date(date)});
+    list.append({QStringLiteral("End_Time"), SqlValue::time(card.endTime)});
+    for (int n = 3; n <= 20; ++n)
+        list.append({QStringLiteral("Kiv%1").arg(n), SqlValue::textOrNull(card.text(n))});
+    list.append({QStringLiteral("Kiv_memo"), SqlValue::textOrNull(card.memo)});
+    return list;
+}
+
+}  // namespace ReplicateRules

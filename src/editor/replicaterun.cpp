@@ -1,0 +1,167 @@
+#include "editor/replicaterun.h"
+
+#include "editor/carddraft.h"
+#include "editor/overbooking.h"
+#include "mainwindow/errorreport.h"
+#include "store/appcontext.h"
+#include "store/cardrecord.h"
+#include "store/orgsettings.h"
+#include "store/schema.h"
+
+#include <QSqlQuery>
+
+ReplicateRun::ReplicateRun(AppContext &context, const QDate &today, const QDate &boardDate)
+    : m_context(context), m_today(today), m_boardDate(boardDate)
+{
+}
+
+ReplicateOutcome ReplicateRun::run(const CardDraft &card, const ReplicateRequest &request)
+{
+    try {
+        return replicate(card, request);
+    } catch (const KivError &error) {
+        // The transaction has been rolled back: the report says that nothing
+        // of this run was written.
+        const KivError told(error.number(), joinLines({error.description(), NothingAddedText}), error.source());
+        ErrorReport(m_context).report(told, Operation);
+        return {};
+    }
+}
+
+ReplicateOutcome ReplicateRun::replicate(const CardDraft &card, const ReplicateRequest &request)
+{
+    ProgramState &state = m_context.state;
+    Dialogs &dialogs = m_context.dialogs;
+    ReplicateOutcome stopped;
+    stopped.status = ReplicateOutcome::Status::Stopped;
+
+    const auto number = ReplicateRules::count(request.option, request.countText);
+    if (const auto *refused = std::get_if<Notice>(&number)) {
+        showNotice(dialogs, *refused);
+        stopped.focusCount = true;
+        return stopped;
+    }
+    const int occasions = std::get<int>(number);
+
+    if (!state.allowRetro && request.from < m_today) {
+        dialogs.message(ReplicateRules::RetroTitle, ReplicateRules::retroText(), MessageIcon::None,
+                        MessageButtons::Ok);
+        return stopped;
+    }
+    if (ReplicateRules::asksLargeNumber(request.option, occasions)
+        && dialogs.message(ReplicateRules::LargeNumberTitle, ReplicateRules::largeNumberText(occasions),
+                           MessageIcon::None, MessageButtons::YesNo)
+               != DialogAnswer::Yes)
+        return stopped;
+
+    m_context.db.ensureOpen();
+    const QList<QDate> dates = ReplicateRules::dates(request.option, request.from, occasions, card.startDate);
+    const QList<QDate> agreed =
+        state.timeBanding && request.warnConflicts ? agreedDates(card, dates) : dates;
+
+    ReplicateOutcome outcome;
+    outcome.status = agreed.size() == dates.size() ? ReplicateOutcome::Status::Done : ReplicateOutcome::Status::Stopped;
+    outcome.dates = agreed;
+    if (!agreed.isEmpty()) {
+        if (m_busy)
+            m_busy(true);
+        try {
+            outcome.created = write(card, agreed);
+        } catch (const KivError &) {
+            if (m_busy)
+                m_busy(false);
+            throw;
+        }
+        if (m_busy)
+            m_busy(false);
+    }
+    state.newCardY = 0;
+    if (card.completed)
+        outcome.editorColour = ReplicateRules::copyColour(card, state);
+    // Copies on the board's date are drawn when the editor is left; a later
+    // run onto another date does not take that back.
+    if (!outcome.created.isEmpty() && request.from == m_boardDate)
+        state.refreshAfterEdit = true;
+
+    if (outcome.done()) {
+        // For WeeksAhead the number is the weeks, not the cards.
+        outcome.message = ReplicateRules::countMessage(request.option, occasions);
+        dialogs.message(QString(), outcome.message, MessageIcon::None, MessageButtons::Ok);
+    }
+    return outcome;
+}
+
+QList<QDate> ReplicateRun::agreedDates(const CardDraft &card, const QList<QDate> &dates)
+{
+    BookingQuery query;
+    query.startTime = card.startTime;
+    query.endTime = card.endTime;
+    query.panel = card.owningPanel.trimmed().toInt();
+    const Overbooking::Titles titles{ReplicateRules::EarlierTitle, ReplicateRules::LaterTitle};
+    const auto ask = [this](const OverbookingQuestion &question) {
+        return m_context.dialogs.message(question.title, question.text, MessageIcon::None, MessageButtons::YesNo)
+               == DialogAnswer::Yes;
+    };
+
+    // The copies of one run lie on different dates, so a copy never counts
+    // as a booking of another: every question can be asked before any write.
+    QList<QDate> agreed;
+    for (const QDate &date : dates) {
+        query.startDate = date;
+        query.endDate = date;
+        if (!Overbooking::confirm(m_context.db, query, m_context.state.timeBandUnits, titles, ask))
+            break;
+        agreed << date;
+    }
+    return agreed;
+}
+
+QList<qint32> ReplicateRun::write(const CardDraft &card, const QList<QDate> &dates)
+{
+    const ProgramState &state = m_context.state;
+    QList<qint32> refs;
+    Transaction transaction(m_context.db);
+    for (const QDate &date : dates) {
+        const CardColumns columns = ReplicateRules::copyColumns(card, state, date, m_today);
+        QStringList names;
+        QVariantList values;
+        for (const CardColumn &column : columns) {
+            if (!Schema::cardColumns().contains(column.name))
+                throw KivError(ErrorNumber::ColumnMissing,
+                               QStringLiteral("'%1' is not a column of tblKivCards.").arg(column.name));
+            names << column.name;
+            values << column.value;
+        }
+        const QString marks = QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','));
+        QSqlQuery query = m_context.db.exec(
+            QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks),
+            values);
+        refs << qint32(query.lastInsertId().toLongLong());
+    }
+    transaction.commit();
+    return refs;
+}
+
+std::optional<CardDraft> ReplicateRun::savedCard(ProjectDatabase &db, qint32 ref)
+{
+    const auto row = db.first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
+    if (!row)
+        return std::nullopt;
+    const CardRecord record = CardRecord::fromRecord(*row);
+    CardDraft card;
+    card.kivRef = QString::number(record.kivRef);
+    card.owningPanel = SqlValue::text(row->value(QStringLiteral("Owning_Panel")));
+    card.startDate = record.kivStart;
+    card.endDate = record.kivEnd;
+    if (record.startTime.isValid())
+        card.startTime = record.startTime;
+    if (record.endTime.isValid())
+        card.endTime = record.endTime;
+    card.kiv = record.kiv;
+    card.memo = record.kivMemo;
+    card.completed = card.wasCompleted = record.completed;
+    card.removed = card.wasRemoved = record.removed;
+    card.colour = record.colour;
+    card.yCoordText = record.yCoordNull ? QString() : QString::number(record.yCoord);
+    return card;
+}
