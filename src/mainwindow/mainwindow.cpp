@@ -21,6 +21,8 @@
 #include "store/appcontext.h"
 #include "store/projectopener.h"
 #include "store/userview.h"
+#include "tools/deletecommand.h"
+#include "tools/transferdialog.h"
 #include "users/setpassworddialog.h"
 #include "users/signon.h"
 #include "users/userrights.h"
@@ -232,6 +234,7 @@ void MainWindow::connectFeatures()
     toolbar->setCommand(2, [this] { openProject(); });
     toolbar->setNewCard([this] { m_interaction->newCardFromToolbar(); });
     connectProjectFiles(*toolbar);
+    connectCardTools(*toolbar);
 
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
 
@@ -341,6 +344,25 @@ void MainWindow::connectProjectFiles(ToolbarCommands &toolbar)
                 view->canvas()->setHeading(panel, heading);
         });
     });
+}
+
+void MainWindow::connectCardTools(ToolbarCommands &toolbar)
+{
+    // The panel list of the transfer and delete dialogs: the board's headings.
+    const auto headings = [this] { return m_board->layout().headings.mid(0, highestPanel()); };
+
+    QAction *transfer = action(QStringLiteral("mnuTransfer"));
+    transfer->setEnabled(true);
+    connect(transfer, &QAction::triggered, this, [this, headings] { TransferDialog::open(m_context, *this, headings()); });
+
+    // Remove Old KivCards offers the project's Save As before its dialog.
+    const auto removeOldCards = [this, headings] {
+        DeleteCommand(m_context, *this, [this] { m_projectFiles->saveAs(); }, headings).run();
+    };
+    QAction *remove = action(QStringLiteral("mnuDelete"));
+    remove->setEnabled(true);
+    connect(remove, &QAction::triggered, this, removeOldCards);
+    toolbar.setCommand(8, removeOldCards);
 }
 
 void MainWindow::reloadBoard()

@@ -7,6 +7,7 @@
 #include "tools/cardrangeform.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
 #include <QFormLayout>
