@@ -2,7 +2,7 @@
 
 #include "editor/carddraft.h"
 #include "editor/overbooking.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/cardrecord.h"
 #include "store/orgsettings.h"

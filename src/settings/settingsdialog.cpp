@@ -4,7 +4,7 @@
 #include "common/colour.h"
 #include "common/dialogs.h"
 #include "common/kiverror.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "settings/settingsrules.h"
 #include "store/appcontext.h"
 #include "store/schema.h"
