@@ -26,6 +26,8 @@
 #include "store/userview.h"
 #include "tools/finddialog.h"
 #include "tools/replacedialog.h"
+#include "tools/deletecommand.h"
+#include "tools/transferdialog.h"
 #include "users/setpassworddialog.h"
 #include "users/signon.h"
 #include "users/userrights.h"
@@ -246,6 +248,7 @@ void MainWindow::connectFeatures()
         ReplaceDialog::open(m_context, *this, m_board->layout().headings, this);
     });
     connectProjectFiles(*toolbar);
+    connectCardTools(*toolbar);
 
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
 
@@ -363,6 +366,25 @@ void MainWindow::connectProjectFiles(ToolbarCommands &toolbar)
                 view->canvas()->setHeading(panel, heading);
         });
     });
+}
+
+void MainWindow::connectCardTools(ToolbarCommands &toolbar)
+{
+    // The panel list of the transfer and delete dialogs: the board's headings.
+    const auto headings = [this] { return m_board->layout().headings.mid(0, highestPanel()); };
+
+    QAction *transfer = action(QStringLiteral("mnuTransfer"));
+    transfer->setEnabled(true);
+    connect(transfer, &QAction::triggered, this, [this, headings] { TransferDialog::open(m_context, *this, headings()); });
+
+    // Remove Old KivCards offers the project's Save As before its dialog.
+    const auto removeOldCards = [this, headings] {
+        DeleteCommand(m_context, *this, [this] { m_projectFiles->saveAs(); }, headings).run();
+    };
+    QAction *remove = action(QStringLiteral("mnuDelete"));
+    remove->setEnabled(true);
+    connect(remove, &QAction::triggered, this, removeOldCards);
+    toolbar.setCommand(8, removeOldCards);
 }
 
 void MainWindow::reloadBoard()

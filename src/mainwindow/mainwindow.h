@@ -100,6 +100,7 @@ private:
     void resetViewControls();
     void connectFeatures();
     void connectProjectFiles(ToolbarCommands &toolbar);
+    void connectCardTools(ToolbarCommands &toolbar);
     void fileMenuOpening();
     void editMenuOpening();
 

@@ -107,8 +107,8 @@ void TestMainWindow::menuItems_data()
         {"mnuExit", "E&xit", true},
         {"mnuEdit", "&Edit", true},
         {"mnuFandR", "Find and &Replace", false},
-        {"mnuTransfer", "Transfer &KivCards", false},
-        {"mnuDelete", "De&lete", false},
+        {"mnuTransfer", "Transfer &KivCards", true},
+        {"mnuDelete", "De&lete", true},
         {"mnuCompact", "Comp&act", true},
         {"mnuPrint", "&Print", false},
         {"mnuReports", "&Reports", true},
@@ -182,9 +182,9 @@ void TestMainWindow::toolbarAndBar()
         QCOMPARE(buttons.at(i)->objectName(), QStringLiteral("tbrMainButton%1").arg(i + 1));
         QCOMPARE(buttons.at(i)->toolTip(), tips.at(i));
         QVERIFY(!buttons.at(i)->icon().isNull());
-        // New, Open, Save As, New KivCard, Re Analyse and Compact work; the
-        // other commands come with their features.
-        QCOMPARE(buttons.at(i)->isEnabled(), i == 0 || i == 1 || i == 2 || i == 4 || i == 6 || i == 8);
+        // New, Open, Save As, New KivCard, Re Analyse, Remove Old KivCards
+        // and Compact work; the other commands come with their features.
+        QCOMPARE(buttons.at(i)->isEnabled(), i == 0 || i == 1 || i == 2 || i == 4 || i == 6 || i == 7 || i == 8);
     }
 
     for (int i = 0; i < 4; ++i) {
