@@ -90,7 +90,7 @@ void BM_BareInsert_999(benchmark::State &state)
     BenchContext bench;
     ProjectDatabase &db = bench.context.db;
     const CardDraft card = sourceCard(db);
-    const CardColumns columns = ReplicateRules::copyColumns(card, bench.context.state, From, QDate::currentDate());
+    const CardColumns columns = ReplicateRules::copyOf(card, bench.context.state, From, QDate::currentDate()).columns();
     QStringList names;
     for (const CardColumn &column : columns)
         names << column.name;
@@ -133,7 +133,7 @@ void BM_FastCreate_MergeAfterSave(benchmark::State &state)
         state.PauseTiming();
         CardDraft saved = card;
         saved.text(3) = QStringLiteral("Bench value %1").arg(++n);
-        const CardColumns columns = ReplicateRules::copyColumns(saved, context.state, From, QDate::currentDate());
+        const CardColumns columns = ReplicateRules::copyOf(saved, context.state, From, QDate::currentDate()).columns();
         QStringList names;
         QVariantList values;
         for (const CardColumn &column : columns) {

@@ -33,8 +33,6 @@ struct EditorHooks {
     BoardCommands *board = nullptr;
     std::function<void(const QString &column)> refillFastCreate;  // FillFastCreateValues(fastCreateField) after a save
     std::function<void(qint32 ref)> printCard;            // PrintCardReport; without it btnPrint stays disabled
-    std::function<void()> replicate;                      // the Replicate dialog, modal; without it btnReplicate
-                                                          // stays disabled
 };
 
 // The card editor: a paper T card floating over the board. One frameless
@@ -153,6 +151,7 @@ private:
     AppContext &m_context;
     EditorHooks m_hooks;
     EditorLoad m_load;
+    QDate m_boardDate;  // the board's date when the editor loaded
     quint32 m_colour = 0;
     bool m_closing = false;
     int m_quiet = 0;  // > 0 while a handler shows a message or moves the focus itself

@@ -1,7 +1,7 @@
 #include "editor/fastcreatebar.h"
 
 #include "editor/fastcreateloader.h"
-#include "mainwindow/errorreport.h"
+#include "common/errorreport.h"
 #include "store/appcontext.h"
 
 #include <QComboBox>

@@ -47,6 +47,8 @@ EditorHooks BoardInteraction::editorHooks()
 void BoardInteraction::track(CardEditor *editor)
 {
     m_editor = editor;
+    if (editor)
+        connect(editor, &CardEditor::saved, this, &BoardInteraction::cardSaved);
 }
 
 void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
@@ -103,6 +105,14 @@ void BoardInteraction::newCardFromToolbar()
         return;
     m_commands.suspendRefresh();
     track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), 1, editorHooks()));
+}
+
+void BoardInteraction::newCardFromTemplate(qint32 templateRef)
+{
+    if (m_editor || !m_board.isLoaded())
+        return;
+    m_commands.suspendRefresh();
+    track(CardEditor::openFromTemplate(m_context, m_frame, editorBoard(), templateRef, editorHooks()));
 }
 
 void BoardInteraction::panelHeadingClicked(int panel)

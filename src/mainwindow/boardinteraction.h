@@ -26,12 +26,18 @@ public:
 
     // Toolbar button 5: a new card in panel 1.
     void newCardFromToolbar();
+    // A value chosen in the fast-create box: a new card from its template.
+    void newCardFromTemplate(qint32 templateRef);
 
     // Keeps the drag button in step with "Swap Drag + Open Buttons".
     void updateDragButton();
 
     // The editor open now, if any.
     CardEditor *openEditor() const { return m_editor; }
+
+signals:
+    // An editor opened from the board saved its card.
+    void cardSaved(qint32 ref);
 
 private:
     void cardPressed(int button, Qt::MouseButton mouseButton);

@@ -5,6 +5,7 @@
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "mainwindow/aboutwindow.h"
+#include "editor/fastcreatebar.h"
 #include "mainwindow/boardinteraction.h"
 #include "mainwindow/datenavigation.h"
 #include "mainwindow/helpcommands.h"
@@ -230,6 +231,10 @@ void MainWindow::connectFeatures()
     toolbar->setCommand(2, [this] { openProject(); });
     toolbar->setNewCard([this] { m_interaction->newCardFromToolbar(); });
 
+    m_fastCreate = new FastCreateBar(m_context, *m_autoField, *m_autoComp,
+                                     [this](qint32 ref) { m_interaction->newCardFromTemplate(ref); }, this);
+    connect(m_interaction, &BoardInteraction::cardSaved, m_fastCreate, &FastCreateBar::cardSaved);
+
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
 
     m_menus.password->setEnabled(true);
@@ -348,6 +353,7 @@ void MainWindow::afterLoad()
                                      : QStringLiteral("KivCards - [%1]").arg(caption));
     applyView();
     m_refresh->refreshBoard();
+    m_fastCreate->fillFields();
     if (m_context.state.refreshInterval > 0)
         resumeRefresh();
 }

@@ -9,6 +9,7 @@
 
 class BoardInteraction;
 class DateNavigation;
+class FastCreateBar;
 class RefreshControl;
 class BoardWindow;
 class QComboBox;
@@ -102,6 +103,7 @@ private:
     BoardInteraction *m_interaction = nullptr;
     RefreshControl *m_refresh = nullptr;
     DateNavigation *m_navigation = nullptr;
+    FastCreateBar *m_fastCreate = nullptr;
 
     QToolBar *m_coolBar = nullptr;
     QWidget *m_band = nullptr;

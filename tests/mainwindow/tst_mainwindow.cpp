@@ -201,9 +201,11 @@ void TestMainWindow::toolbarAndBar()
     QVERIFY(harness.find<QDateEdit>(QStringLiteral("DTPicker1")));
     QVERIFY(harness.find<QTimer>(QStringLiteral("tmrRefresh")));
     QVERIFY(harness.find<QToolBar>(QStringLiteral("coolKivBar")));
-    // Fast find and create are later features: their boxes cannot be used yet.
-    for (const char *name : {"cboAutoField", "cboAutoComp"})
-        QVERIFY2(!harness.find<QWidget>(QString::fromLatin1(name))->isEnabled(), name);
+    // The loaded board's fast-create boxes: the free-text fields, the first chosen.
+    auto *fields = harness.find<QComboBox>(QStringLiteral("cboAutoField"));
+    QVERIFY(fields->isEnabled());
+    QCOMPARE(fields->count(), 18);
+    QCOMPARE(fields->currentText(), QStringLiteral("Kiv3"));
     for (const char *name : {"cmdRefresh", "cmdDown", "DTPicker1", "cmdUp"})
         QVERIFY2(harness.find<QWidget>(QString::fromLatin1(name))->isEnabled(), name);
 
