@@ -201,11 +201,9 @@ void TestMainWindow::toolbarAndBar()
     QVERIFY(harness.find<QDateEdit>(QStringLiteral("DTPicker1")));
     QVERIFY(harness.find<QTimer>(QStringLiteral("tmrRefresh")));
     QVERIFY(harness.find<QToolBar>(QStringLiteral("coolKivBar")));
-    // The loaded board's fast-create boxes: the free-text fields, the first chosen.
-    auto *fields = harness.find<QComboBox>(QStringLiteral("cboAutoField"));
-    QVERIFY(fields->isEnabled());
-    QCOMPARE(fields->count(), 18);
-    QCOMPARE(fields->currentText(), QStringLiteral("Kiv3"));
+    // The fast-create boxes are filled by a board load: until then they cannot be used.
+    for (const char *name : {"cboAutoField", "cboAutoComp"})
+        QVERIFY2(!harness.find<QWidget>(QString::fromLatin1(name))->isEnabled(), name);
     for (const char *name : {"cmdRefresh", "cmdDown", "DTPicker1", "cmdUp"})
         QVERIFY2(harness.find<QWidget>(QString::fromLatin1(name))->isEnabled(), name);
 
@@ -264,6 +262,12 @@ void TestMainWindow::startsOnTheMostRecentProject()
     QCOMPARE(harness.find<QLineEdit>(QStringLiteral("txtOper"))->text(), QStringLiteral("No Date Selection"));
     QVERIFY(harness.find<QPushButton>(QStringLiteral("cmdRefresh"))->toolTip().contains(QStringLiteral("KivCards Displayed")));
     QVERIFY2(harness.project.dialogs.messages.isEmpty(), qPrintable(harness.project.dialogs.titles().join(',')));
+    // The board load fills the fast-create field box and chooses its first field.
+    auto *fields = harness.find<QComboBox>(QStringLiteral("cboAutoField"));
+    QVERIFY(fields->isEnabled());
+    QCOMPARE(fields->count(), 18);
+    QCOMPARE(fields->currentText(), QStringLiteral("Kiv3"));
+    QCOMPARE(harness.project.state().fastCreateField, QStringLiteral("tblKivCards.Kiv3"));
 
     QAction *first = harness.action(QStringLiteral("mnuFileMRU0"));
     QVERIFY(first->isVisible());
