@@ -34,6 +34,7 @@ public:
         OrgSettingsStore::loadInto(context.db, context.state);
         context.state.userId = QStringLiteral("bench");
         context.state.allowRetro = true;
+        m_generatedTop = highestRef();
     }
     ~BenchContext() { deleteAddedCards(); }
 
@@ -48,7 +49,7 @@ public:
     AppContext context;
 
 private:
-    qint32 m_generatedTop = highestRef();
+    qint32 m_generatedTop = 0;
 };
 
 CardDraft sourceCard(ProjectDatabase &db)
