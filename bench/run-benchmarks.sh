@@ -110,6 +110,7 @@ def reference(a, b):
 print()
 ratio("BM_BoardRefresh_Day", "BM_BareQuery_Day", 1.5)
 ratio("BM_BoardRefresh_Week", "BM_BareQuery_Week", 1.5)
+ratio("BM_ReanalyseAndDraw_Kiv4", "BM_BareGroupInsert_Kiv4", 1.5)
 reference("BM_BoardRefresh_Day", "BM_BareQuery_DayEveryColumn")
 reference("BM_BoardRefresh_Week", "BM_BareQuery_WeekEveryColumn")
 reference("BM_BatchWriter_UpdatePanel", "BM_BareSql_UpdatePanel")

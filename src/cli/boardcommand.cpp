@@ -3,6 +3,7 @@
 #include "cli/boardjson.h"
 #include "board/boardsnapshot.h"
 #include "cli/cliarguments.h"
+#include "cli/reanalysedboard.h"
 #include "common/collectingdialogs.h"
 #include "store/scratchsettings.h"
 #include "common/kiverror.h"
@@ -43,7 +44,7 @@ std::optional<QString> dateViewOption(const CliArguments &args)
 int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
 {
     const CliArguments args(arguments, {QStringLiteral("date"), QStringLiteral("user"), QStringLiteral("period"),
-                                        QStringLiteral("dateview")});
+                                        QStringLiteral("dateview"), QStringLiteral("flip")});
     const QString path = args.single(QStringLiteral("PATH"));
     BoardRequest request;
     request.date = args.date(QStringLiteral("date"), QDate::currentDate());
@@ -63,6 +64,11 @@ int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
     AppContext context(settings.store(), dialogs);
     context.useProject(path);
     try {
+        if (args.has(QStringLiteral("flip"))) {
+            const ReanalysedBoard board = makeReanalysedBoard(context, request, args.text(QStringLiteral("flip")));
+            streams.out << boardJson(board.snapshot, dialogs.messages());
+            return board.regrouped ? 0 : 1;
+        }
         const BoardSnapshot snapshot = BoardSnapshotMaker(context).make(request);
         streams.out << boardJson(snapshot, dialogs.messages());
     } catch (const KivError &error) {

@@ -3,15 +3,16 @@
 #include "cli/clicommand.h"
 
 // kivcards-cli board PATH [--date YYYY-MM-DD] [--user LOGIN]
-// [--period none|w|m|q|y] [--dateview "=|<=|>=|<|>"]: the cards the board
-// shows for a date, as JSON on standard output.
+// [--period none|w|m|q|y] [--dateview "=|<=|>=|<|>"] [--flip FIELD]: the
+// cards the board shows for a date, as JSON on standard output; with --flip
+// the board re-analysed by that card column.
 class BoardCommand : public CliCommand {
 public:
     QString name() const override { return QStringLiteral("board"); }
     QString synopsis() const override
     {
         return QStringLiteral("board PATH [--date YYYY-MM-DD] [--user LOGIN] [--period none|w|m|q|y]"
-                              " [--dateview \"=|<=|>=|<|>\"]");
+                              " [--dateview \"=|<=|>=|<|>\"] [--flip FIELD]");
     }
     int run(const QStringList &arguments, CliStreams &streams) override;
 };

@@ -3,6 +3,8 @@
 #include "cli/boardcommand.h"
 #include "cli/cliarguments.h"
 #include "cli/clicommand.h"
+#include "cli/compactcommand.h"
+#include "cli/findcommand.h"
 #include "cli/generatecommand.h"
 #include "cli/newcommand.h"
 #include "cli/replicatecommand.h"
@@ -21,6 +23,8 @@ std::vector<std::unique_ptr<CliCommand>> allCommands()
     commands.push_back(std::make_unique<NewCommand>());
     commands.push_back(std::make_unique<GenerateCommand>());
     commands.push_back(std::make_unique<BoardCommand>());
+    commands.push_back(std::make_unique<CompactCommand>());
+    commands.push_back(std::make_unique<FindCommand>());
     commands.push_back(std::make_unique<ReplicateCommand>());
     return commands;
 }

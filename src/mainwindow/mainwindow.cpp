@@ -16,6 +16,8 @@
 #include "board/wheelscroll.h"
 #include "mainwindow/boardwindow.h"
 #include "common/errorreport.h"
+#include "mainwindow/flipdialog.h"
+#include "mainwindow/projectfilecommands.h"
 #include "mainwindow/splash.h"
 #include "store/appcontext.h"
 #include "store/projectopener.h"
@@ -230,6 +232,7 @@ void MainWindow::connectFeatures()
     auto *toolbar = new ToolbarCommands(m_context, *this, *this, this);
     toolbar->setCommand(2, [this] { openProject(); });
     toolbar->setNewCard([this] { m_interaction->newCardFromToolbar(); });
+    connectProjectFiles(*toolbar);
 
     m_fastCreate = new FastCreateBar(m_context, *m_autoField, *m_autoComp,
                                      [this](qint32 ref) { m_interaction->newCardFromTemplate(ref); }, this);
@@ -311,15 +314,38 @@ void MainWindow::openRecent(int index)
         return;
     const QString caption = m_menus.recent.at(index)->text();
     // The caption is "&1 " followed by the path.
-    const QString path = caption.mid(3);
-    const bool chosen = ErrorReport(m_context, [this] { openProject(); })
-                            .guard(QStringLiteral("Most Recently Used Click"),
-                                   [&] { ProjectOpener(m_context).chooseRecent(index, path); });
-    if (!chosen)
-        return;
-    loadMruMenu();
-    resetViewControls();
-    reloadBoard();
+    m_projectFiles->openRecent(index, caption.mid(3));
+}
+
+void MainWindow::connectProjectFiles(ToolbarCommands &toolbar)
+{
+    ProjectFileHooks hooks;
+    hooks.loadMruMenu = [this] { loadMruMenu(); };
+    hooks.resetViewControls = [this] { resetViewControls(); };
+    hooks.caption = [this] { return windowTitle(); };
+    m_projectFiles = std::make_unique<ProjectFileCommands>(m_context, *this, hooks);
+
+    const struct {
+        const char *item;
+        int button;
+        std::function<void()> command;
+    } commands[] = {{"mnuNew", 1, [this] { m_projectFiles->newProject(); }},
+                    {"mnuAs", 3, [this] { m_projectFiles->saveAs(); }},
+                    {"mnuCompact", 9, [this] { m_projectFiles->compact(); }}};
+    for (const auto &entry : commands) {
+        QAction *item = action(QString::fromLatin1(entry.item));
+        item->setEnabled(true);
+        connect(item, &QAction::triggered, this, entry.command);
+        toolbar.setCommand(entry.button, entry.command);
+    }
+
+    // Button 7: re-analysis.
+    toolbar.setCommand(7, [this] {
+        FlipDialog::open(m_context, *this, [this](int panel, const QString &heading) {
+            if (BoardView *view = m_board->view())
+                view->canvas()->setHeading(panel, heading);
+        });
+    });
 }
 
 void MainWindow::reloadBoard()

@@ -7,7 +7,11 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include <memory>
+
 class BoardInteraction;
+class ProjectFileCommands;
+class ToolbarCommands;
 class DateNavigation;
 class FastCreateBar;
 class RefreshControl;
@@ -73,6 +77,9 @@ public:
     QAction *action(const QString &name) const { return m_menus.action(name); }
     QTimer &refreshTimer() { return m_refreshTimer; }
     RefreshControl &refreshControl() const { return *m_refresh; }
+    // New, Save As, the recently-used entries and Compact; other commands
+    // offer its saveAs().
+    ProjectFileCommands &projectFiles() const { return *m_projectFiles; }
 
     static QString busyExitText();      // the Exit command's and the File menu's text
     static QString busyCloseText();     // the text when the window is being closed
@@ -93,6 +100,7 @@ private:
     void applyView();
     void resetViewControls();
     void connectFeatures();
+    void connectProjectFiles(ToolbarCommands &toolbar);
     void fileMenuOpening();
     void editMenuOpening();
 
@@ -104,6 +112,7 @@ private:
     RefreshControl *m_refresh = nullptr;
     DateNavigation *m_navigation = nullptr;
     FastCreateBar *m_fastCreate = nullptr;
+    std::unique_ptr<ProjectFileCommands> m_projectFiles;
 
     QToolBar *m_coolBar = nullptr;
     QWidget *m_band = nullptr;

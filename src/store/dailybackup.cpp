@@ -2,12 +2,12 @@
 
 #include "common/kiverror.h"
 #include "store/projectdatabase.h"
+#include "store/projectfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QUuid>
 
 #include <cstdlib>
 
@@ -63,14 +63,7 @@ bool DailyBackup::makeBackup(const QDate &today)
     // A snapshot of the live database, written under a private name and
     // renamed into place only when complete, so that no half-written copy
     // ever carries the day's name.
-    const QString partial = plan.backupPath + QStringLiteral(".")
-                          + QUuid::createUuid().toString(QUuid::Id128).left(12) + QStringLiteral(".partial");
-    try {
-        m_db.exec(QStringLiteral("VACUUM INTO ?"), {partial});
-    } catch (const KivError &) {
-        QFile::remove(partial);
-        throw;
-    }
+    const QString partial = ProjectFiles(m_db).writeSnapshotBeside(plan.backupPath);
     if (!QFile::rename(partial, plan.backupPath)) {
         QFile::remove(partial);
         // Another user opening the same project made the day's copy meanwhile.
@@ -90,20 +83,12 @@ bool DailyBackup::makeBackup(const QDate &today)
 
 bool DailyBackup::compact()
 {
-    bool compacted = false;
+    // In place, inside one transaction: when it cannot finish (another user
+    // holds the file, the disk is full) the project is left exactly as it was.
     try {
-        // Release the shared connection; a fresh one does the work and is
-        // released again, so the board load connects anew.
-        m_db.replace();
-        m_db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(CompactBusyTimeoutMs));
-        // VACUUM rewrites the file inside one transaction: when it cannot
-        // finish (another user holds the file, the disk is full) the project
-        // is left exactly as it was.
-        m_db.exec(QStringLiteral("VACUUM"));
-        compacted = true;
+        return ProjectFiles(m_db).compact(CompactBusyTimeoutMs).status == CompactOutcome::Status::Compacted;
     } catch (const KivError &) {
-        compacted = false;
+        m_db.replace();
+        return false;
     }
-    m_db.replace();
-    return compacted;
 }

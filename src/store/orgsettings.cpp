@@ -95,12 +95,11 @@ QList<FieldAlias> loadAliases(ProjectDatabase &db)
     return aliases;
 }
 
-bool aliasesPresent(ProjectDatabase &db, Dialogs &dialogs, const QString &message)
+const QString MajorError = QStringLiteral("Major Error");
+
+bool aliasesPresent(ProjectDatabase &db)
 {
-    if (db.scalar(QStringLiteral("SELECT count(*) FROM tblTCA")).toInt() > 0)
-        return true;
-    dialogs.message(QStringLiteral("Major Error"), message);
-    return false;
+    return db.scalar(QStringLiteral("SELECT count(*) FROM tblTCA")).toInt() > 0;
 }
 
 QList<qint64> aliasRowIds(ProjectDatabase &db)
@@ -178,6 +177,31 @@ OrgSettings load(ProjectDatabase &db)
     return s;
 }
 
+void requireColumns(ProjectDatabase &db)
+{
+    const struct {
+        const char *table;
+        QStringList columns;
+    } needed[] = {
+        {"tblOrg",
+         {"System_name", "Owner", "Organisation", "Address1", "Address2", "Address3", "Address4", "PostCode",
+          "Telno", "Faxno", "email_address", "Card_Colour", "BackColour", "PanelColour", "PanellblColour",
+          "SlotColour", "CardCompColour", "Card_Disp", "Time_banding", "Time_banding_int", "Time_banding_units",
+          "Start_Time", "End_Time", "UseSticky", "Reload", "Slots_Num", "Panels_Num", "Allow_Retro", "Warn_NoCards",
+          "Use_Date", "Use_CustomQry", "CustomQry", "UserVerofQry"}},
+        {"tblPanel", {"Panel", "Display_name", "Slots_Number"}},
+        {"tblTCA", {"Kiv_Cardname", "Display_name", "Showme", "Combome"}},
+    };
+    for (const auto &[table, columns] : needed) {
+        const QStringList present = db.columns(QString::fromLatin1(table));
+        for (const QString &column : columns)
+            if (!present.contains(column, Qt::CaseInsensitive))
+                throw KivError(ErrorNumber::ColumnMissing,
+                               QStringLiteral("The column %1 of %2 can not be found").arg(column, QLatin1String(table)),
+                               QStringLiteral("KivCards"));
+    }
+}
+
 void applyToState(const OrgSettings &s, ProgramState &state)
 {
     state.systemName = s.systemName;
@@ -252,19 +276,39 @@ void writeDefaultPanels(ProjectDatabase &db)
 
 bool restoreDefaults(ProjectDatabase &db, const ProgramState &state, Dialogs &dialogs)
 {
-    Transaction transaction(db);
-    writeDefaultSettings(db, state.userId);
-    if (!aliasesPresent(db, dialogs, QStringLiteral("There is no alias file, consult the Administrator")))
-        return false;  // the rollback keeps the project as it was
-    db.exec(QStringLiteral("UPDATE tblTCA SET Display_name = NULL, Showme = 0, Combome = 0"));
-    writeDefaultPanels(db);
-    transaction.commit();
+    bool haveAliases = false;
+    {
+        Transaction transaction(db);
+        writeDefaultSettings(db, state.userId);
+        haveAliases = aliasesPresent(db);
+        if (haveAliases) {
+            db.exec(QStringLiteral("UPDATE tblTCA SET Display_name = NULL, Showme = 0, Combome = 0"));
+            writeDefaultPanels(db);
+            transaction.commit();
+        }
+    }
+    // Said once the transaction is over; without aliases it was rolled back
+    // and the project is as it was.
+    if (!haveAliases) {
+        dialogs.message(MajorError, QStringLiteral("There is no alias file, consult the Administrator"));
+        return false;
+    }
     dialogs.message(QStringLiteral("Restore System Defaults"), QStringLiteral("System Defaults Restored"));
     return true;
 }
 
-bool saveSettings(ProjectDatabase &db, const ProgramState &state, const SettingsDialogValues &values,
-                  Dialogs &dialogs)
+bool sameSavedSettings(OrgSettings a, OrgSettings b)
+{
+    for (QList<PanelRecord> *panels : {&a.panels, &b.panels})
+        for (PanelRecord &panel : *panels)
+            panel.displayName.clear();
+    return a == b;
+}
+
+namespace {
+
+// The dialog's values into the project row, tblTCA and tblPanel.
+void writeDialogValues(ProjectDatabase &db, const ProgramState &state, const SettingsDialogValues &values)
 {
     auto txt = [&](int index) { return SqlValue::textOrNull(values.txtMain.value(index)); };
     auto chk = [&](int index) { return values.chkMain.value(index) ? 1 : 0; };
@@ -273,9 +317,11 @@ bool saveSettings(ProjectDatabase &db, const ProgramState &state, const Settings
             return QVariant(QMetaType(QMetaType::LongLong));
         return qint64(values.txtMainColour.value(index));
     };
-
-    Transaction transaction(db);
-    const qint64 id = projectRowId(db);
+    // The board cannot load a project whose organisation is Null; an empty
+    // box stores an empty name.
+    QString organisation = values.txtMain.value(503);
+    if (organisation.isEmpty())
+        organisation = QStringLiteral("");
 
     QVariant customQry(QMetaType(QMetaType::QString));
     QVariant userVerofQry(QMetaType(QMetaType::QString));
@@ -294,13 +340,12 @@ bool saveSettings(ProjectDatabase &db, const ProgramState &state, const Settings
                 " PanellblColour = ?, SlotColour = ?, CardCompColour = ?, Panels_Num = ?, Allow_Retro = ?,"
                 " Warn_NoCards = ?, Use_Date = ?, Use_CustomQry = ?, CustomQry = ?, UserVerofQry = ?"
                 " WHERE Org_Id = ?"),
-            {txt(501), txt(502), txt(503), txt(504), txt(505), txt(506), txt(507), txt(508), txt(509), txt(510),
+            {txt(501), txt(502), organisation, txt(504), txt(505), txt(506), txt(507), txt(508), txt(509), txt(510),
              txt(511), colour(102), SqlValue::textOrNull(values.cboMain.value(1)), chk(201), txt(204), txt(205),
              txt(202), txt(203), chk(202), colour(101), colour(103), colour(104), colour(105), colour(106),
-             state.panelsMax, chk(3), chk(4), chk(301), useCustom ? 1 : 0, customQry, userVerofQry, id});
+             state.panelsMax, chk(3), chk(4), chk(301), useCustom ? 1 : 0, customQry, userVerofQry,
+             projectRowId(db)});
 
-    if (!aliasesPresent(db, dialogs, QStringLiteral("There is no alias file, consult the administrator")))
-        return false;
     const QList<qint64> rows = aliasRowIds(db);
     for (int row = 1; row <= rows.size() && row <= 25; ++row) {
         const qint64 rowId = rows.at(row - 1);
@@ -314,8 +359,40 @@ bool saveSettings(ProjectDatabase &db, const ProgramState &state, const Settings
     resizePanels(db, panelCount);
     db.exec(QStringLiteral("UPDATE tblPanel SET Slots_Number = ? WHERE Panel <= ?"),
             {values.txtMain.value(2).toInt(), panelCount});
-    transaction.commit();
-    return true;
+}
+
+}  // namespace
+
+bool saveSettings(ProjectDatabase &db, const ProgramState &state, const SettingsDialogValues &values,
+                  Dialogs &dialogs, const OrgSettings *loaded)
+{
+    enum class Refusal { None, NoAliases, ChangedMeanwhile } refusal = Refusal::None;
+    {
+        Transaction transaction(db);
+        if (loaded && !sameSavedSettings(*loaded, load(db)))
+            refusal = Refusal::ChangedMeanwhile;
+        else if (!aliasesPresent(db))
+            refusal = Refusal::NoAliases;
+        else {
+            writeDialogValues(db, state, values);
+            transaction.commit();
+        }
+    }
+    // Said once the transaction is rolled back: nothing was written.
+    switch (refusal) {
+    case Refusal::None: return true;
+    case Refusal::NoAliases:
+        dialogs.message(MajorError, QStringLiteral("There is no alias file, consult the administrator"));
+        return false;
+    case Refusal::ChangedMeanwhile:
+        dialogs.message(QStringLiteral("Save Settings"),
+                        joinLines({QStringLiteral("Another user has saved the Project Settings since you opened them."),
+                                   QStringLiteral("Nothing has been saved: Cancel, then open Project Settings again "
+                                                  "to see their changes.")}),
+                        MessageIcon::Warning);
+        return false;
+    }
+    return false;
 }
 
 }  // namespace OrgSettingsStore

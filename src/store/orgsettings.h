@@ -14,6 +14,8 @@ struct PanelRecord {
     int panel = 0;
     QString displayName;  // empty when Null
     int slotsNumber = 0;
+
+    bool operator==(const PanelRecord &) const = default;
 };
 
 struct FieldAlias {
@@ -23,6 +25,8 @@ struct FieldAlias {
     bool combome = false;
 
     QString column() const { return kivCardname.mid(3); }
+
+    bool operator==(const FieldAlias &) const = default;
 };
 
 // The project row of tblOrg (read as stored; empty text for Null), the panels
@@ -44,6 +48,8 @@ struct OrgSettings {
 
     QList<PanelRecord> panels;   // ordered by Panel
     QList<FieldAlias> aliases;   // stored order
+
+    bool operator==(const OrgSettings &) const = default;
 };
 
 // The values the settings dialog holds, by the index of the control that holds
@@ -64,6 +70,10 @@ inline const QString DefaultEmail = QStringLiteral("planning@example.org");
 inline const QString ProjectRowSql = QStringLiteral("SELECT * FROM tblOrg ORDER BY Org_Id LIMIT 1");
 
 OrgSettings load(ProjectDatabase &db);
+
+// Throws KivError (ColumnMissing) naming the first column of tblOrg, tblPanel
+// or tblTCA that load() reads and the project lacks.
+void requireColumns(ProjectDatabase &db);
 
 // Copies the settings into the program state as the board load does. A Null
 // in a column the board always reads fails with error 94.
@@ -87,9 +97,16 @@ void writeDefaultPanels(ProjectDatabase &db);
 bool restoreDefaults(ProjectDatabase &db, const ProgramState &state, Dialogs &dialogs);
 
 // Writes the settings dialog's values into the project row, tblTCA and
-// tblPanel. Returns false when the aliases are missing (after saying so).
+// tblPanel, in one transaction. Returns false, after saying why once the
+// transaction is rolled back, when the aliases are missing or, given the
+// settings as the dialog loaded them, when another user has saved different
+// settings since (panel names aside, which the save does not write).
 bool saveSettings(ProjectDatabase &db, const ProgramState &state, const SettingsDialogValues &values,
-                  Dialogs &dialogs);
+                  Dialogs &dialogs, const OrgSettings *loaded = nullptr);
+
+// Whether two readings of the settings hold the same values for everything
+// the settings dialog saves (panel names are not among them).
+bool sameSavedSettings(OrgSettings a, OrgSettings b);
 
 }  // namespace OrgSettingsStore
 

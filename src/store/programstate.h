@@ -116,6 +116,7 @@ struct ProgramState {
     bool refreshAfterEdit = false;
     bool flipMode = false;
     QString flipField;
+    bool flipPaused = false;  // the first re-analysis of the run has made its pause
     QString focusedFieldControl;
     QString focusedFieldColumn;
     std::array<bool, 18> fieldHasList{};  // Kiv3..Kiv20

@@ -166,6 +166,11 @@ private slots:
     void boardOfAFileThatIsNoProjectFails_data();
     void boardOfAFileThatIsNoProjectFails();
     void boardShowsTodayWithoutADate();
+    void boardReanalysedByAField();
+    void boardFlipRefusalsAndErrors_data();
+    void boardFlipRefusalsAndErrors();
+    void compactReportsBothSizes();
+    void compactRefusedWhileInUse();
 
 private:
     CliRunner m_cli;
@@ -492,6 +497,113 @@ void CliTest::boardShowsTodayWithoutADate()
     const QJsonObject board = m_cli.run({QStringLiteral("board"), known.path()}).json();
     QCOMPARE(board.value(QStringLiteral("date")).toString(), today);
     QCOMPARE(buttonsOf(board), QStringList{"401"});
+}
+
+void CliTest::boardReanalysedByAField()
+{
+    KnownBoard known;
+    const QString path = known.path();
+    const QByteArray cards = cardDigest(path);
+    const CliRun run = m_cli.run({QStringLiteral("board"), path, QStringLiteral("--date"), QStringLiteral("2008-03-15"),
+                                  QStringLiteral("--flip"), QStringLiteral("Kiv5")});
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject board = run.json();
+    // Three values among the cards not removed: three panels headed by them.
+    const QJsonArray panels = board.value(QStringLiteral("panels")).toArray();
+    QCOMPARE(panels.at(0).toObject().value(QStringLiteral("heading")).toString(), QString());
+    QCOMPARE(panels.at(1).toObject().value(QStringLiteral("heading")).toString(), QStringLiteral("12 Mill Lane"));
+    QCOMPARE(panels.at(2).toObject().value(QStringLiteral("heading")).toString(), QStringLiteral("Zürich"));
+    QCOMPARE(panels.at(3).toObject().value(QStringLiteral("heading")).toString(), QStringLiteral("Panel 4"));
+    QMap<qint64, int> panelOf;
+    for (const QJsonValue &card : board.value(QStringLiteral("cards")).toArray())
+        panelOf.insert(card.toObject().value(QStringLiteral("ref")).toInteger(), card.toObject().value(QStringLiteral("panel")).toInt());
+    QCOMPARE(panelOf, (QMap<qint64, int>{{known.stray, 1}, {known.completed, 1}, {known.alpha, 2}, {known.obrien, 3}}));
+    QCOMPARE(board.value(QStringLiteral("messages")).toArray().size(), 0);
+    QCOMPARE(cardDigest(path), cards);
+}
+
+void CliTest::boardFlipRefusalsAndErrors_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("distinctValues");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("textStart");
+    QTest::newRow("a field with Nulls") << QStringLiteral("Kiv9") << 0 << QStringLiteral("Re Analyse error use of a null")
+                                        << QStringLiteral("An error occurred because you tried to ");
+    QTest::newRow("more values than panelsMax") << QStringLiteral("Kiv8") << 33 << QStringLiteral("Re analyse data - Flip max")
+                                                << QStringLiteral("Sorry the field you are trying to analyse on\r\nwill result in 33 Panels. The maximum allowed is 32");
+    QTest::newRow("not a card field") << QStringLiteral("Kiv5 FROM tblUsers --") << 0 << QStringLiteral("Re Analyse error ")
+                                      << QStringLiteral("An unexpected error has occurred whilst you ");
+}
+
+void CliTest::boardFlipRefusalsAndErrors()
+{
+    QFETCH(QString, field);
+    QFETCH(int, distinctValues);
+    QFETCH(QString, title);
+    QFETCH(QString, textStart);
+    KnownBoard known;
+    known.project.db().exec(QStringLiteral("UPDATE tblKivCards SET Kiv8 = 'same'"));
+    for (int i = 1; i < distinctValues; ++i)
+        known.add(4, "2001-01-01", "Other", "", "", "", 0, {{"Kiv8", QStringLiteral("value %1").arg(i)}});
+    const QString path = known.path();
+    const QByteArray cards = cardDigest(path);
+    const CliRun run = m_cli.run({QStringLiteral("board"), path, QStringLiteral("--date"), QStringLiteral("2008-03-15"),
+                                  QStringLiteral("--flip"), field});
+    QCOMPARE(run.exitCode, 1);
+    const QJsonArray messages = run.json().value(QStringLiteral("messages")).toArray();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().toObject().value(QStringLiteral("title")).toString(), title);
+    QVERIFY2(messages.first().toObject().value(QStringLiteral("text")).toString().startsWith(textStart), run.out.constData());
+    // The normal board, and the cards as they were.
+    QCOMPARE(buttonsOf(run.json()), (QStringList{"101", "102", "201", "202"}));
+    QCOMPARE(cardDigest(path), cards);
+}
+
+void CliTest::compactReportsBothSizes()
+{
+    TestProject project;
+    {
+        Transaction transaction(project.db());
+        for (int i = 0; i < 1000; ++i)
+            project.addCard({{"Owning_Panel", 9}, {"Kiv_memo", QString(500, QLatin1Char('m'))}});
+        project.db().exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref > 1"));
+        transaction.commit();
+    }
+    project.db().close();
+    const qint64 before = QFileInfo(project.path()).size();
+    const CliRun run = m_cli.run({QStringLiteral("compact"), project.path()});
+    QCOMPARE(run.exitCode, 0);
+    const qint64 after = QFileInfo(project.path()).size();
+    QVERIFY(after < before);
+    QVERIFY2(run.out.contains("size before: " + QByteArray::number(before) + " bytes\n"), run.out.constData());
+    QVERIFY2(run.out.contains("size after: " + QByteArray::number(after) + " bytes\n"), run.out.constData());
+    QCOMPARE(cardCount(project.path()), 1);
+
+    // A file that is not a project is left alone.
+    const QString text = project.filePath(QStringLiteral("notes.mdb"));
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a project\n");
+    file.close();
+    const CliRun refused = m_cli.run({QStringLiteral("compact"), text});
+    QCOMPARE(refused.exitCode, 1);
+    QCOMPARE(fileBytes(text), QByteArray("not a project\n"));
+}
+
+void CliTest::compactRefusedWhileInUse()
+{
+    TestProject project;
+    project.addCard({{"Owning_Panel", 2}});
+    const QByteArray before = fileBytes(project.path());
+    // Another user is reading the project.
+    project.db().exec(QStringLiteral("BEGIN"));
+    project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards"));
+    const CliRun run = m_cli.run({QStringLiteral("compact"), project.path()});
+    project.db().exec(QStringLiteral("COMMIT"));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains("in use by another user"), run.err.constData());
+    QCOMPARE(fileBytes(project.path()), before);
 }
 
 QTEST_GUILESS_MAIN(CliTest)

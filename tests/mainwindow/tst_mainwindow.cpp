@@ -100,15 +100,15 @@ void TestMainWindow::menuItems_data()
         bool enabled;
     } items[] = {
         {"mnuFileTop", "&File", true},
-        {"mnuNew", "&New", false},
+        {"mnuNew", "&New", true},
         {"mnuOpen", "&Open", true},
-        {"mnuAs", "Save &As", false},
+        {"mnuAs", "Save &As", true},
         {"mnuExit", "E&xit", true},
         {"mnuEdit", "&Edit", true},
         {"mnuFandR", "Find and &Replace", false},
         {"mnuTransfer", "Transfer &KivCards", false},
         {"mnuDelete", "De&lete", false},
-        {"mnuCompact", "Comp&act", false},
+        {"mnuCompact", "Comp&act", true},
         {"mnuPrint", "&Print", false},
         {"mnuReports", "&Reports", true},
         {"mnuReportsT", "KivCards for the Day", false},
@@ -180,8 +180,9 @@ void TestMainWindow::toolbarAndBar()
         QCOMPARE(buttons.at(i)->objectName(), QStringLiteral("tbrMainButton%1").arg(i + 1));
         QCOMPARE(buttons.at(i)->toolTip(), tips.at(i));
         QVERIFY(!buttons.at(i)->icon().isNull());
-        // Open and New KivCard work; the other commands come with their features.
-        QCOMPARE(buttons.at(i)->isEnabled(), i == 1 || i == 4);
+        // New, Open, Save As, New KivCard, Re Analyse and Compact work; the
+        // other commands come with their features.
+        QCOMPARE(buttons.at(i)->isEnabled(), i == 0 || i == 1 || i == 2 || i == 4 || i == 6 || i == 8);
     }
 
     for (int i = 0; i < 4; ++i) {

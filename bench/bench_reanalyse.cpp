@@ -1,0 +1,104 @@
+// Re-analysis on the large project: regrouping the busiest day's board by a
+// text field (Kiv4, twenty distinct values) and drawing the regrouped board,
+// beside the bare SQLite work it cannot do without: emptying tblFlip and the
+// one INSERT ... SELECT ... GROUP BY over every card.
+#include "support/benchboard.h"
+#include "support/benchproject.h"
+
+#include "board/boardcanvas.h"
+#include "board/reanalyse.h"
+#include "store/projectdatabase.h"
+
+#include <QImage>
+
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString Field = QStringLiteral("Kiv4");
+
+void BM_BareGroupInsert_Kiv4(benchmark::State &state)
+{
+    ProjectDatabase db(BenchProject::get().path);
+    int values = 0;
+    for (auto _ : state) {
+        db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        db.exec(QStringLiteral("DELETE FROM tblFlip"));
+        db.exec(QStringLiteral("INSERT INTO tblFlip (flipfield) SELECT Kiv4 FROM tblKivCards WHERE Removed = 0"
+                               " GROUP BY Kiv4"));
+        db.exec(QStringLiteral("COMMIT"));
+        values = db.scalar(QStringLiteral("SELECT count(*) FROM tblFlip")).toInt();
+    }
+    state.counters["panels"] = values;
+}
+
+// The busiest day's board, loaded as the command line loads it, then
+// re-analysed by the field and drawn whole, again and again.
+class FlipBench {
+public:
+    FlipBench() : context(settings.store(), dialogs)
+    {
+        context.useProject(BenchProject::get().path);
+        snapshot = BoardSnapshotMaker(context).make(busyDayRequest());
+        hooks.refreshBoard = [this] {
+            snapshot.outcome = BoardRefresher(context).refresh(snapshot.date, snapshot.layout.geometry.panelCount(),
+                                                               snapshot.layout.geometry.slotCount());
+            return true;
+        };
+        hooks.panelCount = [this] { return snapshot.layout.geometry.panelCount(); };
+        hooks.setHeading = [this](int panel, const QString &heading) { snapshot.layout.headings[panel - 1] = heading; };
+    }
+
+    bool reanalyseAndDraw()
+    {
+        context.state.flipMode = false;
+        context.state.flipField = Field;
+        const bool regrouped = ReanalyseBoard(context, hooks).run() == ReanalyseBoard::Result::Regrouped;
+        drawBoard(canvas, snapshot, image);
+        return regrouped;
+    }
+
+    ScratchSettings settings;
+    CollectingDialogs dialogs;
+    AppContext context;
+    BoardSnapshot snapshot;
+    ReanalyseBoard::Hooks hooks;
+    BoardCanvas canvas;
+    QImage image;
+};
+
+// Every re-analysis after the first of the run: no pause.
+void BM_ReanalyseAndDraw_Kiv4(benchmark::State &state)
+{
+    FlipBench bench;
+    bench.context.state.flipPaused = true;
+    bool regrouped = false;
+    for (auto _ : state)
+        regrouped = bench.reanalyseAndDraw();
+    if (!regrouped)
+        state.SkipWithError("the re-analysis was refused or failed");
+    state.counters["placed"] = bench.snapshot.outcome.contents.cards.size();
+    state.counters["messages"] = bench.dialogs.messages().size();
+}
+
+// The first re-analysis of a run, with its two-second pause.
+void BM_ReanalyseAndDraw_FirstWithPause(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bench = std::make_unique<FlipBench>();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(bench->reanalyseAndDraw());
+        state.PauseTiming();
+        bench.reset();
+        state.ResumeTiming();
+    }
+}
+
+}  // namespace
+
+BENCHMARK(BM_BareGroupInsert_Kiv4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReanalyseAndDraw_Kiv4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReanalyseAndDraw_FirstWithPause)->Unit(benchmark::kMillisecond)->Iterations(1);

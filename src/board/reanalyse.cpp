@@ -1,0 +1,163 @@
+#include "board/reanalyse.h"
+
+#include "board/cardselection.h"
+#include "common/dialogs.h"
+#include "common/kiverror.h"
+#include "store/appcontext.h"
+#include "store/orgsettings.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+namespace {
+
+// The seven fixed card fields lead tblTCA; the free text fields follow.
+constexpr int FixedAliasRows = 7;
+
+QString valueText(const QVariant &value) { return value.toString(); }
+
+}  // namespace
+
+ReanalyseBoard::ReanalyseBoard(AppContext &context, Hooks hooks) : m_context(context), m_hooks(std::move(hooks)) {}
+
+QString ReanalyseBoard::deniedText()
+{
+    return joinLines({QStringLiteral("You must Re Open the project before further Analysis"),
+                      QStringLiteral("The Data has already been re analysed once")});
+}
+
+QString ReanalyseBoard::flipMaxText(int valueCount, int panelsMax)
+{
+    return joinLines({QStringLiteral("Sorry the field you are trying to analyse on"),
+                      QStringLiteral("will result in ") + QString::number(valueCount)
+                          + QStringLiteral(" Panels. The maximum allowed is ") + QString::number(panelsMax),
+                      QStringLiteral("You could try analysing by another field.")});
+}
+
+QString ReanalyseBoard::nullText()
+{
+    return joinLines({QStringLiteral("An error occurred because you tried to "),
+                      QStringLiteral("Re analyse your data by a field which contained Null values"),
+                      QStringLiteral("Re Open your project before trying again!")});
+}
+
+QString ReanalyseBoard::notEnoughPanelsText(const QString &description, qint32 number)
+{
+    return joinLines({QStringLiteral("It is possible there are not enough panels for this operation,"),
+                      QStringLiteral("Try increasing the number of panels"),
+                      description + QLatin1Char(' ') + QString::number(number)});
+}
+
+QString ReanalyseBoard::unexpectedText(const QString &description, qint32 number)
+{
+    return joinLines({QStringLiteral("An unexpected error has occurred whilst you "),
+                      QStringLiteral("were trying to Re analyse your data."),
+                      QStringLiteral("It is possible that you have populated a field with spurios data"),
+                      description + QLatin1Char(' ') + QString::number(number)});
+}
+
+QList<FlipFieldEntry> ReanalyseBoard::fieldList(ProjectDatabase &db)
+{
+    QList<FlipFieldEntry> entries;
+    const QList<FieldAlias> aliases = OrgSettingsStore::load(db).aliases;
+    for (qsizetype i = FixedAliasRows; i < aliases.size(); ++i) {
+        const FieldAlias &alias = aliases.at(i);
+        entries.append({alias.displayName.isEmpty() ? alias.column() : alias.displayName, alias.column()});
+    }
+    return entries;
+}
+
+QList<QVariant> ReanalyseBoard::regroup(ProjectDatabase &db, const QString &field, bool ignorePanel1)
+{
+    // The field names a column in the SQL text: only a card column will do.
+    const QString column = CardSelection::knownColumn(field);
+    if (column.isEmpty())
+        throw KivError(ErrorNumber::ColumnMissing,
+                       QStringLiteral("The field '%1' is not a card field.").arg(field), QStringLiteral("KivCards"));
+    const QString qualified = QStringLiteral("tblKivCards.") + column;
+
+    Transaction transaction(db);
+    db.exec(QStringLiteral("DELETE FROM tblFlip"));
+    db.exec(QStringLiteral("INSERT INTO tblFlip (flipfield, rank) SELECT %1, row_number() OVER (ORDER BY %1)"
+                           " FROM tblKivCards WHERE tblKivCards.Removed = 0%2 GROUP BY %1")
+                .arg(qualified, ignorePanel1 ? QStringLiteral(" AND tblKivCards.Owning_Panel > 1") : QString()));
+    QList<QVariant> values;
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT flipfield FROM tblFlip ORDER BY rank"));
+    while (rows.next())
+        values.append(rows.value(0));
+    rows.finish();
+    transaction.commit();
+    return values;
+}
+
+void ReanalyseBoard::waitOnce()
+{
+    ProgramState &state = m_context.state;
+    if (state.flipPaused)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(FirstPauseMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    state.flipPaused = true;
+}
+
+void ReanalyseBoard::showError(qint32 number, const QString &description)
+{
+    Dialogs &dialogs = m_context.dialogs;
+    if (number == InvalidUseOfNull)
+        dialogs.message(NullTitle, nullText());
+    else if (number == NoSuchPanel)
+        dialogs.message(ErrorTitle, notEnoughPanelsText(description, number));
+    else
+        dialogs.message(ErrorTitle, unexpectedText(description, number));
+}
+
+ReanalyseBoard::Result ReanalyseBoard::run()
+{
+    ProgramState &state = m_context.state;
+    const auto refresh = [this] { return m_hooks.refreshBoard ? m_hooks.refreshBoard() : true; };
+    const auto resume = [this] {
+        if (m_hooks.resumeRefresh)
+            m_hooks.resumeRefresh();
+    };
+    try {
+        const QList<QVariant> values = regroup(m_context.db, state.flipField, state.ignorePanel1);
+        state.flipMode = true;
+        waitOnce();
+        const int count = int(values.size());
+        if (count > state.panelsMax) {
+            state.flipMode = false;
+            m_context.dialogs.message(FlipMaxTitle, flipMaxText(count, state.panelsMax));
+            return Result::TooManyPanels;
+        }
+        // Every value heads a panel of the board: none may be Null, and the
+        // board must have a panel for each.
+        const int panels = m_hooks.panelCount ? m_hooks.panelCount() : state.panelsMax;
+        for (int rank = 1; rank <= count; ++rank) {
+            if (values.at(rank - 1).isNull())
+                throw KivError(InvalidUseOfNull, QStringLiteral("Invalid use of Null"), QStringLiteral("KivCards"));
+            if (rank > panels)
+                throw KivError(NoSuchPanel, QStringLiteral("Panel %1 is not on the board").arg(rank),
+                               QStringLiteral("KivCards"));
+        }
+        if (!refresh()) {
+            // The board has reported its error: back to the normal board.
+            state.flipMode = false;
+            refresh();
+            resume();
+            return Result::Failed;
+        }
+        resume();
+        if (m_hooks.setHeading) {
+            for (int rank = 1; rank <= count; ++rank)
+                m_hooks.setHeading(rank, valueText(values.at(rank - 1)));
+        }
+        return Result::Regrouped;
+    } catch (const KivError &error) {
+        showError(error.number(), error.description());
+        state.flipMode = false;
+        refresh();
+        resume();
+        return Result::Failed;
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+class ProjectDatabase;
+struct AppContext;
+
+// One entry of the re-analysis field list: what the list shows and the card
+// column it stands for.
+struct FlipFieldEntry {
+    QString caption;
+    QString column;
+};
+
+// Re-analysis (flip mode): the board regrouped for a while by the values of
+// one card field, each distinct value a panel, numbered in value order. The
+// grouping lives in the work table tblFlip and in the state's flipMode and
+// flipField; the cards are never written. It ends when a project is opened.
+class ReanalyseBoard {
+public:
+    // What the re-analysis needs from the board.
+    struct Hooks {
+        std::function<bool()> refreshBoard;                         // RefreshBoard; false after a reported error
+        std::function<int()> panelCount;                            // panels on the board
+        std::function<void(int panel, const QString &)> setHeading; // panel heading lblPanel(panel)
+        std::function<void()> resumeRefresh;
+    };
+
+    enum class Result { Regrouped, TooManyPanels, Failed };
+
+    ReanalyseBoard(AppContext &context, Hooks hooks);
+
+    // The board regrouped by state.flipField, with every message: the
+    // refusal beyond panelsMax, the null-value and other error boxes (after
+    // which the normal board is shown again). The first re-analysis of a run
+    // waits two seconds, letting events run.
+    Result run();
+
+    // The fields the list offers: the rows of tblTCA after the seven fixed
+    // card fields, in stored order, each shown by its display name (or its
+    // column name when it has none).
+    static QList<FlipFieldEntry> fieldList(ProjectDatabase &db);
+
+    // Rebuilds tblFlip for the field in one transaction: one DELETE, one
+    // INSERT ... SELECT ... GROUP BY numbering the distinct values of the
+    // cards not removed (without panel 1's when ignorePanel1) 1, 2, 3 ... in
+    // value order. Returns the values in rank order. Throws KivError: 0x80040E10
+    // for a field that is not a card column (nothing is then written), 541
+    // when another user holds the project.
+    static QList<QVariant> regroup(ProjectDatabase &db, const QString &field, bool ignorePanel1);
+
+    static constexpr int FirstPauseMs = 2000;
+    static constexpr qint32 InvalidUseOfNull = 94;
+    static constexpr qint32 NoSuchPanel = 340;
+
+    static inline const QString DeniedTitle = QStringLiteral("Re Analyse Denied");
+    static QString deniedText();
+    static inline const QString FlipMaxTitle = QStringLiteral("Re analyse data - Flip max");
+    static QString flipMaxText(int valueCount, int panelsMax);
+    static inline const QString NullTitle = QStringLiteral("Re Analyse error use of a null");
+    static QString nullText();
+    static inline const QString ErrorTitle = QStringLiteral("Re Analyse error ");
+    static QString notEnoughPanelsText(const QString &description, qint32 number);
+    static QString unexpectedText(const QString &description, qint32 number);
+
+private:
+    void waitOnce();
+    void showError(qint32 number, const QString &description);
+
+    AppContext &m_context;
+    Hooks m_hooks;
+};

@@ -1,0 +1,44 @@
+#include "cli/compactcommand.h"
+
+#include "cli/cliarguments.h"
+#include "common/kiverror.h"
+#include "store/dailybackup.h"
+#include "store/projectdatabase.h"
+#include "store/projectfiles.h"
+#include "store/projectopener.h"
+
+#include <QFileInfo>
+
+int CompactCommand::run(const QStringList &arguments, CliStreams &streams)
+{
+    const QString path = CliArguments(arguments, {}).single(QStringLiteral("PATH"));
+    if (!QFileInfo(path).isFile()) {
+        streams.err << "kivcards-cli: " << path << ": no such project file\n";
+        return 1;
+    }
+    ProjectDatabase db(path);
+    try {
+        // Only a project is compacted.
+        ProjectFile::verify(db);
+        const CompactOutcome outcome = ProjectFiles(db).compact(DailyBackup::CompactBusyTimeoutMs);
+        switch (outcome.status) {
+        case CompactOutcome::Status::Compacted:
+            streams.out << "Compacted " << path << "\n"
+                        << "size before: " << outcome.sizeBefore << " bytes\n"
+                        << "size after: " << outcome.sizeAfter << " bytes\n";
+            return 0;
+        case CompactOutcome::Status::InUse:
+            streams.err << "kivcards-cli: " << path
+                        << " is in use by another user; it was not compacted (size " << outcome.sizeBefore
+                        << " bytes)\n";
+            return 1;
+        case CompactOutcome::Status::Failed:
+            streams.err << "kivcards-cli: " << path << " could not be compacted and is unchanged: " << outcome.problem
+                        << "\n";
+            return 1;
+        }
+    } catch (const KivError &error) {
+        streams.err << "kivcards-cli: cannot compact " << path << ": " << error.description() << "\n";
+    }
+    return 1;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "cli/clicommand.h"
+
+// kivcards-cli compact PATH: compacts a project file in place, the way the
+// program does, and prints its size before and after. Refused while another
+// user holds the file.
+class CompactCommand : public CliCommand {
+public:
+    QString name() const override { return QStringLiteral("compact"); }
+    QString synopsis() const override { return QStringLiteral("compact PATH"); }
+    int run(const QStringList &arguments, CliStreams &streams) override;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "board/reanalyse.h"
+
+#include <QDialog>
+#include <QList>
+
+#include <functional>
+
+class BoardCommands;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+struct AppContext;
+
+// frmFlip, "Re Analyse the Data": the list of card fields the board can be
+// regrouped by. OK re-analyses by the chosen field (ReanalyseBoard); OK with
+// nothing chosen says so. The dialog closes after either, and on Cancel.
+class FlipDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int WidthTwips = 4680;
+    static constexpr int HeightTwips = 3195;
+
+    static inline const QString LoadOperation = QStringLiteral("Loading Flip Form");
+    static inline const QString ResizeOperation = QStringLiteral("Flip Form Resize");
+    static inline const QString ClickOperation = QStringLiteral("Flip Click");
+    static inline const QString NothingChosenTitle = QStringLiteral("Flip data error");
+    static inline const QString NothingChosenText = QStringLiteral("You must select something from the drop down list");
+
+    // Sets the caption of panel heading lblPanel(panel) on the board.
+    using HeadingSetter = std::function<void(int panel, const QString &heading)>;
+
+    // The dialog's Load: the refresh suspended, the field list and the
+    // explanation.
+    FlipDialog(AppContext &context, BoardCommands &board, HeadingSetter setHeading, QWidget *parent = nullptr);
+
+    // Toolbar button 7: refused once the board is re-analysed, else the
+    // dialog shown over the board's dialog parent (modeless; it deletes
+    // itself when closed). Returns the dialog, or nullptr when refused.
+    static FlipDialog *open(AppContext &context, BoardCommands &board, HeadingSetter setHeading);
+
+    const QList<FlipFieldEntry> &fields() const { return m_fields; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void okClicked();
+
+    AppContext &m_context;
+    BoardCommands &m_board;
+    HeadingSetter m_setHeading;
+    QList<FlipFieldEntry> m_fields;
+    QGroupBox *m_frame = nullptr;
+    QLabel *m_label = nullptr;
+    QComboBox *m_fieldBox = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_ok = nullptr;
+};

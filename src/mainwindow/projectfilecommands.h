@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class BoardCommands;
+struct AppContext;
+
+// What the project file commands need from the main window beyond the board.
+struct ProjectFileHooks {
+    std::function<void()> loadMruMenu;        // the recently-used entries from the settings
+    std::function<void()> resetViewControls;  // the refresh timer and the "-" and "+" tips of a new project
+    std::function<QString()> caption;         // the main window's caption
+};
+
+// The File menu's New, Save As and recently-used entries and the Edit menu's
+// Compact (toolbar buttons 1, 3 and 9). Each runs through CommandRunner and
+// reports its unexpected errors under its own operation name; copies are
+// snapshots taken while others may work on the project, and the project file
+// is never deleted or replaced.
+class ProjectFileCommands {
+public:
+    ProjectFileCommands(AppContext &context, BoardCommands &board, ProjectFileHooks hooks);
+
+    // NewProject: a copy of the open project under a new name, opened, then
+    // (on request) emptied of its cards and given the default settings.
+    void newProject();
+    // SaveProjectAs: a copy of the open project under a new name, which
+    // becomes projectPath; the open dialog follows, starting at the copy.
+    // True when a copy was made. Other commands (Compact, Delete) offer it
+    // before they change the project.
+    bool saveAs();
+    // Compact: asks, offers Save As, compacts whatever projectPath then
+    // names, and reports the size before and after.
+    void compact();
+    // Recently-used entry index (0..3) naming path. A path that no longer
+    // exists is reported and the open dialog offered; the open project and
+    // the list stay as they were.
+    void openRecent(int index, const QString &path);
+
+    static inline const QString NewOperation = QStringLiteral("Create New Project");
+    static inline const QString SaveAsOperation = QStringLiteral("Save The Project");
+    static inline const QString RecentOperation = QStringLiteral("Most Recently Used Click");
+    static inline const QString CompactOperation = QStringLiteral("Compact Errors");
+
+private:
+    // The save dialog of New and Save As with its checks; the chosen name, or
+    // empty after a cancel or a refusal (each with its message).
+    QString chooseCopyName(const QString &title, const QString &filter, const QString &abandonTitle,
+                           const QString &abandonText);
+    void clearCards();
+    QString caption() const;
+
+    AppContext &m_context;
+    BoardCommands &m_board;
+    ProjectFileHooks m_hooks;
+};

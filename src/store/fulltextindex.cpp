@@ -1,0 +1,260 @@
+#include "store/fulltextindex.h"
+
+#include "common/kiverror.h"
+#include "store/projectdatabase.h"
+#include "store/schema.h"
+
+#include <QSet>
+#include <QSqlRecord>
+
+namespace FullTextIndex {
+
+namespace {
+
+const QString SourceTable = QStringLiteral("ftsFindTextSource");
+const QString FinditView = QStringLiteral("qryFindit");
+
+struct TriggerText {
+    const char *name;
+    QString sql;
+};
+
+// The columns whose change may change a card's searchable text: every card
+// column but the position on the board, which drag and drop rewrites often.
+QString watchedColumns()
+{
+    QStringList columns;
+    for (const QString &column : Schema::cardColumns())
+        if (column != QStringLiteral("X_Coord") && column != QStringLiteral("Y_Coord"))
+            columns << column;
+    return columns.join(QStringLiteral(", "));
+}
+
+// The index reads the card texts through qryFindit (its external content), so
+// it always holds exactly what the search's LIKE tests. An entry is removed
+// before its card changes, while the query still shows the old text, and
+// added again afterwards.
+QList<TriggerText> triggers()
+{
+    const QString addNew = QStringLiteral("INSERT INTO ftsFindText (rowid, Alltext)"
+                                          " SELECT Kiv_Ref, Alltext FROM qryFindit WHERE Kiv_Ref = NEW.Kiv_Ref;");
+    const QString removeOld = QStringLiteral("DELETE FROM ftsFindText WHERE rowid = OLD.Kiv_Ref;");
+    const QString watched = watchedColumns();
+    return {
+        {"trgFindTextInsert",
+         QStringLiteral("CREATE TRIGGER trgFindTextInsert AFTER INSERT ON tblKivCards BEGIN %1 END").arg(addNew)},
+        {"trgFindTextBeforeUpdate",
+         QStringLiteral("CREATE TRIGGER trgFindTextBeforeUpdate BEFORE UPDATE OF %1 ON tblKivCards BEGIN %2 END")
+             .arg(watched, removeOld)},
+        {"trgFindTextAfterUpdate",
+         QStringLiteral("CREATE TRIGGER trgFindTextAfterUpdate AFTER UPDATE OF %1 ON tblKivCards BEGIN %2 END")
+             .arg(watched, addNew)},
+        {"trgFindTextDelete",
+         QStringLiteral("CREATE TRIGGER trgFindTextDelete BEFORE DELETE ON tblKivCards BEGIN %1 END").arg(removeOld)},
+    };
+}
+
+QString finditDefinition(ProjectDatabase &db)
+{
+    return db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ? COLLATE NOCASE"),
+                     {FinditView})
+        .toString();
+}
+
+qint64 fileBytes(ProjectDatabase &db)
+{
+    return db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()
+           * db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+}
+
+int objectCount(ProjectDatabase &db, const QString &type, const QStringList &names)
+{
+    int found = 0;
+    for (const QString &name : names)
+        found += db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = ? AND name = ?"),
+                           {type, name})
+                     .toInt();
+    return found;
+}
+
+QStringList triggerNames()
+{
+    QStringList names;
+    for (const TriggerText &trigger : triggers())
+        names << QString::fromLatin1(trigger.name);
+    return names;
+}
+
+void dropObjects(ProjectDatabase &db)
+{
+    for (const QString &name : triggerNames())
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(TableName));
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(SourceTable));
+}
+
+struct Chunk {
+    qint64 lastRef = 0;
+    qint64 cards = 0;
+};
+
+// The next ProgressStep cards after a reference.
+Chunk nextChunk(ProjectDatabase &db, qint64 after)
+{
+    const auto row = db.first(QStringLiteral("SELECT max(Kiv_Ref), count(*) FROM (SELECT Kiv_Ref FROM tblKivCards"
+                                             " WHERE Kiv_Ref > ? ORDER BY Kiv_Ref LIMIT ?)"),
+                              {after, ProgressStep});
+    return row ? Chunk{row->value(0).toLongLong(), row->value(1).toLongLong()} : Chunk{};
+}
+
+void build(ProjectDatabase &db, IndexProgress *progress, IndexBuild &result)
+{
+    dropObjects(db);
+    // detail=none keeps only which cards hold each trigram: a term is looked
+    // up as the AND of its trigrams, and the exact test does the rest.
+    db.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Alltext, content='%2', content_rowid='Kiv_Ref',"
+                           " tokenize='trigram', detail='none')")
+                .arg(TableName, FinditView));
+    db.exec(QStringLiteral("CREATE TABLE %1 (Source_Id INTEGER PRIMARY KEY, View_Sql TEXT)").arg(SourceTable));
+    db.exec(QStringLiteral("INSERT INTO %1 (Source_Id, View_Sql) VALUES (1, ?)").arg(SourceTable),
+            {finditDefinition(db)});
+
+    const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toLongLong();
+    if (progress)
+        progress->started(total);
+    qint64 done = 0;
+    qint64 after = 0;
+    while (done < total) {
+        const Chunk chunk = nextChunk(db, after);
+        if (chunk.cards == 0)
+            break;
+        db.exec(QStringLiteral("INSERT INTO %1 (rowid, Alltext) SELECT Kiv_Ref, Alltext FROM qryFindit"
+                               " WHERE Kiv_Ref > ? AND Kiv_Ref <= ?")
+                    .arg(TableName),
+                {after, chunk.lastRef});
+        done += chunk.cards;
+        after = chunk.lastRef;
+        if (progress)
+            progress->advanced(done);
+    }
+    // One merged index answers lookups fastest.
+    db.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('optimize')").arg(TableName));
+    for (const TriggerText &trigger : triggers())
+        db.exec(trigger.sql);
+    result.cards = done;
+}
+
+// The distinct three-character pieces of a term, each as an FTS5 string.
+QStringList trigramStrings(const QString &term)
+{
+    const QList<uint> characters = term.toUcs4();
+    QStringList pieces;
+    QSet<QString> seen;
+    for (qsizetype i = 0; i + MinimumTermLength <= characters.size(); ++i) {
+        QString piece = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData() + i),
+                                          MinimumTermLength);
+        const QString folded = piece.toLower();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        pieces << QLatin1Char('"') + piece.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    }
+    return pieces;
+}
+
+}  // namespace
+
+bool isPresent(ProjectDatabase &db)
+{
+    if (objectCount(db, QStringLiteral("table"), {TableName, SourceTable}) != 2)
+        return false;
+    if (objectCount(db, QStringLiteral("trigger"), triggerNames()) != int(triggers().size()))
+        return false;
+    const QVariant recorded =
+        db.scalar(QStringLiteral("SELECT View_Sql FROM %1 WHERE Source_Id = 1").arg(SourceTable));
+    return recorded.isValid() && recorded.toString() == finditDefinition(db);
+}
+
+IndexBuild ensure(ProjectDatabase &db, IndexProgress *progress)
+{
+    IndexBuild result;
+    db.ensureOpen();
+    if (isPresent(db)) {
+        result.outcome = IndexBuild::Outcome::Present;
+        return result;
+    }
+    if (!db.tableExists(QStringLiteral("tblKivCards")) || finditDefinition(db).isEmpty()) {
+        result.reason = QStringLiteral("The project has no tblKivCards or qryFindit to index.");
+        return result;
+    }
+    const qint64 sizeBefore = fileBytes(db);
+    try {
+        Transaction transaction(db);
+        // Another user may have built it while this one waited for the lock.
+        if (isPresent(db)) {
+            result.outcome = IndexBuild::Outcome::Present;
+            return result;
+        }
+        build(db, progress, result);
+        transaction.commit();
+    } catch (const KivError &error) {
+        if (progress)
+            progress->finished();
+        result.cards = 0;
+        result.reason = error.description();
+        return result;
+    }
+    if (progress)
+        progress->finished();
+    result.outcome = IndexBuild::Outcome::Built;
+    result.fileGrowth = fileBytes(db) - sizeBefore;
+    return result;
+}
+
+void drop(ProjectDatabase &db)
+{
+    Transaction transaction(db);
+    dropObjects(db);
+    transaction.commit();
+}
+
+qint64 sizeBytes(ProjectDatabase &db)
+{
+    try {
+        return db.scalar(QStringLiteral("SELECT coalesce(sum(pgsize), 0) FROM dbstat"
+                                        " WHERE name = ? OR name GLOB ?"),
+                         {TableName, TableName + QStringLiteral("_*")})
+            .toLongLong();
+    } catch (const KivError &) {
+        return 0;  // SQLite built without the dbstat table
+    }
+}
+
+bool canNarrow(const QString &term)
+{
+    return term.toUcs4().size() >= MinimumTermLength;
+}
+
+std::optional<IndexCondition> candidates(ProjectDatabase &db, const QString &refColumn,
+                                         const QList<QStringList> &groups)
+{
+    if (groups.isEmpty())
+        return std::nullopt;
+    QStringList alternatives;
+    for (const QStringList &group : groups) {
+        QStringList pieces;
+        for (const QString &term : group)
+            if (canNarrow(term))
+                pieces << trigramStrings(term);
+        if (pieces.isEmpty())
+            return std::nullopt;
+        alternatives << QLatin1Char('(') + pieces.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    }
+    if (!isPresent(db))
+        return std::nullopt;
+    return IndexCondition{
+        QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH ?)").arg(refColumn, TableName),
+        alternatives.join(QStringLiteral(" OR "))};
+}
+
+}  // namespace FullTextIndex

@@ -1,0 +1,112 @@
+#include "store/projectfiles.h"
+
+#include "common/kiverror.h"
+#include "store/projectdatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <filesystem>
+#include <system_error>
+
+QString ProjectFiles::withDefaultExtension(const QString &name)
+{
+    if (name.isEmpty() || !QFileInfo(name).suffix().isEmpty())
+        return name;
+    return name + Extension;
+}
+
+bool ProjectFiles::isSameFile(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    const QFileInfo first(a), second(b);
+    if (!first.exists() || !second.exists())
+        return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+    return first.canonicalFilePath() == second.canonicalFilePath();
+}
+
+qint64 ProjectFiles::fileSize(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile())
+        throw KivError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path),
+                       QStringLiteral("KivCards"));
+    return info.size();
+}
+
+bool ProjectFiles::replaceWith(const QString &source, const QString &target)
+{
+    // rename() replaces the target in one step (MoveFileEx with
+    // MOVEFILE_REPLACE_EXISTING on Windows): at every moment the target name
+    // holds either the old file or the complete new one.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(source.toStdU16String()),
+                            std::filesystem::path(target.toStdU16String()), error);
+    return !error;
+}
+
+QString ProjectFiles::writeSnapshotBeside(const QString &target)
+{
+    const QString partial = target + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(12)
+                          + QStringLiteral(".partial");
+    try {
+        m_db.exec(QStringLiteral("VACUUM INTO ?"), {partial});
+    } catch (const KivError &) {
+        QFile::remove(partial);
+        throw;
+    }
+    return partial;
+}
+
+namespace {
+
+QString copyFailure(const QString &target, const QString &why)
+{
+    return QStringLiteral("The copy %1 could not be written (%2); the open project is unchanged.").arg(target, why);
+}
+
+}  // namespace
+
+void ProjectFiles::copyTo(const QString &target)
+{
+    fileSize(m_db.path());
+    if (QFileInfo(target).isDir())
+        throw KivError(PathAccessError, copyFailure(target, QStringLiteral("it is a folder")), QStringLiteral("KivCards"));
+    QString partial;
+    try {
+        partial = writeSnapshotBeside(target);
+    } catch (const KivError &error) {
+        if (error.number() == ErrorNumber::RecordLocked)
+            throw;
+        throw KivError(PathAccessError, copyFailure(target, error.description()), QStringLiteral("KivCards"));
+    }
+    if (!replaceWith(partial, target)) {
+        QFile::remove(partial);
+        throw KivError(PathAccessError, copyFailure(target, QStringLiteral("it cannot be replaced")),
+                       QStringLiteral("KivCards"));
+    }
+}
+
+CompactOutcome ProjectFiles::compact(int busyTimeoutMs)
+{
+    CompactOutcome outcome;
+    const QString path = m_db.path();
+    outcome.sizeBefore = fileSize(path);
+    try {
+        // A fresh connection does the work and is released again.
+        m_db.replace();
+        m_db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs));
+        m_db.exec(QStringLiteral("VACUUM"));
+        outcome.status = CompactOutcome::Status::Compacted;
+    } catch (const KivError &error) {
+        outcome.status = error.number() == ErrorNumber::RecordLocked ? CompactOutcome::Status::InUse
+                                                                     : CompactOutcome::Status::Failed;
+        outcome.problem = error.description();
+    }
+    m_db.replace();
+    outcome.sizeAfter = QFileInfo(path).size();
+    return outcome;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+class ProjectDatabase;
+
+// How a compaction ended.
+struct CompactOutcome {
+    enum class Status {
+        Compacted,  // the file was rewritten; sizeAfter is its new size
+        InUse,      // another user held the file: nothing was changed
+        Failed,     // the compaction could not finish: nothing was changed
+    };
+    Status status = Status::Failed;
+    qint64 sizeBefore = 0;
+    qint64 sizeAfter = 0;
+    QString problem;  // the database's own words when it did not compact
+};
+
+// Copying and compacting whole project files without ever losing one.
+//
+// A copy is a consistent snapshot of the open project (VACUUM INTO, so other
+// users may go on writing while it is taken) written under a private name
+// beside its target and renamed into place only when complete: a copy that
+// fails leaves the target as it was and nothing half-written behind.
+//
+// Compaction rewrites the project in place (VACUUM) inside one transaction of
+// the rollback journal: the project file is never deleted or replaced, other
+// users' connections stay valid, and a compaction that cannot finish (the
+// file in use, a read-only folder, a full disk) leaves it exactly as it was.
+class ProjectFiles {
+public:
+    explicit ProjectFiles(ProjectDatabase &db) : m_db(db) {}
+
+    static inline const QString Extension = QStringLiteral(".mdb");
+    // A copy that cannot be written.
+    static constexpr qint32 PathAccessError = 75;
+
+    // Writes a snapshot of the project the connection points at to target,
+    // replacing a file of that name. Throws KivError (53 when the project is
+    // missing, 75 when the copy cannot be written); the target is then
+    // untouched.
+    void copyTo(const QString &target);
+
+    // Writes a snapshot to a new private name in target's folder and returns
+    // that name; the caller renames it into place. Throws KivError and leaves
+    // nothing behind when the snapshot cannot be written.
+    QString writeSnapshotBeside(const QString &target);
+
+    // Compacts the project in place on a fresh connection that waits at most
+    // busyTimeoutMs for another user's lock; the shared connection is
+    // released before and after, so the next operation connects anew. Never
+    // throws for the compaction itself; a missing project is error 53.
+    CompactOutcome compact(int busyTimeoutMs);
+
+    // The name a save dialog returns, with ".mdb" added when it has no
+    // extension at all (the dialog's default extension).
+    static QString withDefaultExtension(const QString &name);
+    // Whether two names are the same file: the same text, or (for an
+    // existing file) the same file under another spelling.
+    static bool isSameFile(const QString &a, const QString &b);
+    // The size of a file in bytes; error 53 when it does not exist.
+    static qint64 fileSize(const QString &path);
+    // Moves a finished file onto target in one step, replacing what was
+    // there. False when the move failed (source is then left in place).
+    static bool replaceWith(const QString &source, const QString &target);
+
+private:
+    ProjectDatabase &m_db;
+};

@@ -1,0 +1,325 @@
+// Re-analysis without a window: tblFlip rebuilt in one statement pair, the
+// board regrouped by the real refresh, and every refusal and error box.
+#include "board/boardrefresh.h"
+#include "board/reanalyse.h"
+#include "store/orgsettings.h"
+#include "store/projectdatabase.h"
+#include "support/testproject.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace {
+
+const QDate Displayed(2008, 3, 2);
+const QString Day = QStringLiteral("2008-03-02");
+
+// A project as the board load leaves it (dates in use, date only, a board of
+// boardPanels panels, at most 32), regrouped through the real board refresh.
+class Flip {
+public:
+    explicit Flip(int boardPanels = 8) : panels(boardPanels)
+    {
+        OrgSettingsStore::loadInto(project.db(), state());
+        state().panelsMax = 32;
+        state().slotSpacing = 350;
+        state().useDate = true;
+        state().dateView = DateView::Equal;
+        state().flipPaused = true;  // the pause has its own test
+    }
+
+    ProgramState &state() { return project.state(); }
+    qint64 add(int panel, const QVariant &kiv5, const QVariantMap &more = {})
+    {
+        QVariantMap columns{{"Kiv_Start", Day}, {"Kiv_End", Day}, {"Owning_Panel", panel}, {"Kiv5", kiv5}};
+        for (auto it = more.cbegin(); it != more.cend(); ++it)
+            columns.insert(it.key(), it.value());
+        return project.addCard(columns);
+    }
+
+    ReanalyseBoard::Result run(const QString &field)
+    {
+        state().flipField = field;
+        ReanalyseBoard::Hooks hooks;
+        hooks.refreshBoard = [this] {
+            refreshedInFlipMode << state().flipMode;
+            board = BoardRefresher(project.context()).refresh(Displayed, panels, 30).contents;
+            return true;
+        };
+        hooks.panelCount = [this] { return panels; };
+        hooks.setHeading = [this](int panel, const QString &heading) { headings.insert(panel, heading); };
+        hooks.resumeRefresh = [this] { ++resumed; };
+        return ReanalyseBoard(project.context(), hooks).run();
+    }
+
+    QList<QPair<QVariant, int>> flipRows()
+    {
+        QList<QPair<QVariant, int>> rows;
+        QSqlQuery query = project.db().exec(QStringLiteral("SELECT flipfield, rank FROM tblFlip ORDER BY rank"));
+        while (query.next())
+            rows.append({query.value(0), query.value(1).toInt()});
+        return rows;
+    }
+
+    int panelOf(qint64 ref) const
+    {
+        for (const PlacedCard &card : board.cards)
+            if (card.ref == ref)
+                return card.panel;
+        return 0;
+    }
+
+    TestProject project;
+    int panels;
+    BoardContents board;
+    QMap<int, QString> headings;
+    QList<bool> refreshedInFlipMode;
+    int resumed = 0;
+};
+
+}  // namespace
+
+class TestReanalyse : public QObject {
+    Q_OBJECT
+
+private slots:
+    void threeValuesGiveThreePanels();
+    void ignorePanel1LeavesPanel1Out();
+    void fieldList();
+    void onlyCardColumnsAreAccepted_data();
+    void onlyCardColumnsAreAccepted();
+    void panelsMaxBoundary_data();
+    void panelsMaxBoundary();
+    void nullValueEndsOnTheNormalBoard();
+    void moreValuesThanBoardPanels();
+    void anotherUsersLockIsAnError();
+    void onlyTheFirstReanalysisWaits();
+};
+
+void TestReanalyse::threeValuesGiveThreePanels()
+{
+    Flip flip;
+    const qint64 leeds = flip.add(1, QStringLiteral("Leeds"));
+    const qint64 bath = flip.add(4, QStringLiteral("Bath"));
+    const qint64 york = flip.add(2, QStringLiteral("York"));
+    const qint64 bath2 = flip.add(7, QStringLiteral("Bath"));
+    // A removed card's value never counts, whatever its date.
+    flip.add(3, QStringLiteral("Zurich"), {{"Removed", 1}, {"Kiv_Start", "2001-01-01"}});
+    // Quotes, percent signs and non-ASCII are values like any other.
+    const qint64 odd = flip.add(5, QStringLiteral("O'Brien 50% Ærø"));
+
+    QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
+    QVERIFY(flip.state().flipMode);
+    QCOMPARE(flip.state().flipField, QStringLiteral("Kiv5"));
+    const QList<QPair<QVariant, int>> rows = flip.flipRows();
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(0), qMakePair(QVariant(QStringLiteral("Bath")), 1));
+    QCOMPARE(rows.at(1), qMakePair(QVariant(QStringLiteral("Leeds")), 2));
+    QCOMPARE(rows.at(2), qMakePair(QVariant(QStringLiteral("O'Brien 50% Ærø")), 3));
+    QCOMPARE(rows.at(3), qMakePair(QVariant(QStringLiteral("York")), 4));
+
+    QCOMPARE(flip.headings, (QMap<int, QString>{{1, "Bath"}, {2, "Leeds"}, {3, "O'Brien 50% Ærø"}, {4, "York"}}));
+    QCOMPARE(flip.refreshedInFlipMode, QList<bool>{true});
+    QCOMPARE(flip.resumed, 1);
+    QCOMPARE(flip.board.cards.size(), 5);
+    QCOMPARE(flip.panelOf(bath), 1);
+    QCOMPARE(flip.panelOf(bath2), 1);
+    QCOMPARE(flip.panelOf(leeds), 2);
+    QCOMPARE(flip.panelOf(odd), 3);
+    QCOMPARE(flip.panelOf(york), 4);
+    QVERIFY(flip.project.dialogs.messages.isEmpty());
+
+    // The cards themselves are not touched.
+    QCOMPARE(flip.project.db().scalar(QStringLiteral("SELECT Owning_Panel FROM tblKivCards WHERE Kiv_Ref = ?"), {york}).toInt(), 2);
+}
+
+void TestReanalyse::ignorePanel1LeavesPanel1Out()
+{
+    Flip flip;
+    flip.add(1, QStringLiteral("Apple"));
+    const qint64 pear = flip.add(2, QStringLiteral("Pear"));
+    const qint64 plum = flip.add(3, QStringLiteral("Plum"));
+    flip.state().ignorePanel1 = true;
+
+    QCOMPARE(flip.run(QStringLiteral("kiv5")), ReanalyseBoard::Result::Regrouped);
+    QCOMPARE(flip.flipRows().size(), 2);
+    QCOMPARE(flip.headings, (QMap<int, QString>{{1, "Pear"}, {2, "Plum"}}));
+    QCOMPARE(flip.board.cards.size(), 2);
+    QCOMPARE(flip.panelOf(pear), 1);
+    QCOMPARE(flip.panelOf(plum), 2);
+}
+
+void TestReanalyse::fieldList()
+{
+    TestProject project;
+    project.db().exec(QStringLiteral("UPDATE tblTCA SET Display_name = 'Customer' WHERE Kiv_Cardname = 'lblKiv3'"));
+    project.db().exec(QStringLiteral("UPDATE tblTCA SET Display_name = 'Start' WHERE Kiv_Cardname = 'lblKiv_Start'"));
+    const QList<FlipFieldEntry> fields = ReanalyseBoard::fieldList(project.db());
+    // The seven fixed fields are left out; the eighteen text fields follow in order.
+    QCOMPARE(fields.size(), 18);
+    QCOMPARE(fields.first().caption, QStringLiteral("Customer"));
+    QCOMPARE(fields.first().column, QStringLiteral("Kiv3"));
+    QCOMPARE(fields.at(1).caption, QStringLiteral("Kiv4"));
+    QCOMPARE(fields.last().column, QStringLiteral("Kiv20"));
+}
+
+void TestReanalyse::onlyCardColumnsAreAccepted_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("not a column") << QStringLiteral("Colours");
+    QTest::newRow("sql in the name") << QStringLiteral("Kiv5) FROM tblKivCards; DROP TABLE tblKivCards; --");
+    QTest::newRow("empty") << QString();
+}
+
+void TestReanalyse::onlyCardColumnsAreAccepted()
+{
+    QFETCH(QString, field);
+    Flip flip;
+    flip.add(2, QStringLiteral("Bath"));
+    QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
+    flip.state().flipMode = false;
+    flip.refreshedInFlipMode.clear();
+
+    try {
+        ReanalyseBoard::regroup(flip.project.db(), field, false);
+        QFAIL("accepted a field that is not a card column");
+    } catch (const KivError &error) {
+        QCOMPARE(error.number(), ErrorNumber::ColumnMissing);
+    }
+    // Through the command: the unexpected-error box, and the normal board.
+    QCOMPARE(flip.run(field), ReanalyseBoard::Result::Failed);
+    QCOMPARE(flip.project.dialogs.last().title, QStringLiteral("Re Analyse error "));
+    QVERIFY(flip.project.dialogs.last().text.startsWith(
+        QStringLiteral("An unexpected error has occurred whilst you \r\nwere trying to Re analyse your data.\r\n"
+                       "It is possible that you have populated a field with spurios data\r\n")));
+    QVERIFY(flip.project.dialogs.last().text.endsWith(QString::number(ErrorNumber::ColumnMissing)));
+    QVERIFY(!flip.state().flipMode);
+    QCOMPARE(flip.refreshedInFlipMode, QList<bool>{false});
+    // Nothing was written: the last re-analysis's rows stay.
+    QCOMPARE(flip.flipRows().size(), 1);
+    QVERIFY(flip.project.db().tableExists(QStringLiteral("tblKivCards")));
+}
+
+void TestReanalyse::panelsMaxBoundary_data()
+{
+    QTest::addColumn<int>("values");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("exactly panelsMax") << 20 << true;
+    QTest::newRow("one more") << 21 << false;
+}
+
+void TestReanalyse::panelsMaxBoundary()
+{
+    QFETCH(int, values);
+    QFETCH(bool, accepted);
+    Flip flip(20);
+    flip.state().panelsMax = 20;
+    Transaction transaction(flip.project.db());
+    for (int i = 0; i < values; ++i)
+        flip.add(2, QStringLiteral("Value %1").arg(i, 2, 10, QLatin1Char('0')), {{"Kiv4", "same"}});
+    transaction.commit();
+
+    const ReanalyseBoard::Result result = flip.run(QStringLiteral("Kiv5"));
+    if (accepted) {
+        QCOMPARE(result, ReanalyseBoard::Result::Regrouped);
+        QVERIFY(flip.state().flipMode);
+        QCOMPARE(flip.headings.size(), 20);
+        QCOMPARE(flip.headings.value(20), QStringLiteral("Value 19"));
+        QVERIFY(flip.project.dialogs.messages.isEmpty());
+        return;
+    }
+    QCOMPARE(result, ReanalyseBoard::Result::TooManyPanels);
+    QCOMPARE(flip.project.dialogs.messages.size(), 1);
+    QCOMPARE(flip.project.dialogs.last().title, QStringLiteral("Re analyse data - Flip max"));
+    QCOMPARE(flip.project.dialogs.last().text,
+             QStringLiteral("Sorry the field you are trying to analyse on\r\nwill result in 21 Panels. The maximum "
+                            "allowed is 20\r\nYou could try analysing by another field."));
+    // Off again, the board as it was: another field can be chosen at once.
+    QVERIFY(!flip.state().flipMode);
+    QVERIFY(flip.refreshedInFlipMode.isEmpty());
+    QVERIFY(flip.headings.isEmpty());
+    QCOMPARE(flip.run(QStringLiteral("Kiv4")), ReanalyseBoard::Result::Regrouped);
+    QCOMPARE(flip.headings, (QMap<int, QString>{{1, "same"}}));
+}
+
+void TestReanalyse::nullValueEndsOnTheNormalBoard()
+{
+    Flip flip;
+    const qint64 filled = flip.add(3, QStringLiteral("Bath"));
+    flip.add(4, QVariant());  // Kiv5 empty on this card
+
+    QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Failed);
+    QCOMPARE(flip.project.dialogs.messages.size(), 1);
+    QCOMPARE(flip.project.dialogs.last().title, QStringLiteral("Re Analyse error use of a null"));
+    QCOMPARE(flip.project.dialogs.last().text,
+             QStringLiteral("An error occurred because you tried to \r\nRe analyse your data by a field which "
+                            "contained Null values\r\nRe Open your project before trying again!"));
+    QVERIFY(!flip.state().flipMode);
+    // The normal board: every card in its own panel, the headings untouched.
+    QCOMPARE(flip.refreshedInFlipMode, QList<bool>{false});
+    QCOMPARE(flip.resumed, 1);
+    QCOMPARE(flip.panelOf(filled), 3);
+    QCOMPARE(flip.board.cards.size(), 2);
+    QVERIFY(flip.headings.isEmpty());
+}
+
+void TestReanalyse::moreValuesThanBoardPanels()
+{
+    Flip flip(2);
+    for (const char *value : {"a", "b", "c"})
+        flip.add(2, QString::fromLatin1(value));
+    QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Failed);
+    QCOMPARE(flip.project.dialogs.last().title, QStringLiteral("Re Analyse error "));
+    QCOMPARE(flip.project.dialogs.last().text,
+             QStringLiteral("It is possible there are not enough panels for this operation,\r\n"
+                            "Try increasing the number of panels\r\nPanel 3 is not on the board 340"));
+    QVERIFY(!flip.state().flipMode);
+    QCOMPARE(flip.refreshedInFlipMode, QList<bool>{false});
+}
+
+void TestReanalyse::anotherUsersLockIsAnError()
+{
+    Flip flip;
+    flip.add(2, QStringLiteral("Bath"));
+    QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
+    flip.state().flipMode = false;
+
+    flip.add(2, QStringLiteral("Wells"));
+    // Another user is writing to the project.
+    ProjectDatabase other(flip.project.path());
+    Transaction theirs(other);
+    other.exec(QStringLiteral("UPDATE tblKivCards SET Kiv3 = 'theirs'"));
+    QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Failed);
+    QCOMPARE(flip.project.dialogs.last().title, QStringLiteral("Re Analyse error "));
+    QVERIFY(flip.project.dialogs.last().text.endsWith(QString::number(ErrorNumber::RecordLocked)));
+    QVERIFY(!flip.state().flipMode);
+    theirs.commit();
+    // Their change stands; tblFlip kept its last rows.
+    QCOMPARE(flip.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE Kiv3 = 'theirs'")).toInt(), 2);
+    QCOMPARE(flip.flipRows().size(), 1);
+}
+
+void TestReanalyse::onlyTheFirstReanalysisWaits()
+{
+    Flip flip;
+    flip.add(2, QStringLiteral("Bath"));
+    flip.state().flipPaused = false;
+    // Events run during the wait.
+    bool timerFired = false;
+    QTimer::singleShot(100, [&] { timerFired = true; });
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
+    QVERIFY(clock.elapsed() >= ReanalyseBoard::FirstPauseMs);
+    QVERIFY(timerFired);
+    QVERIFY(flip.state().flipPaused);
+
+    flip.state().flipMode = false;
+    clock.restart();
+    QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
+    QVERIFY(clock.elapsed() < ReanalyseBoard::FirstPauseMs);
+}
+
+QTEST_MAIN(TestReanalyse)
+#include "tst_reanalyse.moc"

@@ -1,0 +1,454 @@
+// The project file commands on the real main window: Open's checks, the
+// recently-used entries, New, Save As and Compact, on real project files,
+// with another user's connection where it matters.
+#include "mainwindow/mainwindow.h"
+
+#include "mainwindow/boardwindow.h"
+#include "mainwindow/projectfilecommands.h"
+#include "store/orgsettings.h"
+#include "store/projectdatabase.h"
+#include "store/schema.h"
+#include "store/userview.h"
+#include "support/testproject.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }
+
+// A started main window on a project with two cards; the project is the
+// most recent one.
+struct Harness {
+    TestProject project;
+    std::unique_ptr<MainWindow> window;
+
+    Harness()
+    {
+        project.addCard({{"Owning_Panel", 2}, {"Kiv3", "Smith"}});
+        project.addCard({{"Owning_Panel", 3}, {"Kiv3", "Jones"}});
+        project.db().exec(QStringLiteral("UPDATE tblPanel SET Display_name = 'Vans' WHERE Panel = 1"));
+        project.state().projectPath.clear();
+        project.settings().setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
+        project.settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
+        project.settings().setProgram(QStringLiteral("A"), project.path());
+        project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
+        window = std::make_unique<MainWindow>(project.context(), MainWindowOptions{testerSignsOn, {}});
+        window->start(QString());
+        dialogs().clear();
+    }
+
+    ScriptedDialogs &dialogs() { return project.dialogs; }
+    ProgramState &state() { return project.state(); }
+    void trigger(const char *name) { window->action(QString::fromLatin1(name))->trigger(); }
+    QString recent(const char *key) { return project.settings().program(QString::fromLatin1(key)); }
+    // A further project file in the harness's folder.
+    QString newProject(const QString &name)
+    {
+        const QString path = project.filePath(name);
+        Schema::createProject(path, QStringLiteral("tester"));
+        return path;
+    }
+};
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+int cardCount(const QString &path)
+{
+    ProjectDatabase db(path);
+    return db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt();
+}
+
+QString panelName(const QString &path, int panel)
+{
+    ProjectDatabase db(path);
+    return db.scalar(QStringLiteral("SELECT Display_name FROM tblPanel WHERE Panel = ?"), {panel}).toString();
+}
+
+QString integrity(const QString &path)
+{
+    ProjectDatabase db(path);
+    return db.scalar(QStringLiteral("PRAGMA integrity_check")).toString();
+}
+
+}  // namespace
+
+class TestProjectFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void openChecksTheExtension_data();
+    void openChecksTheExtension();
+    void sameProjectOpenedTwiceFillsAandB();
+    void recentEntryMovesToTheTop();
+    void missingRecentEntryOffersTheOpenDialog();
+    void commandsFromMenuAndToolbar_data();
+    void commandsFromMenuAndToolbar();
+    void saveAsRefusesTheOpenProject_data();
+    void saveAsRefusesTheOpenProject();
+    void saveAsThenCancelledOpenStaysOnTheCopy();
+    void saveAsThatCannotWriteLeavesEverything();
+    void newProject_data();
+    void newProject();
+    void newProjectCancelled();
+    void compactKeepsThePathAndReportsBothSizes();
+    void compactThatCannotFinishLeavesTheProject_data();
+    void compactThatCannotFinishLeavesTheProject();
+};
+
+void TestProjectFiles::openChecksTheExtension_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("text file") << QStringLiteral("notes.txt");
+    QTest::newRow("upper-case extension") << QStringLiteral("Works.MDB");
+}
+
+void TestProjectFiles::openChecksTheExtension()
+{
+    QFETCH(QString, name);
+    Harness harness;
+    harness.dialogs().files.push_back(harness.project.filePath(name));
+    harness.trigger("mnuOpen");
+    QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("Sorry No Can Do!")});
+    QCOMPARE(harness.dialogs().last().text, QStringLiteral("You are trying to Open an incorrect file format"));
+    QCOMPARE(harness.state().projectPath, harness.project.path());
+    QCOMPARE(harness.recent("B"), QString());
+    QVERIFY(harness.window->board().isLoaded());
+}
+
+void TestProjectFiles::sameProjectOpenedTwiceFillsAandB()
+{
+    Harness harness;
+    harness.dialogs().files.push_back(harness.project.path());
+    harness.trigger("mnuOpen");
+    QCOMPARE(harness.recent("A"), harness.project.path());
+    QCOMPARE(harness.recent("B"), harness.project.path());
+    QCOMPARE(harness.window->action(QStringLiteral("mnuFileMRU1"))->text(), QStringLiteral("&2 ") + harness.project.path());
+    QVERIFY(harness.window->board().isLoaded());
+}
+
+void TestProjectFiles::recentEntryMovesToTheTop()
+{
+    Harness harness;
+    const QString b = harness.newProject(QStringLiteral("B.mdb"));
+    const QString c = harness.newProject(QStringLiteral("C.mdb"));
+    const QString d = harness.newProject(QStringLiteral("D.mdb"));
+    const QString a = harness.project.path();
+    harness.project.settings().setProgram(QStringLiteral("B"), b);
+    harness.project.settings().setProgram(QStringLiteral("C"), c);
+    harness.project.settings().setProgram(QStringLiteral("D"), d);
+    Mru::readInto(harness.project.settings(), harness.state());
+    harness.window->loadMruMenu();
+    harness.state().flipMode = true;
+    harness.state().flipPaused = true;
+
+    harness.trigger("mnuFileMRU2");
+
+    QCOMPARE(harness.state().projectPath, c);
+    QCOMPARE((QStringList{harness.recent("A"), harness.recent("B"), harness.recent("C"), harness.recent("D")}),
+             (QStringList{c, a, b, d}));
+    QCOMPARE(harness.window->action(QStringLiteral("mnuFileMRU0"))->text(), QStringLiteral("&1 ") + c);
+    QVERIFY(harness.window->board().isLoaded());
+    QCOMPARE(harness.project.db().path(), c);
+    // A reopened project starts afresh: no re-analysis, and the next one pauses again.
+    QVERIFY(!harness.state().flipMode);
+    QVERIFY(!harness.state().flipPaused);
+    QVERIFY2(harness.dialogs().messages.isEmpty(), qPrintable(harness.dialogs().titles().join(',')));
+}
+
+void TestProjectFiles::missingRecentEntryOffersTheOpenDialog()
+{
+    Harness harness;
+    const QString gone = harness.project.filePath(QStringLiteral("Gone.mdb"));
+    harness.project.settings().setProgram(QStringLiteral("B"), gone);
+    harness.window->loadMruMenu();
+
+    harness.trigger("mnuFileMRU1");  // then the open dialog is cancelled
+
+    QCOMPARE(harness.dialogs().titles(), (QStringList{QStringLiteral("KivCards"), QStringLiteral("Open Project Cancelled")}));
+    QVERIFY(harness.dialogs().messages.first().text.contains(gone));
+    QVERIFY(harness.dialogs().messages.first().text.endsWith(QStringLiteral("Most Recently Used Click")));
+    QCOMPARE(harness.dialogs().fileRequests.size(), 1);
+    QCOMPARE(harness.dialogs().fileRequests.first().title, QStringLiteral("Open a Project"));
+    // The open project and the list are as they were.
+    QCOMPARE(harness.state().projectPath, harness.project.path());
+    QCOMPARE(harness.recent("A"), harness.project.path());
+    QCOMPARE(harness.recent("B"), gone);
+    QVERIFY(harness.window->board().isLoaded());
+}
+
+void TestProjectFiles::commandsFromMenuAndToolbar_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("firstTitle");
+    QTest::addColumn<bool>("fileDialog");
+    QTest::newRow("New") << QStringLiteral("mnuNew") << QStringLiteral("Create New Project") << true;
+    QTest::newRow("button 1") << QStringLiteral("tbrMainButton1") << QStringLiteral("Create New Project") << true;
+    QTest::newRow("Save As") << QStringLiteral("mnuAs") << QStringLiteral("Save This Project As?") << true;
+    QTest::newRow("button 3") << QStringLiteral("tbrMainButton3") << QStringLiteral("Save This Project As?") << true;
+    QTest::newRow("Compact") << QStringLiteral("mnuCompact") << QStringLiteral(" Compact the Database") << false;
+    QTest::newRow("button 9") << QStringLiteral("tbrMainButton9") << QStringLiteral(" Compact the Database") << false;
+}
+
+void TestProjectFiles::commandsFromMenuAndToolbar()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, firstTitle);
+    QFETCH(bool, fileDialog);
+    Harness harness;
+    QAction *action = harness.window->action(item);
+    QVERIFY(action);
+    QVERIFY(action->isEnabled());
+    harness.dialogs().answers.push_back(DialogAnswer::Cancel);
+    action->trigger();
+    if (fileDialog) {
+        QCOMPARE(harness.dialogs().fileRequests.size(), 1);
+        QCOMPARE(harness.dialogs().fileRequests.first().title, firstTitle);
+        QCOMPARE(harness.dialogs().fileRequests.first().directory, harness.project.path());
+        if (firstTitle == QStringLiteral("Save This Project As?"))
+            QCOMPARE(harness.dialogs().fileRequests.first().filter, QStringLiteral("mdb Files (*.mdb) |*.mdb"));
+    } else {
+        QCOMPARE(harness.dialogs().messages.size(), 1);
+        QCOMPARE(harness.dialogs().messages.first().title, harness.window->windowTitle() + firstTitle);
+        QCOMPARE(harness.dialogs().messages.first().buttons, MessageButtons::OkCancel);
+        QVERIFY(harness.dialogs().fileRequests.isEmpty());
+    }
+    QCOMPARE(harness.state().projectPath, harness.project.path());
+}
+
+void TestProjectFiles::saveAsRefusesTheOpenProject_data()
+{
+    QTest::addColumn<bool>("otherSpelling");
+    QTest::newRow("the same name") << false;
+    QTest::newRow("the same file under another spelling") << true;
+}
+
+void TestProjectFiles::saveAsRefusesTheOpenProject()
+{
+    QFETCH(bool, otherSpelling);
+    Harness harness;
+    const QByteArray before = fileBytes(harness.project.path());
+    harness.dialogs().files.push_back(otherSpelling ? harness.project.folder() + QStringLiteral("/./Works.mdb")
+                                                    : harness.project.path());
+    QVERIFY(!harness.window->projectFiles().saveAs());
+    QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("Sorry No Can Do!")});
+    QCOMPARE(harness.dialogs().last().text, QStringLiteral("You are trying to overwrite the open project"));
+    QCOMPARE(harness.dialogs().fileRequests.size(), 1);
+    QCOMPARE(harness.state().projectPath, harness.project.path());
+    QCOMPARE(fileBytes(harness.project.path()), before);
+}
+
+void TestProjectFiles::saveAsThenCancelledOpenStaysOnTheCopy()
+{
+    Harness harness;
+    const QString copy = harness.project.filePath(QStringLiteral("Copy"));  // ".mdb" is added
+    // Another user is part-way through adding a card: the copy holds only
+    // what is committed.
+    ProjectDatabase other(harness.project.path());
+    Transaction theirs(other);
+    other.exec(QStringLiteral("INSERT INTO tblKivCards (Owning_Panel, Kiv3) VALUES (4, 'uncommitted')"));
+
+    harness.dialogs().files = {copy, std::nullopt};
+    harness.trigger("mnuAs");
+
+    QCOMPARE(harness.dialogs().titles(), (QStringList{QString(), QStringLiteral("Open Project Cancelled")}));
+    QCOMPARE(harness.dialogs().messages.first().text,
+             QStringLiteral("The Project has been Saved as: \r\n") + copy + QStringLiteral(".mdb\r\n and can now be opened"));
+    QCOMPARE(harness.dialogs().fileRequests.size(), 2);
+    QCOMPARE(harness.dialogs().fileRequests.at(1).title, QStringLiteral("Open a Project"));
+    QCOMPARE(harness.dialogs().fileRequests.at(1).directory, copy + QStringLiteral(".mdb"));
+    QCOMPARE(harness.state().projectPath, copy + QStringLiteral(".mdb"));
+    QVERIFY(harness.window->board().isLoaded());
+    theirs.commit();
+    QCOMPARE(cardCount(copy + QStringLiteral(".mdb")), 2);
+    QCOMPARE(cardCount(harness.project.path()), 3);
+    QCOMPARE(integrity(copy + QStringLiteral(".mdb")), QStringLiteral("ok"));
+    QVERIFY(QDir(harness.project.folder()).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty());
+}
+
+void TestProjectFiles::saveAsThatCannotWriteLeavesEverything()
+{
+    Harness harness;
+    const QString target = harness.project.filePath(QStringLiteral("Copy.mdb"));
+    // A folder stands where the copy would go.
+    QVERIFY(QDir().mkpath(target));
+    harness.dialogs().files.push_back(target);
+    QVERIFY(!harness.window->projectFiles().saveAs());
+    QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("KivCards")});
+    QVERIFY(harness.dialogs().last().text.contains(QStringLiteral("the open project is unchanged")));
+    QVERIFY(harness.dialogs().last().text.endsWith(QStringLiteral("Error found during module Save The Project")));
+    QCOMPARE(harness.dialogs().fileRequests.size(), 1);
+    QCOMPARE(harness.state().projectPath, harness.project.path());
+    QVERIFY(QFileInfo(target).isDir());
+    QCOMPARE(cardCount(harness.project.path()), 2);
+
+    // A folder that does not exist: nothing half-written is left behind.
+    harness.dialogs().clear();
+    harness.dialogs().files.push_back(harness.project.filePath(QStringLiteral("missing/Copy.mdb")));
+    QVERIFY(!harness.window->projectFiles().saveAs());
+    QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("KivCards")});
+    QCOMPARE(harness.state().projectPath, harness.project.path());
+    QVERIFY(QDir(harness.project.folder()).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty());
+}
+
+void TestProjectFiles::newProject_data()
+{
+    QTest::addColumn<bool>("clearCards");
+    QTest::addColumn<bool>("keepSettings");
+    QTest::newRow("Yes then No: no cards, default settings") << true << false;
+    QTest::newRow("No then Yes: every card and setting") << false << true;
+}
+
+void TestProjectFiles::newProject()
+{
+    QFETCH(bool, clearCards);
+    QFETCH(bool, keepSettings);
+    Harness harness;
+    const QString old = harness.project.path();
+    const QString created = harness.project.filePath(QStringLiteral("Second.mdb"));
+    harness.dialogs().files.push_back(created);
+    auto &answers = harness.dialogs().answers;
+    answers.push_back(DialogAnswer::Ok);  // All done, the project will now load!
+    answers.push_back(clearCards ? DialogAnswer::Yes : DialogAnswer::No);
+    if (clearCards)
+        answers.push_back(DialogAnswer::Ok);  // All KivCards deleted!
+    answers.push_back(keepSettings ? DialogAnswer::Yes : DialogAnswer::No);
+
+    harness.trigger("mnuNew");
+
+    const QString caption = harness.window->windowTitle();
+    QStringList titles{QString(), caption};
+    if (clearCards)
+        titles << QString();
+    titles << caption;
+    if (!keepSettings)
+        titles << QStringLiteral("Restore System Defaults");
+    titles << QString();
+    QCOMPARE(harness.dialogs().titles(), titles);
+    const QList<RecordedMessage> &messages = harness.dialogs().messages;
+    QCOMPARE(messages.at(0).text, QStringLiteral("All done, the project will now load!"));
+    QCOMPARE(messages.at(1).text, QStringLiteral("Do you want to clear down the existing KivCards?"));
+    QCOMPARE(messages.at(1).buttons, MessageButtons::YesNo);
+    QCOMPARE(messages.at(1).icon, MessageIcon::Question);
+    if (clearCards)
+        QCOMPARE(messages.at(2).text, QStringLiteral("All KivCards deleted!"));
+    QCOMPARE(messages.at(clearCards ? 3 : 2).text,
+             QStringLiteral("Keep Existing Settings click [Yes], Restore Default Settings click [No]"));
+    QCOMPARE(messages.last().text, QStringLiteral("A new Project ") + created
+                                       + (keepSettings ? QStringLiteral("\r\nhas been created with Existing Settings")
+                                                       : QStringLiteral("\r\nhas been created with Defaults Restored")));
+
+    QCOMPARE(harness.state().projectPath, created);
+    QCOMPARE(harness.recent("A"), created);
+    QCOMPARE(harness.recent("B"), old);
+    QVERIFY(harness.window->board().isLoaded());
+    QCOMPARE(cardCount(created), clearCards ? 0 : 2);
+    QCOMPARE(panelName(created, 1), keepSettings ? QStringLiteral("Vans") : QStringLiteral("Panel 1"));
+    QCOMPARE(harness.window->board().layout().headings.value(0), keepSettings ? QStringLiteral("Vans") : QStringLiteral("Panel 1"));
+    // The old project is as it was.
+    QCOMPARE(cardCount(old), 2);
+    QCOMPARE(panelName(old, 1), QStringLiteral("Vans"));
+}
+
+void TestProjectFiles::newProjectCancelled()
+{
+    Harness harness;
+    harness.trigger("tbrMainButton1");
+    QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("Abandon Create New Project")});
+    QCOMPARE(harness.dialogs().last().text, QStringLiteral("You have chosen to abandon Create New project"));
+    QCOMPARE(harness.state().projectPath, harness.project.path());
+}
+
+void TestProjectFiles::compactKeepsThePathAndReportsBothSizes()
+{
+    Harness harness;
+    const QString path = harness.project.path();
+    {
+        // Room to reclaim: many cards added, then deleted.
+        ProjectDatabase db(path);
+        Transaction transaction(db);
+        for (int i = 0; i < 2000; ++i)
+            db.exec(QStringLiteral("INSERT INTO tblKivCards (Owning_Panel, Kiv_memo) VALUES (9, ?)"),
+                    {QString(400, QLatin1Char('x'))});
+        db.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Owning_Panel = 9"));
+        transaction.commit();
+    }
+    const qint64 before = QFileInfo(path).size();
+    // OK to the question; the Save As offered first is cancelled.
+    harness.dialogs().answers.push_back(DialogAnswer::Ok);
+    harness.trigger("mnuCompact");
+
+    const qint64 after = QFileInfo(path).size();
+    QVERIFY(after < before);
+    const QList<RecordedMessage> &messages = harness.dialogs().messages;
+    QCOMPARE(harness.dialogs().titles(), (QStringList{harness.window->windowTitle() + QStringLiteral(" Compact the Database"),
+                                                      QStringLiteral("Abandon Save The Project"), QString()}));
+    QCOMPARE(messages.at(0).text,
+             QStringLiteral("Before you do this I strongly advise that you save the database.\r\n\r\n"
+                            "Please ensure that No One Else is using the database.\r\n\r\n")
+                 + QFileInfo(path).absoluteFilePath() + QStringLiteral("\r\nThe current size is: ") + QString::number(before));
+    QCOMPARE(messages.at(2).text, QStringLiteral("Database compacted as requested\r\n") + QFileInfo(path).absoluteFilePath()
+                                      + QStringLiteral("\r\nThe New size is:") + QString::number(after));
+    QCOMPARE(harness.state().projectPath, path);
+    QCOMPARE(cardCount(path), 2);
+    QCOMPARE(integrity(path), QStringLiteral("ok"));
+}
+
+void TestProjectFiles::compactThatCannotFinishLeavesTheProject_data()
+{
+    QTest::addColumn<bool>("anotherUserReading");
+    QTest::newRow("another user is reading the file") << true;
+    QTest::newRow("the journal cannot be written") << false;
+}
+
+void TestProjectFiles::compactThatCannotFinishLeavesTheProject()
+{
+    QFETCH(bool, anotherUserReading);
+    Harness harness;
+    const QString path = harness.project.path();
+    harness.project.db().close();
+    const QByteArray before = fileBytes(path);
+    const QString journal = path + QStringLiteral("-journal");
+
+    std::unique_ptr<ProjectDatabase> other;
+    if (anotherUserReading) {
+        other = std::make_unique<ProjectDatabase>(path);
+        other->exec(QStringLiteral("BEGIN"));
+        other->scalar(QStringLiteral("SELECT count(*) FROM tblKivCards"));
+    } else {
+        // A folder where the rollback journal has to go: the rewrite cannot start.
+        QVERIFY(QDir().mkpath(journal));
+    }
+    harness.dialogs().answers.push_back(DialogAnswer::Ok);
+    harness.trigger("tbrMainButton9");
+
+    const QString title = harness.window->windowTitle() + QStringLiteral(" Compact the Database");
+    QCOMPARE(harness.dialogs().titles(), (QStringList{title, QStringLiteral("Abandon Save The Project"), title}));
+    const QString said = harness.dialogs().last().text;
+    if (anotherUserReading) {
+        QVERIFY2(said.startsWith(QStringLiteral("The database was not compacted: another user is using it.")), qPrintable(said));
+        other->exec(QStringLiteral("COMMIT"));
+        other.reset();
+    } else {
+        QVERIFY2(said.startsWith(QStringLiteral("The database could not be compacted:")), qPrintable(said));
+        QVERIFY(said.endsWith(QStringLiteral("The project has not been changed and can still be used.")));
+        QVERIFY(QDir(journal).removeRecursively());
+    }
+    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(integrity(path), QStringLiteral("ok"));
+    QCOMPARE(cardCount(path), 2);
+    QCOMPARE(harness.state().projectPath, path);
+}
+
+QTEST_MAIN(TestProjectFiles)
+#include "tst_projectfiles.moc"
