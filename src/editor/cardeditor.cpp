@@ -11,6 +11,7 @@
 #include "editor/editortext.h"
 #include "editor/fieldrules.h"
 #include "editor/opendocument.h"
+#include "editor/replicatedialog.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "users/notice.h"
@@ -398,7 +399,7 @@ void CardEditor::applyLoad()
     }
 
     m_done->setEnabled(m_load.doneAllowed);
-    m_replicate->setEnabled(m_load.replicateAllowed && bool(m_hooks.replicate));
+    m_replicate->setEnabled(m_load.replicateAllowed);
     m_print->setEnabled(m_load.printAllowed && bool(m_hooks.printCard));
     m_print->setToolTip(m_load.printToolTip);
     setColour(draft.colour);
@@ -882,10 +883,17 @@ void CardEditor::printCard()
 void CardEditor::replicateCard()
 {
     ErrorReport(m_context).guard(QStringLiteral("KivTop Replicate"), [&] {
-        if (!m_load.draft.isNew() && m_hooks.replicate)
-            m_hooks.replicate();
-        else
+        if (m_load.draft.isNew()) {
             m_context.dialogs.message(QString(), SaveFirstText, MessageIcon::None, MessageButtons::Ok);
+            return;
+        }
+        // The copies are made from the card as it shows now; copies on the
+        // board's date redraw the board when the editor is left.
+        const QDate boardDate = m_hooks.board ? m_hooks.board->displayedDate() : m_board.date;
+        ReplicateDialog dialog(m_context, draft(), boardDate, this);
+        dialog.exec();
+        if (const auto colour = dialog.editorColour())
+            setColour(*colour);
     });
     showAgain();
 }

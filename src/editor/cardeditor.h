@@ -33,8 +33,6 @@ struct EditorHooks {
     BoardCommands *board = nullptr;
     std::function<void(const QString &column)> refillFastCreate;  // FillFastCreateValues(fastCreateField) after a save
     std::function<void(qint32 ref)> printCard;            // PrintCardReport; without it btnPrint stays disabled
-    std::function<void()> replicate;                      // the Replicate dialog, modal; without it btnReplicate
-                                                          // stays disabled
 };
 
 // The card editor: a paper T card floating over the board. One frameless

@@ -47,6 +47,8 @@ EditorHooks BoardInteraction::editorHooks()
 void BoardInteraction::track(CardEditor *editor)
 {
     m_editor = editor;
+    if (editor)
+        connect(editor, &CardEditor::saved, this, &BoardInteraction::cardSaved);
 }
 
 void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
@@ -112,6 +114,14 @@ CardEditor *BoardInteraction::openCard(qint32 ref)
     m_commands.suspendRefresh();
     track(CardEditor::openCard(m_context, m_frame, editorBoard(), ref, editorHooks()));
     return m_editor;
+}
+
+void BoardInteraction::newCardFromTemplate(qint32 templateRef)
+{
+    if (m_editor || !m_board.isLoaded())
+        return;
+    m_commands.suspendRefresh();
+    track(CardEditor::openFromTemplate(m_context, m_frame, editorBoard(), templateRef, editorHooks()));
 }
 
 void BoardInteraction::panelHeadingClicked(int panel)

@@ -29,12 +29,18 @@ public:
     // A card chosen by its reference (a row of the Find dialog); the editor,
     // or nullptr when it did not open.
     CardEditor *openCard(qint32 ref);
+    // A value chosen in the fast-create box: a new card from its template.
+    void newCardFromTemplate(qint32 templateRef);
 
     // Keeps the drag button in step with "Swap Drag + Open Buttons".
     void updateDragButton();
 
     // The editor open now, if any.
     CardEditor *openEditor() const { return m_editor; }
+
+signals:
+    // An editor opened from the board saved its card.
+    void cardSaved(qint32 ref);
 
 private:
     void cardPressed(int button, Qt::MouseButton mouseButton);

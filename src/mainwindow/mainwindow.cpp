@@ -6,6 +6,7 @@
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "mainwindow/aboutwindow.h"
+#include "editor/fastcreatebar.h"
 #include "mainwindow/boardinteraction.h"
 #include "mainwindow/datenavigation.h"
 #include "mainwindow/helpcommands.h"
@@ -250,6 +251,10 @@ void MainWindow::connectFeatures()
     connectProjectFiles(*toolbar);
     connectCardTools(*toolbar);
 
+    m_fastCreate = new FastCreateBar(m_context, *m_autoField, *m_autoComp,
+                                     [this](qint32 ref) { m_interaction->newCardFromTemplate(ref); }, this);
+    connect(m_interaction, &BoardInteraction::cardSaved, m_fastCreate, &FastCreateBar::cardSaved);
+
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
 
     // The settings dialog keeps the refresh off while it is open; its OK
@@ -418,6 +423,7 @@ void MainWindow::afterLoad()
                                      : QStringLiteral("KivCards - [%1]").arg(caption));
     applyView();
     m_refresh->refreshBoard();
+    m_fastCreate->fillFields();
     if (m_context.state.refreshInterval > 0)
         resumeRefresh();
 }

@@ -13,6 +13,7 @@ class BoardInteraction;
 class ProjectFileCommands;
 class ToolbarCommands;
 class DateNavigation;
+class FastCreateBar;
 class RefreshControl;
 class BoardWindow;
 class QComboBox;
@@ -111,6 +112,7 @@ private:
     BoardInteraction *m_interaction = nullptr;
     RefreshControl *m_refresh = nullptr;
     DateNavigation *m_navigation = nullptr;
+    FastCreateBar *m_fastCreate = nullptr;
     std::unique_ptr<ProjectFileCommands> m_projectFiles;
 
     QToolBar *m_coolBar = nullptr;

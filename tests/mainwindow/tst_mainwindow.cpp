@@ -204,7 +204,7 @@ void TestMainWindow::toolbarAndBar()
     QVERIFY(harness.find<QDateEdit>(QStringLiteral("DTPicker1")));
     QVERIFY(harness.find<QTimer>(QStringLiteral("tmrRefresh")));
     QVERIFY(harness.find<QToolBar>(QStringLiteral("coolKivBar")));
-    // Fast find and create are later features: their boxes cannot be used yet.
+    // The fast-create boxes are filled by a board load: until then they cannot be used.
     for (const char *name : {"cboAutoField", "cboAutoComp"})
         QVERIFY2(!harness.find<QWidget>(QString::fromLatin1(name))->isEnabled(), name);
     for (const char *name : {"cmdRefresh", "cmdDown", "DTPicker1", "cmdUp"})
@@ -273,6 +273,12 @@ void TestMainWindow::startsOnTheMostRecentProject()
     QCOMPARE(harness.find<QLineEdit>(QStringLiteral("txtOper"))->text(), QStringLiteral("No Date Selection"));
     QVERIFY(harness.find<QPushButton>(QStringLiteral("cmdRefresh"))->toolTip().contains(QStringLiteral("KivCards Displayed")));
     QVERIFY2(harness.project.dialogs.messages.isEmpty(), qPrintable(harness.project.dialogs.titles().join(',')));
+    // The board load fills the fast-create field box and chooses its first field.
+    auto *fields = harness.find<QComboBox>(QStringLiteral("cboAutoField"));
+    QVERIFY(fields->isEnabled());
+    QCOMPARE(fields->count(), 18);
+    QCOMPARE(fields->currentText(), QStringLiteral("Kiv3"));
+    QCOMPARE(harness.project.state().fastCreateField, QStringLiteral("tblKivCards.Kiv3"));
 
     QAction *first = harness.action(QStringLiteral("mnuFileMRU0"));
     QVERIFY(first->isVisible());
