@@ -111,8 +111,10 @@ public:
     static QString qualified(CardSource source, const QString &column);
     static SelectionCase caseOf(const SelectionView &view);
 
+    // The ORDER BY list of the selection (without "ORDER BY"), over its source.
+    QString orderBy(RowOrder order = RowOrder::Selection) const;
+
 private:
-    QString orderBy(RowOrder order) const;
 
     SelectionView m_view;
     SelectionCase m_case;

@@ -12,8 +12,6 @@
 
 #include <QFile>
 
-namespace {
-
 std::optional<QString> periodOption(const CliArguments &args)
 {
     if (!args.has(QStringLiteral("period")))
@@ -38,8 +36,6 @@ std::optional<QString> dateViewOption(const CliArguments &args)
             return view;
     throw UsageError(QStringLiteral("--dateview must be one of = <= >= < >, not %1").arg(value));
 }
-
-}  // namespace
 
 int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
 {

@@ -4,10 +4,12 @@
 #include "cli/cliarguments.h"
 #include "cli/clicommand.h"
 #include "cli/compactcommand.h"
+#include "cli/exportcommand.h"
 #include "cli/findcommand.h"
 #include "cli/generatecommand.h"
 #include "cli/newcommand.h"
 #include "cli/replicatecommand.h"
+#include "cli/reportcommand.h"
 #include "common/kiverror.h"
 
 #include <QTextStream>
@@ -26,6 +28,8 @@ std::vector<std::unique_ptr<CliCommand>> allCommands()
     commands.push_back(std::make_unique<CompactCommand>());
     commands.push_back(std::make_unique<FindCommand>());
     commands.push_back(std::make_unique<ReplicateCommand>());
+    commands.push_back(std::make_unique<ReportCommand>());
+    commands.push_back(std::make_unique<ExportCommand>());
     return commands;
 }
 

@@ -41,6 +41,7 @@ EditorHooks BoardInteraction::editorHooks()
 {
     EditorHooks hooks;
     hooks.board = &m_commands;
+    hooks.printCard = m_printCard;
     return hooks;
 }
 

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class BoardCommands;
 class BoardView;
 class BoardWindow;
@@ -38,6 +40,9 @@ public:
     // The editor open now, if any.
     CardEditor *openEditor() const { return m_editor; }
 
+    // PrintCardReport for the editor's print button.
+    void setPrintCard(std::function<void(qint32 ref)> printCard) { m_printCard = std::move(printCard); }
+
 signals:
     // An editor opened from the board saved its card.
     void cardSaved(qint32 ref);
@@ -57,4 +62,5 @@ private:
     QWidget *m_frame;
     BoardCommands &m_commands;
     QPointer<CardEditor> m_editor;
+    std::function<void(qint32 ref)> m_printCard;
 };

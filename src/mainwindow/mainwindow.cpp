@@ -22,6 +22,8 @@
 #include "mainwindow/projectfilecommands.h"
 #include "mainwindow/splash.h"
 #include "settings/settingsdialog.h"
+#include "reports/qtprintdialogs.h"
+#include "reports/reportcommands.h"
 #include "store/appcontext.h"
 #include "store/projectopener.h"
 #include "store/userview.h"
@@ -254,6 +256,17 @@ void MainWindow::connectFeatures()
     m_fastCreate = new FastCreateBar(m_context, *m_autoField, *m_autoComp,
                                      [this](qint32 ref) { m_interaction->newCardFromTemplate(ref); }, this);
     connect(m_interaction, &BoardInteraction::cardSaved, m_fastCreate, &FastCreateBar::cardSaved);
+
+    // Reports, the card report and "Print Panels" (mnuPrint and toolbar button 4).
+    PrintDialogs *printDialogs = m_options.printDialogs;
+    if (!printDialogs) {
+        m_ownPrintDialogs = std::make_unique<QtPrintDialogs>(m_context.dialogs, this);
+        printDialogs = m_ownPrintDialogs.get();
+    }
+    m_reports = new ReportCommands(m_context, *this, *printDialogs, [this] { return m_board->view(); }, this);
+    m_reports->connectMenus(*this);
+    toolbar->setCommand(4, [this] { m_reports->printPanels(); });
+    m_interaction->setPrintCard([this](qint32 ref) { m_reports->printCardReport(ref); });
 
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
 

@@ -21,6 +21,8 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 class QToolBar;
+class PrintDialogs;
+class ReportCommands;
 struct AppContext;
 
 // What the main window needs from outside besides the context: the sign-on
@@ -28,6 +30,7 @@ struct AppContext;
 struct MainWindowOptions {
     SignOnStep signOn;       // empty: the sign-on dialog (or the first-time set-up)
     InstallFolders folders;  // empty: the program's folder and the user's data folder
+    PrintDialogs *printDialogs = nullptr;  // empty: the real report preview and printer dialog
 };
 
 // frmMDIMain: the menus, the cool bar with the toolbar, the fast-create
@@ -114,6 +117,8 @@ private:
     DateNavigation *m_navigation = nullptr;
     FastCreateBar *m_fastCreate = nullptr;
     std::unique_ptr<ProjectFileCommands> m_projectFiles;
+    std::unique_ptr<PrintDialogs> m_ownPrintDialogs;
+    ReportCommands *m_reports = nullptr;
 
     QToolBar *m_coolBar = nullptr;
     QWidget *m_band = nullptr;

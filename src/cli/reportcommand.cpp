@@ -1,0 +1,127 @@
+#include "cli/reportcommand.h"
+
+#include "board/boardcanvas.h"
+#include "board/boardview.h"
+#include "cli/boardcommand.h"
+#include "board/boardsnapshot.h"
+#include "cli/cliarguments.h"
+#include "common/collectingdialogs.h"
+#include "store/scratchsettings.h"
+#include "common/kiverror.h"
+#include "reports/boardprint.h"
+#include "reports/dayreports.h"
+#include "reports/qtprintdialogs.h"
+#include "store/appcontext.h"
+
+#include <QFile>
+#include <QPdfWriter>
+#include <QSaveFile>
+
+#include <limits>
+
+namespace {
+
+enum class Kind { Cards, Listing, Card, Board };
+
+Kind kindOption(const CliArguments &args)
+{
+    const QString kind = args.text(QStringLiteral("kind"));
+    if (kind == QLatin1String("cards"))
+        return Kind::Cards;
+    if (kind == QLatin1String("listing"))
+        return Kind::Listing;
+    if (kind == QLatin1String("card"))
+        return Kind::Card;
+    if (kind == QLatin1String("board"))
+        return Kind::Board;
+    throw UsageError(kind.isEmpty() ? QStringLiteral("--kind missing")
+                                    : QStringLiteral("--kind must be cards, listing, card or board, not %1").arg(kind));
+}
+
+// The board window's size the board print takes, in pixels.
+constexpr int BoardWidth = 1280;
+constexpr int BoardHeight = 800;
+
+void printBoard(const BoardSnapshot &snapshot, const QString &path)
+{
+    BoardView view;
+    view.setAttribute(Qt::WA_DontShowOnScreen, true);
+    view.setLayout(snapshot.layout);
+    view.setContents(snapshot.outcome.contents);
+    view.resize(BoardWidth, BoardHeight);
+    view.show();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw KivError(ErrorNumber::PermissionDenied,
+                       QStringLiteral("Can't create the file %1: %2").arg(path, file.errorString()));
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(600);
+        writer.setCreator(QStringLiteral("KivCards"));
+        BoardPrint::paint(*view.canvas(), BoardPrint::visibleArea(view), writer);
+    }
+    if (!file.commit())
+        throw KivError(ErrorNumber::PermissionDenied,
+                       QStringLiteral("Can't create the file %1: %2").arg(path, file.errorString()));
+}
+
+}  // namespace
+
+int ReportCommand::run(const QStringList &arguments, CliStreams &streams)
+{
+    const CliArguments args(arguments, {QStringLiteral("kind"), QStringLiteral("date"), QStringLiteral("ref"),
+                                        QStringLiteral("user"), QStringLiteral("period"), QStringLiteral("dateview"),
+                                        QStringLiteral("pdf")});
+    const QString path = args.single(QStringLiteral("PATH"));
+    const Kind kind = kindOption(args);
+    BoardRequest request;
+    request.date = args.date(QStringLiteral("date"), QDate::currentDate());
+    request.user = args.text(QStringLiteral("user"));
+    request.periodView = periodOption(args);
+    request.dateView = dateViewOption(args);
+    const qint64 ref = args.integer(QStringLiteral("ref"), 0, 1, std::numeric_limits<qint32>::max());
+    if (kind == Kind::Card && ref == 0)
+        throw UsageError(QStringLiteral("--kind card needs --ref N"));
+    const QString pdf = args.text(QStringLiteral("pdf"));
+    if (pdf.isEmpty())
+        throw UsageError(QStringLiteral("--pdf OUT.pdf missing"));
+
+    if (!QFile::exists(path)) {
+        streams.err << "kivcards-cli: " << path << ": no such project file\n";
+        return 1;
+    }
+
+    ScratchSettings settings(SettingsStore().fileName());
+    CollectingDialogs dialogs;
+    AppContext context(settings.store(), dialogs);
+    context.useProject(path);
+    try {
+        // The board the program would show: its view, its title and its cards.
+        const BoardSnapshot snapshot = BoardSnapshotMaker(context).make(request);
+        if (kind == Kind::Board) {
+            printBoard(snapshot, pdf);
+            streams.out << pdf << ": 1 page\n";
+            return 0;
+        }
+        DayReports reports(context.db, context.state);
+        const QString title = snapshot.layout.title;
+        std::optional<Report> report;
+        if (kind == Kind::Cards)
+            report = reports.cardsForTheDay(request.date, title);
+        else if (kind == Kind::Listing)
+            report = reports.listingForTheDay(request.date, title);
+        else
+            report = reports.cardReport(qint32(ref), title);
+        if (!report) {
+            streams.err << DayReports::NoCardsText << "\n";
+            return 1;
+        }
+        const int pages = saveReportAsPdf(*report, pdf);
+        streams.out << pdf << ": " << pages << (pages == 1 ? " page\n" : " pages\n");
+    } catch (const KivError &error) {
+        streams.err << "kivcards-cli: cannot report on " << path << ": " << error.description() << "\n";
+        return 1;
+    }
+    return 0;
+}

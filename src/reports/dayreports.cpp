@@ -1,0 +1,89 @@
+#include "reports/dayreports.h"
+
+#include "board/cardselection.h"
+#include "reports/reportdesigns.h"
+#include "reports/reportquery.h"
+#include "store/programstate.h"
+#include "store/projectdatabase.h"
+
+namespace {
+
+void setCaption(ReportBand &band, int position, const QString &caption)
+{
+    if (ReportItem *item = band.control(position); item && item->kind == ItemKind::Label)
+        item->caption = caption;
+}
+
+}  // namespace
+
+ReportDesign DayReports::bindKivCard(const QStringList &headings, const QStringList &columns, const QString &title)
+{
+    ReportDesign design = ReportDesigns::kivCard();
+    setCaption(design.pageHeader, 2, title);
+    const QList<int> &labelHeadings = ReportDesigns::kivCardLabelHeadings();
+    for (int i = 0; i < labelHeadings.size(); ++i)
+        setCaption(design.detail, ReportDesigns::KivCardHeadingLabelsFrom + i, headings.value(labelHeadings.at(i)));
+    // The n-th text box met shows the n-th column.
+    for (int n = 0; ReportItem *box = design.detail.nth(ItemKind::TextBox, n); ++n)
+        box->dataField = columns.value(n);
+    return design;
+}
+
+ReportDesign DayReports::bindAllByDay(const QStringList &headings, const QStringList &columns, const QString &title,
+                                      bool timeBanding)
+{
+    ReportDesign design = ReportDesigns::allByDay();
+    setCaption(design.pageHeader, 3, title);
+    // (heading, report column) of the five columns.
+    static const int plain[5][2] = {{4, 9}, {7, 2}, {8, 3}, {9, 4}, {10, 5}};
+    static const int banded[5][2] = {{4, 9}, {2, 7}, {3, 8}, {7, 2}, {8, 3}};
+    const auto &layout = timeBanding ? banded : plain;
+    for (int column = 0; column < 5; ++column) {
+        setCaption(design.pageHeader, 4 + column, headings.value(layout[column][0]));
+        if (ReportItem *box = design.detail.nth(ItemKind::TextBox, column))
+            box->dataField = columns.value(layout[column][1]);
+    }
+    return design;
+}
+
+ReportData DayReports::rows(const BoundSql &query)
+{
+    QSqlQuery result = m_db.exec(query.sql, query.values);
+    return ReportData::fromQuery(result);
+}
+
+std::optional<Report> DayReports::cardsForTheDay(const QDate &displayed, const QString &boardTitle)
+{
+    const QStringList headings = ReportHeadings::load(m_db);
+    const CardSelection selection(SelectionView::fromState(m_state, displayed));
+    Report report;
+    report.data = rows(ReportQuery::dayReport(selection, m_state.ignorePanel1));
+    if (report.data.isEmpty())
+        return std::nullopt;
+    report.design = bindKivCard(headings, report.data.columns, boardTitle);
+    return report;
+}
+
+std::optional<Report> DayReports::listingForTheDay(const QDate &displayed, const QString &boardTitle)
+{
+    const QStringList headings = ReportHeadings::load(m_db);
+    const CardSelection selection(SelectionView::fromState(m_state, displayed));
+    Report report;
+    report.data = rows(ReportQuery::dayReport(selection, m_state.ignorePanel1));
+    if (report.data.isEmpty())
+        return std::nullopt;
+    report.design = bindAllByDay(headings, report.data.columns, boardTitle, m_state.timeBanding);
+    return report;
+}
+
+std::optional<Report> DayReports::cardReport(qint32 kivRef, const QString &boardTitle)
+{
+    const QStringList headings = ReportHeadings::load(m_db);
+    Report report;
+    report.data = rows(ReportQuery::cardReport(kivRef));
+    if (report.data.isEmpty())
+        return std::nullopt;
+    report.design = bindKivCard(headings, report.data.columns,
+                                boardTitle + QStringLiteral(" - #") + QString::number(kivRef));
+    return report;
+}

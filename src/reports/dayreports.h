@@ -1,0 +1,44 @@
+#pragma once
+
+#include "board/cardselection.h"
+#include "reports/reportrenderer.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class ProjectDatabase;
+struct ProgramState;
+
+// "KivCards for the Day", "Listing for the Day" and the card report: the
+// report query run, the designs bound to its rows, the headings set and the
+// page title put in. Nothing is shown here: an empty result is nothing, and
+// the caller says NoCardsText.
+class DayReports {
+public:
+    DayReports(ProjectDatabase &db, const ProgramState &state) : m_db(db), m_state(state) {}
+
+    static inline const QString NoCardsText = QStringLiteral(" No KivCards found. Try again");
+
+    // The board's cards as T cards, one per detail band (rptKivCard).
+    // boardTitle is the board's title (lblSystem). Throws KivError.
+    std::optional<Report> cardsForTheDay(const QDate &displayed, const QString &boardTitle);
+    // The board's cards one line each (rptAllbyDay).
+    std::optional<Report> listingForTheDay(const QDate &displayed, const QString &boardTitle);
+    // One card as a T card, titled boardTitle + " - #" + the number.
+    std::optional<Report> cardReport(qint32 kivRef, const QString &boardTitle);
+
+    // Binding, open to tests: rptKivCard with the headings h0..h24 and the
+    // columns of the rows; rptAllbyDay by the time-banding rule.
+    static ReportDesign bindKivCard(const QStringList &headings, const QStringList &columns, const QString &title);
+    static ReportDesign bindAllByDay(const QStringList &headings, const QStringList &columns, const QString &title,
+                                     bool timeBanding);
+
+private:
+    ReportData rows(const BoundSql &query);
+
+    ProjectDatabase &m_db;
+    const ProgramState &m_state;
+};

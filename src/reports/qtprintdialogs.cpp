@@ -1,0 +1,80 @@
+#include "reports/qtprintdialogs.h"
+
+#include "common/dialogs.h"
+#include "common/kiverror.h"
+#include "reports/reportrenderer.h"
+
+#include <QAction>
+#include <QSaveFile>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QToolBar>
+
+int saveReportAsPdf(const Report &report, const QString &path)
+{
+    // Written under a temporary name and renamed when complete, so a failed
+    // write leaves no half-written file behind.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw KivError(ErrorNumber::PermissionDenied,
+                       QStringLiteral("Can't create the file %1: %2").arg(path, file.errorString()),
+                       QStringLiteral("KivCards"));
+    int pages = 0;
+    {
+        QPdfWriter writer(&file);
+        writer.setResolution(1200);
+        writer.setTitle(report.design.caption);
+        writer.setCreator(QStringLiteral("KivCards"));
+        ReportRenderer renderer(report);
+        pages = renderer.print(writer);
+    }
+    if (!file.commit())
+        throw KivError(ErrorNumber::PermissionDenied,
+                       QStringLiteral("Can't create the file %1: %2").arg(path, file.errorString()),
+                       QStringLiteral("KivCards"));
+    return pages;
+}
+
+void QtPrintDialogs::preview(std::shared_ptr<const Report> report)
+{
+    auto *printer = new QPrinter(QPrinter::HighResolution);
+    printer->setPageLayout(ReportRenderer::pageLayout(report->design, printer->pageLayout().pageSize()));
+    auto *dialog = new QPrintPreviewDialog(printer, m_parent);
+    dialog->setObjectName(QStringLiteral("rptPreview"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(report->design.caption);
+    QObject::connect(dialog, &QObject::destroyed, [printer] { delete printer; });
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog, [report](QPrinter *target) {
+        ReportRenderer renderer(*report);
+        renderer.print(*target);
+    });
+
+    if (QToolBar *toolbar = dialog->findChild<QToolBar *>()) {
+        toolbar->addSeparator();
+        QAction *savePdf = toolbar->addAction(QStringLiteral("Save as PDF"));
+        savePdf->setObjectName(QStringLiteral("actSavePdf"));
+        savePdf->setToolTip(QStringLiteral("Save as PDF"));
+        Dialogs *dialogs = &m_dialogs;
+        QObject::connect(savePdf, &QAction::triggered, dialog, [dialogs, report] {
+            const auto path = dialogs->saveFile(
+                {QStringLiteral("Save as PDF"), QStringLiteral("PDF Files (*.pdf)|*.pdf"), QString()});
+            if (!path)
+                return;
+            try {
+                saveReportAsPdf(*report, *path);
+            } catch (const KivError &error) {
+                dialogs->message(QStringLiteral("Save as PDF"), error.description());
+            }
+        });
+    }
+    dialog->show();
+}
+
+bool QtPrintDialogs::choosePrinter(QPrinter &printer, const QString &title)
+{
+    QPrintDialog dialog(&printer, m_parent);
+    dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,358 @@
+// The day reports and the card report: the report query of every view, the
+// headings, the T card and the listing rendered into real PDF files and
+// images, re-analysed mode's panel column.
+#include "board/cardselection.h"
+#include "dayfixture.h"
+#include "reports/dayreports.h"
+#include "reports/qtprintdialogs.h"
+#include "reports/reportdesigns.h"
+#include "reports/reportquery.h"
+#include "reportsupport.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <QtTest>
+
+namespace {
+
+QStringList kiv3Of(const ReportData &data)
+{
+    QStringList values;
+    for (int row = 0; row < data.rows.size(); ++row)
+        values << data.value(row, QStringLiteral("Kiv3"));
+    return values;
+}
+
+ReportData dayRows(DayFixture &fixture)
+{
+    const CardSelection selection(SelectionView::fromState(fixture.state(), DayFixture::Day));
+    const BoundSql query = ReportQuery::dayReport(selection, fixture.state().ignorePanel1);
+    QSqlQuery rows = fixture.project.db().exec(query.sql, query.values);
+    return ReportData::fromQuery(rows);
+}
+
+// Is the pixel at a place on the sheet (twips from the page's top-left
+// within the margins) drawn in something other than white?
+bool inkAt(const QImage &image, double dpi, int xTwips, int yTwips)
+{
+    const double scale = dpi / 1440.0;
+    const int x = int((xTwips + 720) * scale);
+    const int y = int((yTwips + 720) * scale);
+    for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+            if (qGray(image.pixel(x + dx, y + dy)) < 200)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+class TestDayReports : public QObject {
+    Q_OBJECT
+
+private slots:
+    void reportQuerySelectsTheBoardsCards_data();
+    void reportQuerySelectsTheBoardsCards();
+    void reportColumnsInOrder();
+    void reanalysedModeShowsTheValueAsPanel();
+    void headingsFollowShowme();
+    void kivCardPutsFieldsInTheirPlaces();
+    void kivCardOutlineAndShadow();
+    void cardsForTheDayOneCardPerPage();
+    void listingColumns_data();
+    void listingColumns();
+    void cardReportTitleAndMissingPanel();
+    void noCardsGivesNothing();
+};
+
+void TestDayReports::reportQuerySelectsTheBoardsCards_data()
+{
+    QTest::addColumn<bool>("flip");
+    QTest::addColumn<bool>("timeBanding");
+    QTest::addColumn<bool>("useDate");
+    QTest::addColumn<QString>("dateView");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<bool>("ignorePanel1");
+    QTest::addColumn<QString>("customQry");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString none;
+    // Board mode: the panel join drops Orphan (panel 8 has no row); Gone is removed.
+    QTest::newRow("C1 date only") << false << false << true << DateView::Equal << none << false << none
+                                  << QStringList{"Dunn", "Brown", "Carter", "Acme"};
+    QTest::newRow("C1 ignore panel 1") << false << false << true << DateView::Equal << none << true << none
+                                       << QStringList{"Brown", "Carter", "Acme"};
+    QTest::newRow("C1 date and prior") << false << false << true << DateView::AndPrior << none << false << none
+                                       << QStringList{"Dunn", "February", "Brown", "Carter", "Earlier", "Acme"};
+    QTest::newRow("B time banded: by start time") << false << true << true << DateView::Equal << none << false << none
+                                                  << QStringList{"Dunn", "Carter", "Brown", "Acme"};
+    QTest::newRow("C2 week (Mon 10 to Sun 16)") << false << false << true << DateView::Equal << PeriodView::Week << false
+                                                << none << QStringList{"Dunn", "Brown", "Carter", "Tomorrow", "Acme", "Earlier"};
+    QTest::newRow("C2 quarter, dates off") << false << false << false << DateView::Equal << PeriodView::Quarter << false
+                                           << none
+                                           << QStringList{"Dunn", "Brown", "Carter", "Tomorrow", "February", "Acme", "Earlier"};
+    QTest::newRow("C3 every date, custom sort") << false << false << false << DateView::Equal << none << false
+                                                << QStringLiteral(", tblKivCards.Kiv3 DESC")
+                                                << QStringList{"Dunn", "Tomorrow", "February", "Carter", "Brown", "Earlier", "Acme"};
+    // Re-analysed by Kiv4: no panel join, so Orphan shows; ordered by the value.
+    QTest::newRow("A1 time banded") << true << true << true << DateView::Equal << none << false << none
+                                    << QStringList{"Dunn", "Brown", "Carter", "Acme", "Orphan"};
+    QTest::newRow("A1 time banded, ignore panel 1") << true << true << true << DateView::Equal << none << true << none
+                                                    << QStringList{"Brown", "Carter", "Acme", "Orphan"};
+    QTest::newRow("A2 date only") << true << false << true << DateView::Equal << none << false << none
+                                  << QStringList{"Brown", "Dunn", "Acme", "Carter", "Orphan"};
+    QTest::newRow("A3 week") << true << false << true << DateView::Equal << PeriodView::Week << false << none
+                             << QStringList{"Brown", "Dunn", "Earlier", "Acme", "Carter", "Orphan"};
+    QTest::newRow("A4 every date") << true << false << false << DateView::Equal << none << false << none
+                                   << QStringList{"Brown", "Dunn", "Earlier", "Acme", "Carter", "Orphan", "February"};
+}
+
+void TestDayReports::reportQuerySelectsTheBoardsCards()
+{
+    QFETCH(bool, flip);
+    QFETCH(bool, timeBanding);
+    QFETCH(bool, useDate);
+    QFETCH(QString, dateView);
+    QFETCH(QString, period);
+    QFETCH(bool, ignorePanel1);
+    QFETCH(QString, customQry);
+    QFETCH(QStringList, expected);
+
+    DayFixture fixture;
+    ProgramState &state = fixture.state();
+    if (flip)
+        fixture.reanalyseByJob();
+    state.timeBanding = timeBanding;
+    state.useDate = useDate;
+    state.dateView = dateView;
+    state.periodView = period;
+    state.ignorePanel1 = ignorePanel1;
+    state.useCustomQry = !customQry.isEmpty();
+    state.customQry = customQry;
+    QCOMPARE(kiv3Of(dayRows(fixture)), expected);
+}
+
+void TestDayReports::reportColumnsInOrder()
+{
+    DayFixture fixture;
+    fixture.state().useDate = true;
+    const ReportData data = dayRows(fixture);
+    QCOMPARE(data.columns.size(), ReportQuery::ColumnCount);
+    QStringList expected{"Kiv_Start", "Kiv_End", "Kiv3", "Kiv4", "Kiv5", "Kiv6", "Kiv7", "Start_Time", "End_Time",
+                         "Display_name"};
+    for (int n = 8; n <= 20; ++n)
+        expected << QStringLiteral("Kiv%1").arg(n);
+    expected << "Kiv_memo" << "Kiv_Ref" << "Owning_Panel";
+    QCOMPARE(data.columns, expected);
+    const int acme = data.rows.size() - 1;
+    QCOMPARE(data.value(acme, QStringLiteral("Display_name")), QStringLiteral("Jones"));
+    QCOMPARE(data.value(acme, QStringLiteral("Kiv_Ref")), QString::number(fixture.acme));
+}
+
+void TestDayReports::reanalysedModeShowsTheValueAsPanel()
+{
+    DayFixture fixture;
+    fixture.state().useDate = true;
+    fixture.reanalyseByJob();
+    const ReportData data = dayRows(fixture);
+    QCOMPARE(data.columns.at(ReportQuery::PanelColumn), QStringLiteral("flipfield"));
+    QCOMPARE(data.value(0, QStringLiteral("flipfield")), QStringLiteral("Alarm"));
+    QCOMPARE(data.value(0, QStringLiteral("Owning_Panel")), QStringLiteral("1"));  // the rank
+    QCOMPARE(data.value(2, QStringLiteral("flipfield")), QStringLiteral("Boiler"));
+    QCOMPARE(data.value(2, QStringLiteral("Owning_Panel")), QStringLiteral("2"));
+
+    // The listing shows the value in the panel column, headed as Owning_Panel.
+    const auto report = DayReports(fixture.project.db(), fixture.state()).listingForTheDay(DayFixture::Day, "Board");
+    QVERIFY(report);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("flip.pdf"));
+    saveReportAsPdf(*report, path);
+    const QStringList lines = Pdf::text(path).split(QLatin1Char('\n'));
+    auto lineWith = [&](const QString &word) {
+        for (const QString &line : lines)
+            if (line.contains(word))
+                return line.simplified();
+        return QString();
+    };
+    QVERIFY(lineWith(QStringLiteral("Engineer")).startsWith(QStringLiteral("Engineer Client Job")));
+    QCOMPARE(lineWith(QStringLiteral("Brown")), QStringLiteral("Alarm Brown Alarm York"));
+    QCOMPARE(lineWith(QStringLiteral("Orphan")), QStringLiteral("Boiler Orphan Boiler"));
+}
+
+void TestDayReports::headingsFollowShowme()
+{
+    DayFixture fixture;
+    const QStringList headings = ReportHeadings::load(fixture.project.db());
+    QCOMPARE(headings.size(), 25);
+    QCOMPARE(headings.at(0), QStringLiteral("Start"));
+    QCOMPARE(headings.at(1), QStringLiteral("Kiv_End"));
+    QCOMPARE(headings.at(4), QStringLiteral("Engineer"));
+    QCOMPARE(headings.at(7), QStringLiteral("Client"));
+    QCOMPARE(headings.at(9), QStringLiteral("Kiv5"));  // "Town" has Showme off
+    QCOMPARE(headings.at(24), QStringLiteral("Kiv20"));
+}
+
+void TestDayReports::kivCardPutsFieldsInTheirPlaces()
+{
+    DayFixture fixture;
+    const auto report = DayReports(fixture.project.db(), fixture.state()).cardReport(qint32(fixture.acme), "Works Board");
+    QVERIFY(report);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("card.pdf"));
+    QCOMPARE(saveReportAsPdf(*report, path), 1);
+    const QList<Pdf::Word> words = Pdf::words(path);
+
+    // (word, left, top) in twips within the detail band, which starts below
+    // the 528-twip page header.
+    const struct {
+        const char *text;
+        int left;
+        int top;
+    } places[] = {
+        {"Start", 288, 288},   {"Client", 288, 864},   {"Acme", 1584, 864},   {"Job", 288, 1152},
+        {"Boiler", 1584, 1152}, {"Kiv5", 288, 1440},   {"Leeds", 1584, 1440}, {"Left5", 1584, 2016},
+        {"From", 2736, 288},   {"09:00:00", 3744, 288}, {"To", 2736, 576},     {"10:00:00", 3744, 576},
+        {"Engineer", 4608, 288}, {"Jones", 5904, 288},  {"Kiv8", 4608, 864},   {"Right1", 5904, 864},
+        {"Right5", 5904, 2016}, {"Kiv13", 2448, 2448}, {"Stem1", 3744, 2448}, {"Kiv20", 2448, 4464},
+        {"Stem8", 3744, 4464}, {"Bring", 2448, 4896},  {"Notes:", 144, 8784},
+    };
+    for (const auto &place : places) {
+        const auto word = Pdf::word(words, QString::fromUtf8(place.text));
+        QVERIFY2(word, place.text);
+        const double left = sheetPoints(place.left + ReportRenderer::TextPadding);
+        const double top = sheetPoints(528 + place.top + 15);
+        QVERIFY2(qAbs(word->box.left() - left) < 2.0 && qAbs(word->box.top() - top) < 4.0,
+                 qPrintable(QStringLiteral("%1 at %2,%3; expected %4,%5")
+                                .arg(place.text).arg(word->box.left()).arg(word->box.top()).arg(left).arg(top)));
+    }
+    // Kiv_Ref under the panel, and the title with the card number.
+    const bool refPlaced = std::any_of(words.begin(), words.end(), [&](const Pdf::Word &word) {
+        return word.text == QString::number(fixture.acme)
+               && qAbs(word.box.left() - sheetPoints(5904 + ReportRenderer::TextPadding)) < 2.0
+               && qAbs(word.box.top() - sheetPoints(528 + 567 + 15)) < 4.0;
+    });
+    QVERIFY(refPlaced);
+    QVERIFY(Pdf::text(path).contains(QStringLiteral("Works Board - #%1").arg(fixture.acme)));
+    QVERIFY(Pdf::text(path).contains(QStringLiteral("1 of 1")));
+}
+
+void TestDayReports::kivCardOutlineAndShadow()
+{
+    DayFixture fixture;
+    auto report = DayReports(fixture.project.db(), fixture.state()).cardReport(qint32(fixture.brown), "Board");
+    QVERIFY(report);
+    ReportRenderer renderer(*report);
+    constexpr double Dpi = 144;
+    const QImage page = renderer.pageImage(0, Dpi);
+    const int band = 528;
+    // The top bar's edges, the stem's sides and foot, the notes rule.
+    QVERIFY(inkAt(page, Dpi, 4000, band + 144));
+    QVERIFY(inkAt(page, Dpi, 144, band + 1300));
+    QVERIFY(inkAt(page, Dpi, 8784, band + 1300));
+    QVERIFY(inkAt(page, Dpi, 1000, band + 2448));
+    QVERIFY(inkAt(page, Dpi, 2304, band + 6000));
+    QVERIFY(inkAt(page, Dpi, 6624, band + 6000));
+    QVERIFY(inkAt(page, Dpi, 4000, band + 7920));
+    QVERIFY(inkAt(page, Dpi, 4000, band + 8640));
+    // Inside the stem, left of it below the bar, and between bar and stem: paper.
+    QVERIFY(!inkAt(page, Dpi, 1000, band + 5000));
+    QVERIFY(!inkAt(page, Dpi, 7500, band + 5000));
+    // The shadow: grey, right of the bar and under the stem.
+    auto grey = [&](int x, int y) {
+        const QRgb pixel = page.pixel(int((x + 720) * Dpi / 1440), int((y + 720) * Dpi / 1440));
+        return qAbs(qGray(pixel) - 0x80) < 12;
+    };
+    QVERIFY(grey(8784 + 67, band + 1300));
+    QVERIFY(grey(4000, band + 7920 + 67));
+    QVERIFY(grey(6624 + 67, band + 5000));
+}
+
+void TestDayReports::cardsForTheDayOneCardPerPage()
+{
+    DayFixture fixture;
+    fixture.state().useDate = true;
+    const auto report = DayReports(fixture.project.db(), fixture.state()).cardsForTheDay(DayFixture::Day, "Works Board - 15/03/2008");
+    QVERIFY(report);
+    QCOMPARE(report->design.name, ReportDesigns::KivCardName);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cards.pdf"));
+    QCOMPARE(saveReportAsPdf(*report, path), 4);
+    QCOMPARE(Pdf::pageCount(path), 4);
+    const QStringList order{"Dunn", "Brown", "Carter", "Acme"};
+    for (int page = 1; page <= 4; ++page) {
+        const QString text = Pdf::text(path, page);
+        QVERIFY(text.contains(order.at(page - 1)));
+        QVERIFY(text.contains(QStringLiteral("%1 of 4").arg(page)));
+        QVERIFY(text.contains(QStringLiteral("Works Board - 15/03/2008")));
+    }
+}
+
+void TestDayReports::listingColumns_data()
+{
+    QTest::addColumn<bool>("timeBanding");
+    QTest::addColumn<QString>("headingLine");
+    QTest::addColumn<QString>("acmeLine");
+    QTest::newRow("time banding off") << false << QStringLiteral("Engineer Client Job Kiv5 Kiv6")
+                                      << QStringLiteral("Jones Acme Boiler Leeds Urgent");
+    QTest::newRow("time banding on") << true << QStringLiteral("Engineer From To Client Job")
+                                     << QStringLiteral("Jones 09:00:00 10:00:00 Acme Boiler");
+}
+
+void TestDayReports::listingColumns()
+{
+    QFETCH(bool, timeBanding);
+    QFETCH(QString, headingLine);
+    QFETCH(QString, acmeLine);
+    DayFixture fixture;
+    fixture.state().useDate = true;
+    fixture.state().timeBanding = timeBanding;
+    const auto report = DayReports(fixture.project.db(), fixture.state()).listingForTheDay(DayFixture::Day, "Works Board");
+    QVERIFY(report);
+    QCOMPARE(report->design.caption, QStringLiteral("Report All Records for the Day"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("listing.pdf"));
+    QCOMPARE(saveReportAsPdf(*report, path), 1);
+    QStringList lines;
+    for (const QString &line : Pdf::text(path).split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            lines << line.simplified();
+    QVERIFY2(lines.contains(headingLine), qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY2(lines.contains(acmeLine), qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY(lines.contains(QStringLiteral("Standard Report 1 of 1")));
+    // The columns stand at the heading's places.
+    const QList<Pdf::Word> words = Pdf::words(path);
+    const int lefts[] = {144, 1584, 3312, 5184, 6912};
+    const QStringList acme = acmeLine.split(QLatin1Char(' '));
+    for (int column = 0; column < 5; ++column) {
+        const auto word = Pdf::word(words, acme.at(column));
+        QVERIFY(word);
+        QVERIFY(qAbs(word->box.left() - sheetPoints(lefts[column] + ReportRenderer::TextPadding)) < 2.0);
+    }
+}
+
+void TestDayReports::cardReportTitleAndMissingPanel()
+{
+    DayFixture fixture;
+    DayReports reports(fixture.project.db(), fixture.state());
+    // Any card by number, removed or not, of any date.
+    const auto gone = reports.cardReport(qint32(fixture.gone), "Works Board");
+    QVERIFY(gone);
+    QCOMPARE(gone->design.pageHeader.control(2)->caption, QStringLiteral("Works Board - #%1").arg(fixture.gone));
+    // The inner join with tblPanel drops a card whose panel has no row.
+    QVERIFY(!reports.cardReport(qint32(fixture.orphan), "Works Board"));
+    QVERIFY(!reports.cardReport(999999, "Works Board"));
+}
+
+void TestDayReports::noCardsGivesNothing()
+{
+    DayFixture fixture;
+    fixture.state().useDate = true;
+    DayReports reports(fixture.project.db(), fixture.state());
+    QVERIFY(!reports.cardsForTheDay(QDate(2009, 1, 1), "Works Board"));
+    QVERIFY(!reports.listingForTheDay(QDate(2009, 1, 1), "Works Board"));
+    QCOMPARE(DayReports::NoCardsText, QStringLiteral(" No KivCards found. Try again"));
+}
+
+QTEST_MAIN(TestDayReports)
+#include "tst_dayreports.moc"

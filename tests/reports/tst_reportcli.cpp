@@ -1,0 +1,164 @@
+// kivcards-cli report and export, run as the real program on a real project
+// file: the PDF and CSV files they write, and their exit codes.
+#include "dayfixture.h"
+#include "reportsupport.h"
+
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct CliRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs kivcards-cli with a home folder of its own, so no settings of the
+// tester's play a part.
+CliRun runCli(const QStringList &arguments)
+{
+    static QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    process.setProcessEnvironment(environment);
+    process.start(QDir(qEnvironmentVariable("KIVCARDS_BIN_DIR")).filePath(QStringLiteral("kivcards-cli")), arguments);
+    if (!process.waitForFinished(120000))
+        qFatal("kivcards-cli did not finish");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+}  // namespace
+
+class TestReportCli : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void reportsIntoPdf_data();
+    void reportsIntoPdf();
+    void boardIntoPdf();
+    void noCardsExitsOne();
+    void badArgumentsExitTwo_data();
+    void badArgumentsExitTwo();
+    void exportWritesTheBuildersCsv();
+
+private:
+    DayFixture m_fixture;
+    QTemporaryDir m_out;
+    QString m_path;
+};
+
+void TestReportCli::initTestCase()
+{
+    m_fixture.project.db().exec(QStringLiteral("UPDATE tblOrg SET Use_Date = 1, System_name = 'Works Board'"));
+    m_fixture.project.db().close();
+    m_path = m_fixture.project.path();
+}
+
+void TestReportCli::reportsIntoPdf_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("cards") << QStringList{"--kind", "cards"} << 4 << QStringList{"Dunn", "Acme", "4 of 4"};
+    QTest::newRow("listing") << QStringList{"--kind", "listing"} << 1
+                             << QStringList{"Engineer", "Client", "Jones", "Acme", "Standard Report"};
+    QTest::newRow("listing of the week") << QStringList{"--kind", "listing", "--period", "w"} << 1
+                                         << QStringList{"Earlier", "Tomorrow", "Works Board - Week 11"};
+    QTest::newRow("card") << QStringList{"--kind", "card", "--ref", "1"} << 1 << QStringList{"- #1", "Bring ladder"};
+}
+
+void TestReportCli::reportsIntoPdf()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, pages);
+    QFETCH(QStringList, texts);
+    const QString pdf = m_out.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
+    const CliRun run = runCli(QStringList{"report", m_path, "--date", "2008-03-15", "--pdf", pdf} + options);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(Pdf::pageCount(pdf), pages);
+    const QString text = Pdf::text(pdf);
+    for (const QString &wanted : texts)
+        QVERIFY2(text.contains(wanted), qPrintable(wanted + QStringLiteral(" not in:\n") + text));
+    QVERIFY(run.out.contains(QStringLiteral("%1 page").arg(pages)));
+}
+
+void TestReportCli::boardIntoPdf()
+{
+    const QString pdf = m_out.filePath(QStringLiteral("board.pdf"));
+    const CliRun run = runCli({"report", m_path, "--kind", "board", "--date", "2008-03-15", "--pdf", pdf});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(Pdf::pageCount(pdf), 1);
+    const QSizeF sheet = Pdf::pageSize(pdf);
+    QVERIFY(sheet.width() > sheet.height());  // the board window is wider than tall
+    const QString text = Pdf::text(pdf);
+    QVERIFY(text.contains(QStringLiteral("Works Board")));
+    QVERIFY(text.contains(QStringLiteral("Smith")));
+}
+
+void TestReportCli::noCardsExitsOne()
+{
+    const QString pdf = m_out.filePath(QStringLiteral("none.pdf"));
+    const CliRun run = runCli({"report", m_path, "--kind", "cards", "--date", "2010-01-01", "--pdf", pdf});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.err.contains(QStringLiteral(" No KivCards found. Try again")));
+    QVERIFY(!QFile::exists(pdf));
+    const CliRun card = runCli({"report", m_path, "--kind", "card", "--ref", "5", "--pdf", pdf});  // panel 8: no row
+    QCOMPARE(card.exitCode, 1);
+    const QString csv = m_out.filePath(QStringLiteral("none.csv"));
+    const CliRun exported = runCli({"export", m_path, "--fields", "Kiv3", "--date", "2010-01-01", "--csv", csv});
+    QCOMPARE(exported.exitCode, 1);
+    QVERIFY(!QFile::exists(csv));
+}
+
+void TestReportCli::badArgumentsExitTwo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no kind") << QStringList{"report", "P", "--pdf", "x.pdf"};
+    QTest::newRow("unknown kind") << QStringList{"report", "P", "--kind", "poster", "--pdf", "x.pdf"};
+    QTest::newRow("card without ref") << QStringList{"report", "P", "--kind", "card", "--pdf", "x.pdf"};
+    QTest::newRow("impossible date") << QStringList{"report", "P", "--kind", "cards", "--date", "2008-02-30", "--pdf", "x.pdf"};
+    QTest::newRow("no pdf") << QStringList{"report", "P", "--kind", "cards"};
+    QTest::newRow("export unknown field") << QStringList{"export", "P", "--fields", "Kiv3,Nothing", "--csv", "x.csv"};
+    QTest::newRow("export no csv") << QStringList{"export", "P", "--fields", "Kiv3"};
+    QTest::newRow("export bad period") << QStringList{"export", "P", "--fields", "Kiv3", "--period", "d", "--csv", "x.csv"};
+}
+
+void TestReportCli::badArgumentsExitTwo()
+{
+    QFETCH(QStringList, arguments);
+    for (QString &argument : arguments) {
+        if (argument == QLatin1String("P"))
+            argument = m_path;
+        else if (argument.startsWith(QLatin1String("x.")))
+            argument = m_out.filePath(argument);
+    }
+    const CliRun run = runCli(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.err.contains(QStringLiteral("usage: kivcards-cli ")));
+}
+
+void TestReportCli::exportWritesTheBuildersCsv()
+{
+    const QString csv = m_out.filePath(QStringLiteral("day.csv"));
+    const CliRun run = runCli({"export", m_path, "--fields", "Kiv3,Kiv_Start,Start_Time,Engineer", "--date",
+                               "2008-03-15", "--removed", "--csv", csv});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    // Ordered by the chosen columns; the removed card included.
+    QCOMPARE(lines, (QStringList{"Client,Start,From,Engineer", "Acme,2008-03-15,09:00:00,Jones",
+                                 "Brown,2008-03-15,11:00:00,Smith", "Carter,2008-03-15,08:00:00,Smith",
+                                 "Dunn,2008-03-15,09:00:00,Dunn Crew", "Gone,2008-03-15,09:00:00,Smith"}));
+    QVERIFY(run.out.contains(QStringLiteral("5 cards")));
+}
+
+QTEST_MAIN(TestReportCli)
+#include "tst_reportcli.moc"
