@@ -5,8 +5,8 @@
 #include "support/benchproject.h"
 
 #include "board/boardgeometry.h"
-#include "cli/collectingdialogs.h"
-#include "cli/scratchsettings.h"
+#include "common/collectingdialogs.h"
+#include "store/scratchsettings.h"
 #include "settings/settingsdialog.h"
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
