@@ -329,7 +329,8 @@ void TestDelete::toBeforeFromWarnsAndFindsNothing()
     form.from->setDate(To);
     form.to->setDate(From);
     form.to->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(form.to, Qt::Key_Tab);
+    // Tab steps through the picker's own day, month and year first.
+    dialog->removedOnly()->setFocus(Qt::TabFocusReason);
     QTRY_COMPARE(dialogs.messages.size(), 1);
     QCOMPARE(dialogs.last().title, QStringLiteral("Delete KivCards"));
     QCOMPARE(dialogs.last().text,
@@ -345,7 +346,7 @@ void TestDelete::toBeforeFromWarnsAndFindsNothing()
     // A To on or after the From leaves quietly.
     form.to->setDate(To);
     form.to->setFocus(Qt::OtherFocusReason);
-    QTest::keyClick(form.to, Qt::Key_Tab);
+    dialog->removedOnly()->setFocus(Qt::TabFocusReason);
     QTest::qWait(20);
     QCOMPARE(dialogs.messages.size(), 2);
 }

@@ -7,6 +7,7 @@
 #include "support/testproject.h"
 #include "tools/cardrangeform.h"
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
