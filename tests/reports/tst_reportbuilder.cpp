@@ -9,11 +9,13 @@
 #include "reportsupport.h"
 #include "store/orgsettings.h"
 #include "store/schema.h"
+#include "store/userview.h"
 #include "support/recordingboard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -233,7 +235,7 @@ void TestReportBuilder::criteriaSelectCards()
     QFETCH(QStringList, expected);
     DayFixture fixture;
     fixture.add(2, "1920-06-01", "Ancient", "", "", "", "09:00:00");
-    fixture.add(2, "1899-01-01", "Victorian", "", "", "", "09:00:00");  // before the window
+    fixture.add(2, "1890-01-01", "Victorian", "", "", "", "09:00:00");  // before the window
     ReportChoice choice;
     choice.choose(field(QStringLiteral("Client"), QStringLiteral("tblKivCards.Kiv3")));
     BuilderOptions options;
