@@ -34,6 +34,7 @@ public:
         OrgSettingsStore::loadInto(context.db, context.state);
         context.state.userId = QStringLiteral("bench");
         context.state.allowRetro = true;
+        m_generatedTop = highestRef();
     }
     ~BenchContext() { deleteAddedCards(); }
 
@@ -48,7 +49,7 @@ public:
     AppContext context;
 
 private:
-    qint32 m_generatedTop = highestRef();
+    qint32 m_generatedTop = 0;
 };
 
 CardDraft sourceCard(ProjectDatabase &db)
@@ -90,7 +91,7 @@ void BM_BareInsert_999(benchmark::State &state)
     BenchContext bench;
     ProjectDatabase &db = bench.context.db;
     const CardDraft card = sourceCard(db);
-    const CardColumns columns = ReplicateRules::copyColumns(card, bench.context.state, From, QDate::currentDate());
+    const CardColumns columns = ReplicateRules::copyOf(card, bench.context.state, From, QDate::currentDate()).columns();
     QStringList names;
     for (const CardColumn &column : columns)
         names << column.name;
@@ -133,7 +134,7 @@ void BM_FastCreate_MergeAfterSave(benchmark::State &state)
         state.PauseTiming();
         CardDraft saved = card;
         saved.text(3) = QStringLiteral("Bench value %1").arg(++n);
-        const CardColumns columns = ReplicateRules::copyColumns(saved, context.state, From, QDate::currentDate());
+        const CardColumns columns = ReplicateRules::copyOf(saved, context.state, From, QDate::currentDate()).columns();
         QStringList names;
         QVariantList values;
         for (const CardColumn &column : columns) {

@@ -1,14 +1,14 @@
 #include "cli/replicatecommand.h"
 
 #include "cli/cliarguments.h"
-#include "common/collectingdialogs.h"
 #include "cli/orderedjson.h"
-#include "store/scratchsettings.h"
+#include "common/collectingdialogs.h"
 #include "common/kiverror.h"
 #include "editor/carddraft.h"
 #include "editor/replicaterun.h"
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
+#include "store/scratchsettings.h"
 #include "users/passwordstore.h"
 
 #include <QFile>

@@ -33,8 +33,6 @@ struct EditorHooks {
     BoardCommands *board = nullptr;
     std::function<void(const QString &column)> refillFastCreate;  // FillFastCreateValues(fastCreateField) after a save
     std::function<void(qint32 ref)> printCard;            // PrintCardReport; without it btnPrint stays disabled
-    std::function<void()> replicate;                      // the Replicate dialog, modal; without it btnReplicate
-                                                          // stays disabled
 };
 
 // The card editor: a paper T card floating over the board. One frameless
@@ -115,6 +113,9 @@ private:
     void setTabChain();
     void applyLoad();
     void setColour(quint32 colour);
+    // Chooses the editor's font: see EditorText.
+    void fitText();
+    bool textFits(const QFont &font) const;
     void setPartsVisible(bool visible);
     void showAgain();
     void closeEditor();
@@ -152,6 +153,7 @@ private:
 
     AppContext &m_context;
     EditorHooks m_hooks;
+    EditorBoard m_board;
     EditorLoad m_load;
     quint32 m_colour = 0;
     bool m_closing = false;

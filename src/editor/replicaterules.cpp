@@ -28,8 +28,6 @@ constexpr OptionText Options[OptionCount] = {
 
 const OptionText &textOf(ReplicateOption option) { return Options[int(option)]; }
 
-QVariant nullText() { return QVariant(QMetaType(QMetaType::QString)); }
-
 }  // namespace
 
 ReplicateOption optionAt(int index)
@@ -149,36 +147,35 @@ quint32 copyColour(const CardDraft &card, const ProgramState &state)
     return ok ? completed : card.colour;
 }
 
-CardColumns copyColumns(const CardDraft &card, const ProgramState &state, const QDate &date, const QDate &today)
+CardRecord copyOf(const CardDraft &card, const ProgramState &state, const QDate &date, const QDate &today)
 {
-    const QString todayText = SqlValue::date(today);
-    const QString panelText = card.owningPanel.trimmed();
-    const QString yText = card.yCoordText.trimmed();
-    bool yIsNumber = false;
-    const double y = yText.toDouble(&yIsNumber);
-
-    CardColumns list;
-    list.append({QStringLiteral("Owning_Panel"), panelText.isEmpty() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(panelText.toInt())});
-    list.append({QStringLiteral("Created_date"), todayText});
-    list.append({QStringLiteral("X_Coord"), 0});
-    list.append({QStringLiteral("Y_Coord"), yIsNumber ? QVariant(y) : QVariant(QMetaType(QMetaType::Double))});
-    list.append({QStringLiteral("User_Id"), state.userId});
-    list.append({QStringLiteral("Completed"), card.completed ? 1 : 0});
-    list.append({QStringLiteral("Completed_Date"), card.completed ? QVariant(todayText) : nullText()});
-    list.append({QStringLiteral("Card_Date"), todayText});
-    list.append({QStringLiteral("Removed"), card.removed ? 1 : 0});
-    list.append({QStringLiteral("Removed_Date"), card.removed ? QVariant(todayText) : nullText()});
-    list.append({QStringLiteral("Removed_by"), card.removed ? QVariant(state.userId) : nullText()});
-    list.append({QStringLiteral("Removed_Reason"), card.removed ? QVariant(ViaReplicate) : nullText()});
-    list.append({QStringLiteral("Colour"), qint64(copyColour(card, state))});
-    list.append({QStringLiteral("Kiv_Start"), SqlValue::date(date)});
-    list.append({QStringLiteral("Start_Time"), SqlValue::time(card.startTime)});
-    list.append({QStringLiteral("Kiv_End"), SqlValue::date(date)});
-    list.append({QStringLiteral("End_Time"), SqlValue::time(card.endTime)});
-    for (int n = 3; n <= 20; ++n)
-        list.append({QStringLiteral("Kiv%1").arg(n), SqlValue::textOrNull(card.text(n))});
-    list.append({QStringLiteral("Kiv_memo"), SqlValue::textOrNull(card.memo)});
-    return list;
+    CardRecord copy;
+    copy.owningPanel = card.owningPanel.trimmed().toInt();
+    copy.createdDate = today;
+    copy.xCoord = 0;
+    bool isNumber = false;
+    const double y = card.yCoordText.trimmed().toDouble(&isNumber);
+    copy.yCoord = isNumber ? y : 0;
+    copy.yCoordNull = !isNumber;  // no stored position stays Null
+    copy.userId = state.userId;
+    copy.completed = card.completed;
+    if (card.completed)
+        copy.completedDate = today;
+    copy.cardDate = today;
+    copy.removed = card.removed;
+    if (card.removed) {
+        copy.removedDate = today;
+        copy.removedBy = state.userId;
+        copy.removedReason = ViaReplicate;
+    }
+    copy.colour = copyColour(card, state);
+    copy.kivStart = date;
+    copy.kivEnd = date;
+    copy.startTime = card.startTime;
+    copy.endTime = card.endTime;
+    copy.kiv = card.kiv;
+    copy.kivMemo = card.memo;
+    return copy;
 }
 
 }  // namespace ReplicateRules

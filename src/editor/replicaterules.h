@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/cardsave.h"
+#include "store/cardrecord.h"
 #include "users/notice.h"
 
 #include <QDate>
@@ -87,10 +87,10 @@ QString countMessage(ReplicateOption option, int number);
 // Completed (and that colour is set), else the card's own colour.
 quint32 copyColour(const CardDraft &card, const ProgramState &state);
 
-// The columns of one copy dated date: the card's panel, position, times,
-// fields, memo and colour as the editor shows them; created and saved today
-// by the signed-on user; completed today when ticked; removed today "Via
-// replicate" when ticked. Empty fields are Null.
-CardColumns copyColumns(const CardDraft &card, const ProgramState &state, const QDate &date, const QDate &today);
+// One copy dated date: the card's panel, position, times, fields, memo and
+// colour as the editor shows them; created and saved today by the signed-on
+// user; completed today when ticked; removed today "Via replicate" when
+// ticked. Empty fields are Null.
+CardRecord copyOf(const CardDraft &card, const ProgramState &state, const QDate &date, const QDate &today);
 
 }  // namespace ReplicateRules

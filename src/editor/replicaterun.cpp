@@ -4,11 +4,9 @@
 #include "editor/overbooking.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
+#include "store/batchcardwriter.h"
 #include "store/cardrecord.h"
 #include "store/orgsettings.h"
-#include "store/schema.h"
-
-#include <QSqlQuery>
 
 ReplicateRun::ReplicateRun(AppContext &context, const QDate &today, const QDate &boardDate)
     : m_context(context), m_today(today), m_boardDate(boardDate)
@@ -118,27 +116,11 @@ QList<QDate> ReplicateRun::agreedDates(const CardDraft &card, const QList<QDate>
 
 QList<qint32> ReplicateRun::write(const CardDraft &card, const QList<QDate> &dates)
 {
-    const ProgramState &state = m_context.state;
     QList<qint32> refs;
-    Transaction transaction(m_context.db);
-    for (const QDate &date : dates) {
-        const CardColumns columns = ReplicateRules::copyColumns(card, state, date, m_today);
-        QStringList names;
-        QVariantList values;
-        for (const CardColumn &column : columns) {
-            if (!Schema::cardColumns().contains(column.name))
-                throw KivError(ErrorNumber::ColumnMissing,
-                               QStringLiteral("'%1' is not a column of tblKivCards.").arg(column.name));
-            names << column.name;
-            values << column.value;
-        }
-        const QString marks = QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','));
-        QSqlQuery query = m_context.db.exec(
-            QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks),
-            values);
-        refs << qint32(query.lastInsertId().toLongLong());
-    }
-    transaction.commit();
+    BatchCardWriter writer(m_context.db);
+    for (const QDate &date : dates)
+        refs << writer.insert(ReplicateRules::copyOf(card, m_context.state, date, m_today));
+    writer.commit();
     return refs;
 }
 

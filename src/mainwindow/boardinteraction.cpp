@@ -48,6 +48,8 @@ EditorHooks BoardInteraction::editorHooks()
 void BoardInteraction::track(CardEditor *editor)
 {
     m_editor = editor;
+    if (editor)
+        connect(editor, &CardEditor::saved, this, &BoardInteraction::cardSaved);
 }
 
 void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
@@ -104,6 +106,23 @@ void BoardInteraction::newCardFromToolbar()
         return;
     m_commands.suspendRefresh();
     track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), 1, editorHooks()));
+}
+
+CardEditor *BoardInteraction::openCard(qint32 ref)
+{
+    if (m_editor)
+        return nullptr;
+    m_commands.suspendRefresh();
+    track(CardEditor::openCard(m_context, m_frame, editorBoard(), ref, editorHooks()));
+    return m_editor;
+}
+
+void BoardInteraction::newCardFromTemplate(qint32 templateRef)
+{
+    if (m_editor || !m_board.isLoaded())
+        return;
+    m_commands.suspendRefresh();
+    track(CardEditor::openFromTemplate(m_context, m_frame, editorBoard(), templateRef, editorHooks()));
 }
 
 void BoardInteraction::panelHeadingClicked(int panel)

@@ -28,6 +28,11 @@ public:
 
     // Toolbar button 5: a new card in panel 1.
     void newCardFromToolbar();
+    // A card chosen by its reference (a row of the Find dialog); the editor,
+    // or nullptr when it did not open.
+    CardEditor *openCard(qint32 ref);
+    // A value chosen in the fast-create box: a new card from its template.
+    void newCardFromTemplate(qint32 templateRef);
 
     // Keeps the drag button in step with "Swap Drag + Open Buttons".
     void updateDragButton();
@@ -37,6 +42,10 @@ public:
 
     // PrintCardReport for the editor's print button.
     void setPrintCard(std::function<void(qint32 ref)> printCard) { m_printCard = std::move(printCard); }
+
+signals:
+    // An editor opened from the board saved its card.
+    void cardSaved(qint32 ref);
 
 private:
     void cardPressed(int button, Qt::MouseButton mouseButton);

@@ -2,12 +2,15 @@
 
 #include "board/boardgeometry.h"
 #include "board/boardview.h"
+#include "board/commandrunner.h"
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "mainwindow/aboutwindow.h"
+#include "editor/fastcreatebar.h"
 #include "mainwindow/boardinteraction.h"
 #include "mainwindow/datenavigation.h"
 #include "mainwindow/helpcommands.h"
+#include "mainwindow/menurefresh.h"
 #include "mainwindow/refreshcontrol.h"
 #include "mainwindow/viewcommands.h"
 #include "mainwindow/viewoptions.h"
@@ -18,11 +21,16 @@
 #include "mainwindow/flipdialog.h"
 #include "mainwindow/projectfilecommands.h"
 #include "mainwindow/splash.h"
+#include "settings/settingsdialog.h"
 #include "reports/qtprintdialogs.h"
 #include "reports/reportcommands.h"
 #include "store/appcontext.h"
 #include "store/projectopener.h"
 #include "store/userview.h"
+#include "tools/finddialog.h"
+#include "tools/replacedialog.h"
+#include "tools/deletecommand.h"
+#include "tools/transferdialog.h"
 #include "users/setpassworddialog.h"
 #include "users/signon.h"
 #include "users/userrights.h"
@@ -214,6 +222,8 @@ void MainWindow::connectCommands()
         if (menu != m_menus.file && menu != m_menus.edit)
             connect(menu, &QMenu::aboutToShow, this, &MainWindow::suspendRefresh);
     }
+    // A menu closed without a command gives the refresh back.
+    new MenuRefreshResume(*this, m_menus.topLevelMenus(), this);
     connect(action(QStringLiteral("mnuOpen")), &QAction::triggered, this, &MainWindow::openProject);
     connect(action(QStringLiteral("mnuExit")), &QAction::triggered, this, &MainWindow::exitProgram);
     for (int i = 0; i < m_menus.recent.size(); ++i)
@@ -233,7 +243,19 @@ void MainWindow::connectFeatures()
     auto *toolbar = new ToolbarCommands(m_context, *this, *this, this);
     toolbar->setCommand(2, [this] { openProject(); });
     toolbar->setNewCard([this] { m_interaction->newCardFromToolbar(); });
+    toolbar->setCommand(6, [this] {
+        FindDialog::open(m_context, *this, [this](qint32 ref) -> QObject * { return m_interaction->openCard(ref); },
+                         this);
+    });
+    EditMenuGuards::connectFindAndReplace(m_context, *this, [this] {
+        ReplaceDialog::open(m_context, *this, m_board->layout().headings, this);
+    });
     connectProjectFiles(*toolbar);
+    connectCardTools(*toolbar);
+
+    m_fastCreate = new FastCreateBar(m_context, *m_autoField, *m_autoComp,
+                                     [this](qint32 ref) { m_interaction->newCardFromTemplate(ref); }, this);
+    connect(m_interaction, &BoardInteraction::cardSaved, m_fastCreate, &FastCreateBar::cardSaved);
 
     // Reports, the card report and "Print Panels" (mnuPrint and toolbar button 4).
     PrintDialogs *printDialogs = m_options.printDialogs;
@@ -247,6 +269,14 @@ void MainWindow::connectFeatures()
     m_interaction->setPrintCard([this](qint32 ref) { m_reports->printCardReport(ref); });
 
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
+
+    // The settings dialog keeps the refresh off while it is open; its OK
+    // reloads the board, its Cancel gives the board the focus back.
+    connect(action(QStringLiteral("mnuSettingsProj")), &QAction::triggered, this, [this] {
+        CommandRunner(m_context, *this).runDeciding(QStringLiteral("Settings Form Load"), [this] {
+            return SettingsDialog::open(m_context, *this, windowTitle()) ? AfterCommand::Nothing : AfterCommand::Resume;
+        });
+    });
 
     m_menus.password->setEnabled(true);
     connect(m_menus.password, &QAction::triggered, this, [this] {
@@ -356,6 +386,25 @@ void MainWindow::connectProjectFiles(ToolbarCommands &toolbar)
     });
 }
 
+void MainWindow::connectCardTools(ToolbarCommands &toolbar)
+{
+    // The panel list of the transfer and delete dialogs: the board's headings.
+    const auto headings = [this] { return m_board->layout().headings.mid(0, highestPanel()); };
+
+    QAction *transfer = action(QStringLiteral("mnuTransfer"));
+    transfer->setEnabled(true);
+    connect(transfer, &QAction::triggered, this, [this, headings] { TransferDialog::open(m_context, *this, headings()); });
+
+    // Remove Old KivCards offers the project's Save As before its dialog.
+    const auto removeOldCards = [this, headings] {
+        DeleteCommand(m_context, *this, [this] { m_projectFiles->saveAs(); }, headings).run();
+    };
+    QAction *remove = action(QStringLiteral("mnuDelete"));
+    remove->setEnabled(true);
+    connect(remove, &QAction::triggered, this, removeOldCards);
+    toolbar.setCommand(8, removeOldCards);
+}
+
 void MainWindow::reloadBoard()
 {
     bool listChanged = false;
@@ -387,6 +436,7 @@ void MainWindow::afterLoad()
                                      : QStringLiteral("KivCards - [%1]").arg(caption));
     applyView();
     m_refresh->refreshBoard();
+    m_fastCreate->fillFields();
     if (m_context.state.refreshInterval > 0)
         resumeRefresh();
 }
@@ -435,10 +485,11 @@ bool MainWindow::drawBoard()
 {
     if (!m_board->isLoaded())
         return false;
-    const bool ok = m_board->refresh(m_picker->date());
+    // The title first: the refresh draws the new board before it says
+    // anything about it.
     if (BoardView *view = m_board->view())
         view->canvas()->setTitle(boardTitle(m_context.state, m_picker->date()));
-    return ok;
+    return m_board->refresh(m_picker->date());
 }
 
 QDate MainWindow::displayedDate() const { return m_picker->date(); }

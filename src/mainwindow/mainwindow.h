@@ -13,6 +13,7 @@ class BoardInteraction;
 class ProjectFileCommands;
 class ToolbarCommands;
 class DateNavigation;
+class FastCreateBar;
 class RefreshControl;
 class BoardWindow;
 class QComboBox;
@@ -103,6 +104,7 @@ private:
     void resetViewControls();
     void connectFeatures();
     void connectProjectFiles(ToolbarCommands &toolbar);
+    void connectCardTools(ToolbarCommands &toolbar);
     void fileMenuOpening();
     void editMenuOpening();
 
@@ -113,6 +115,7 @@ private:
     BoardInteraction *m_interaction = nullptr;
     RefreshControl *m_refresh = nullptr;
     DateNavigation *m_navigation = nullptr;
+    FastCreateBar *m_fastCreate = nullptr;
     std::unique_ptr<ProjectFileCommands> m_projectFiles;
     std::unique_ptr<PrintDialogs> m_ownPrintDialogs;
     ReportCommands *m_reports = nullptr;

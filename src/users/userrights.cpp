@@ -36,6 +36,12 @@ Notice refusal(Guarded action)
     case Guarded::SaveSettings:
         return {QStringLiteral("Save Settings Denied"), adminLines(QStringLiteral("You can not amend these Settings")),
                 MessageIcon::Warning};
+    case Guarded::Transfer:
+        return {QStringLiteral("Sorry No Transfer in Read Only Mode"),
+                QStringLiteral("Sorry you are designated as Read Only you can not Transfer")};
+    case Guarded::Delete:
+        return {QStringLiteral("Sorry No Delete in Read Only Mode"),
+                QStringLiteral("Sorry you are designated as Read Only you can not Delete")};
     }
     return {};
 }

@@ -17,6 +17,8 @@ enum class Guarded {
     PanelRename,   // clicking a panel heading
     MoveCards,     // dropping a dragged card
     SaveSettings,  // saving the project settings
+    Transfer,      // Transfer KivCards
+    Delete,        // Remove Old KivCards (the Edit menu's Delete, toolbar button 8)
 };
 
 // Whether the user may change the project: save, replicate or move cards,

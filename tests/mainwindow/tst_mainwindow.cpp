@@ -86,6 +86,7 @@ private slots:
     void editMenuWarnsReadOnlyUsers();
     void failedRefreshIsReportedAndReleasesTheBoard();
     void passwordCommandOpensTheChangeDialog();
+    void projectSettingsCommandSavesAndReloadsTheBoard();
 };
 
 void TestMainWindow::menuItems_data()
@@ -106,8 +107,8 @@ void TestMainWindow::menuItems_data()
         {"mnuExit", "E&xit", true},
         {"mnuEdit", "&Edit", true},
         {"mnuFandR", "Find and &Replace", false},
-        {"mnuTransfer", "Transfer &KivCards", false},
-        {"mnuDelete", "De&lete", false},
+        {"mnuTransfer", "Transfer &KivCards", true},
+        {"mnuDelete", "De&lete", true},
         {"mnuCompact", "Comp&act", true},
         {"mnuPrint", "&Print", true},
         {"mnuReports", "&Reports", true},
@@ -116,7 +117,7 @@ void TestMainWindow::menuItems_data()
         {"mnuRptBuilder", "Report Builder", true},
         {"mnuPass", "Pass&word", true},
         {"mnuSettings", "Settin&gs", true},
-        {"mnuSettingsProj", "Project Settings", false},
+        {"mnuSettingsProj", "Project Settings", true},
         {"mnuPerView", "Period View", false},
         {"qryByWeek", "View by Week", true},
         {"qryByMonth", "View by Month", true},
@@ -169,9 +170,10 @@ void TestMainWindow::toolbarAndBar()
     Harness harness;
     QToolBar *toolbar = harness.find<QToolBar>(QStringLiteral("tbrMain0"));
     QVERIFY(toolbar);
-    const QStringList tips{QStringLiteral("Create a New Project"), QStringLiteral("Open an Existing Project"),
-                           QStringLiteral("Save Project As"),      QStringLiteral("Screen Print"),
-                           QStringLiteral("New KivCard"),          QStringLiteral("Find Cards"),
+    // The buttons whose commands have standard shortcuts name them.
+    const QStringList tips{QStringLiteral("Create a New Project (Ctrl+N)"), QStringLiteral("Open an Existing Project (Ctrl+O)"),
+                           QStringLiteral("Save Project As (Ctrl+Shift+S)"), QStringLiteral("Screen Print"),
+                           QStringLiteral("New KivCard"),          QStringLiteral("Find Cards (Ctrl+F)"),
                            QStringLiteral("Re Analyse the KivCards"), QStringLiteral("Remove Old KivCards"),
                            QStringLiteral("Compact the Database")};
     const QList<QAction *> buttons = toolbar->actions();
@@ -180,9 +182,9 @@ void TestMainWindow::toolbarAndBar()
         QCOMPARE(buttons.at(i)->objectName(), QStringLiteral("tbrMainButton%1").arg(i + 1));
         QCOMPARE(buttons.at(i)->toolTip(), tips.at(i));
         QVERIFY(!buttons.at(i)->icon().isNull());
-        // New, Open, Save As, New KivCard, Re Analyse and Compact work; the
-        // other commands come with their features.
-        QCOMPARE(buttons.at(i)->isEnabled(), i == 0 || i == 1 || i == 2 || i == 3 || i == 4 || i == 6 || i == 8);
+        // New, Open, Save As, Screen Print, New KivCard, Re Analyse, Remove Old KivCards
+        // and Compact work; the other commands come with their features.
+        QCOMPARE(buttons.at(i)->isEnabled(), i == 0 || i == 1 || i == 2 || i == 3 || i == 4 || i == 6 || i == 7 || i == 8);
     }
 
     for (int i = 0; i < 4; ++i) {
@@ -202,7 +204,7 @@ void TestMainWindow::toolbarAndBar()
     QVERIFY(harness.find<QDateEdit>(QStringLiteral("DTPicker1")));
     QVERIFY(harness.find<QTimer>(QStringLiteral("tmrRefresh")));
     QVERIFY(harness.find<QToolBar>(QStringLiteral("coolKivBar")));
-    // Fast find and create are later features: their boxes cannot be used yet.
+    // The fast-create boxes are filled by a board load: until then they cannot be used.
     for (const char *name : {"cboAutoField", "cboAutoComp"})
         QVERIFY2(!harness.find<QWidget>(QString::fromLatin1(name))->isEnabled(), name);
     for (const char *name : {"cmdRefresh", "cmdDown", "DTPicker1", "cmdUp"})
@@ -229,6 +231,9 @@ void TestMainWindow::barLayout_data()
                                  << QRect(4400, 30, 1200, BarLayout::ComboHeight) << QRect(6500, 70, 3000, 250);
     QTest::newRow("exactly 14000") << 14000 << QRect(12000, 50, 1200, 300) << QRect(10500, 50, 1035, 300)
                                    << QRect(9250, 30, 1200, BarLayout::ComboHeight) << QRect(5500, 70, 3000, 250);
+    // 800 pixels: the caption narrows to the room between the two boxes.
+    QTest::newRow("800 pixels") << 12000 << QRect(10000, 50, 1200, 300) << QRect(8500, 50, 1035, 300)
+                                << QRect(7250, 30, 1200, BarLayout::ComboHeight) << QRect(4450, 70, 2700, 250);
 }
 
 void TestMainWindow::barLayout()
@@ -246,6 +251,11 @@ void TestMainWindow::barLayout()
     QCOMPARE(bar.autoComp, autoComp);
     QCOMPARE(bar.autoField, QRect(3250, 30, 1100, BarLayout::ComboHeight));
     QCOMPARE(bar.oper, oper);
+    const QList<QRect> boxes{bar.picker, bar.down, bar.up, bar.refresh, bar.autoComp, bar.autoField, bar.oper};
+    for (int i = 0; i < boxes.size(); ++i) {
+        for (int j = i + 1; j < boxes.size(); ++j)
+            QVERIFY2(!boxes.at(i).intersects(boxes.at(j)), qPrintable(QStringLiteral("boxes %1 and %2").arg(i).arg(j)));
+    }
 }
 
 void TestMainWindow::startsOnTheMostRecentProject()
@@ -263,6 +273,12 @@ void TestMainWindow::startsOnTheMostRecentProject()
     QCOMPARE(harness.find<QLineEdit>(QStringLiteral("txtOper"))->text(), QStringLiteral("No Date Selection"));
     QVERIFY(harness.find<QPushButton>(QStringLiteral("cmdRefresh"))->toolTip().contains(QStringLiteral("KivCards Displayed")));
     QVERIFY2(harness.project.dialogs.messages.isEmpty(), qPrintable(harness.project.dialogs.titles().join(',')));
+    // The board load fills the fast-create field box and chooses its first field.
+    auto *fields = harness.find<QComboBox>(QStringLiteral("cboAutoField"));
+    QVERIFY(fields->isEnabled());
+    QCOMPARE(fields->count(), 18);
+    QCOMPARE(fields->currentText(), QStringLiteral("Kiv3"));
+    QCOMPARE(harness.project.state().fastCreateField, QStringLiteral("tblKivCards.Kiv3"));
 
     QAction *first = harness.action(QStringLiteral("mnuFileMRU0"));
     QVERIFY(first->isVisible());
@@ -508,6 +524,41 @@ void TestMainWindow::passwordCommandOpensTheChangeDialog()
     QVERIFY(!harness.window->refreshTimer().isActive());
 
     dialog->hide();
+    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(harness.window->refreshTimer().isActive());
+}
+
+void TestMainWindow::projectSettingsCommandSavesAndReloadsTheBoard()
+{
+    Harness harness;
+    QVERIFY(harness.window->start(QString()));
+    harness.project.state().refreshInterval = 45000;
+    harness.window->resumeRefresh();
+    QCOMPARE(harness.window->board().layout().geometry.slotCount(), 30);
+
+    // Cancel: nothing saved, the refresh back on.
+    harness.action(QStringLiteral("mnuSettingsProj"))->trigger();
+    QPointer<QDialog> dialog = harness.find<QDialog>(QStringLiteral("frmSettings"));
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), harness.window->windowTitle() + QStringLiteral(" Settings"));
+    QVERIFY(harness.project.state().refreshSuspended);
+    QVERIFY(!harness.window->refreshTimer().isActive());
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdMain(0)")), Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(harness.window->refreshTimer().isActive());
+
+    // OK: saved, and the board built again from the file.
+    harness.action(QStringLiteral("mnuSettingsProj"))->trigger();
+    dialog = harness.find<QDialog>(QStringLiteral("frmSettings"));
+    QVERIFY(dialog);
+    auto *slotBox = dialog->findChild<QLineEdit *>(QStringLiteral("txtMain(2)"));
+    slotBox->selectAll();
+    QTest::keyClicks(slotBox, QStringLiteral("12"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdMain(1)")), Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(harness.project.dialogs.messages.isEmpty());
+    QCOMPARE(harness.window->board().layout().geometry.slotCount(), 12);
     QVERIFY(!harness.project.state().refreshSuspended);
     QVERIFY(harness.window->refreshTimer().isActive());
 }

@@ -1,0 +1,196 @@
+#include "tools/transferrules.h"
+
+#include "store/orgsettings.h"
+#include "store/batchcardwriter.h"
+#include "store/cardrecord.h"
+#include "store/projectdatabase.h"
+#include "store/schema.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace CardTransfer {
+
+namespace {
+
+// The source columns each copy takes over as they are.
+const QStringList &sourceColumns()
+{
+    static const QStringList names = [] {
+        QStringList list{QStringLiteral("Owning_Panel"), QStringLiteral("Y_Coord"),   QStringLiteral("Completed"),
+                         QStringLiteral("Card_Date"),    QStringLiteral("Removed"),   QStringLiteral("Colour"),
+                         QStringLiteral("Kiv_Start"),    QStringLiteral("Start_Time"), QStringLiteral("Kiv_End"),
+                         QStringLiteral("End_Time")};
+        list << Schema::cardTextColumns() << QStringLiteral("Kiv_memo");
+        return list;
+    }();
+    return names;
+}
+
+// The new destination card for a source row: the source's values where the
+// copy takes them over, the transfer's stamp, and nothing else.
+CardRecord copyOf(const QSqlRecord &sourceRow, const CopyStamp &stamp)
+{
+    const CardRecord source = CardRecord::fromRecord(sourceRow);
+    CardRecord card;
+    card.owningPanel = source.owningPanel;
+    card.yCoord = source.yCoord;
+    card.yCoordNull = source.yCoordNull;
+    card.completed = source.completed;
+    card.cardDate = source.cardDate;
+    card.removed = source.removed;
+    card.colour = source.colour;
+    card.kivStart = source.kivStart;
+    card.startTime = source.startTime;
+    card.kivEnd = source.kivEnd;
+    card.endTime = source.endTime;
+    card.kiv = source.kiv;
+    card.kivMemo = source.kivMemo;
+    card.createdDate = stamp.today;
+    card.xCoord = 0;
+    card.userId = stamp.userId;
+    card.removedReason = TransferredReason;
+    return card;
+}
+
+QString sameFileKey(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
+Notice notAProject(const QString &path, const QString &why)
+{
+    return {Title,
+            joinLines({QStringLiteral("The destination can not take the KivCards:"), path, why,
+                       QStringLiteral("Nothing has been transferred.")}),
+            MessageIcon::Warning};
+}
+
+}  // namespace
+
+BoundSql condition(const Request &request)
+{
+    if (!request.range.selectedOnly)
+        return {request.includeRemoved ? QStringLiteral("1 = 1") : QStringLiteral("Removed = 0"), {}};
+    BoundSql condition = CardRangeRules::selectedCondition(request.range);
+    condition.sql += QStringLiteral(" AND Removed = 0");
+    return condition;
+}
+
+std::optional<Notice> destinationChoiceProblem(const QString &chosen, const QString &projectPath)
+{
+    if (!chosen.isEmpty() && !chosen.endsWith(QStringLiteral(".mdb")))
+        return Notice{QStringLiteral("Sorry No Can Do!"), QStringLiteral("You are trying to Open an incorrect file format")};
+    if (!chosen.isEmpty() && sameFileKey(chosen) == sameFileKey(projectPath))
+        return Notice{Title,
+                      joinLines({QStringLiteral("You have selected the origin file as the destination file"),
+                                 QStringLiteral("This is not permissible")}),
+                      MessageIcon::Warning};
+    if (chosen.isEmpty())
+        return Notice{Title, QStringLiteral("You must select a database for transfer to work")};
+    return std::nullopt;
+}
+
+const QStringList &copiedColumns()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const CardColumn &column : CardRecord().columns())
+            list << column.name;
+        return list;
+    }();
+    return names;
+}
+
+std::optional<Notice> destinationFileProblem(const QString &destinationPath)
+{
+    if (!QFileInfo(destinationPath).isFile())
+        return notAProject(destinationPath, QStringLiteral("The file does not exist."));
+    ProjectDatabase destination(destinationPath);
+    try {
+        if (!destination.tableExists(QStringLiteral("tblKivCards")))
+            return notAProject(destinationPath, QStringLiteral("It is not a KivCards project: it has no table tblKivCards."));
+        const QStringList present = destination.columns(QStringLiteral("tblKivCards"));
+        QStringList missing;
+        for (const QString &column : copiedColumns()) {
+            if (!present.contains(column, Qt::CaseInsensitive))
+                missing << column;
+        }
+        if (!missing.isEmpty())
+            return notAProject(destinationPath, QStringLiteral("Its KivCards table lacks the columns ")
+                                                    + missing.join(QStringLiteral(", ")) + QLatin1Char('.'));
+    } catch (const KivError &error) {
+        if (error.number() == ErrorNumber::RecordLocked)
+            return std::nullopt;  // a project, busy: the copy waits for it or says so
+        return notAProject(destinationPath, error.description());
+    }
+    return std::nullopt;
+}
+
+int count(ProjectDatabase &source, const Request &request)
+{
+    const BoundSql where = condition(request);
+    return source.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE ") + where.sql, where.values).toInt();
+}
+
+QString question(int count, const QString &destinationPath)
+{
+    return QStringLiteral("You are about to transfer %1 KivCards, to the %2 project. Continue?")
+        .arg(count)
+        .arg(destinationPath);
+}
+
+Notice nothingToTransfer()
+{
+    return {Title, QStringLiteral("There are no KivCards to Transfer"), MessageIcon::Warning};
+}
+
+Notice noDestination()
+{
+    return {Title, QStringLiteral("You must provide a destination project to Transfer to"), MessageIcon::Warning};
+}
+
+QString doneText(int copied)
+{
+    return QString::number(copied) + QStringLiteral(" KivCards have been transferred ");
+}
+
+Notice destinationLocked(const QString &destinationPath)
+{
+    return {Title,
+            joinLines({QStringLiteral("Another user is working in the destination project:"), destinationPath,
+                       QStringLiteral("Nothing has been transferred; please try again later.")}),
+            MessageIcon::Warning};
+}
+
+int copy(ProjectDatabase &source, const QString &destinationPath, const Request &request, const CopyStamp &stamp,
+         int expected, const std::function<void(int percent)> &progress)
+{
+    const BoundSql where = condition(request);
+    ProjectDatabase destination(destinationPath);
+    BatchCardWriter writer(destination);
+    QSqlQuery rows = source.exec(QStringLiteral("SELECT %1 FROM tblKivCards WHERE %2 ORDER BY Kiv_Ref")
+                                     .arg(sourceColumns().join(QLatin1Char(',')), where.sql),
+                                 where.values);
+    int copied = 0;
+    int shown = -1;
+    while (rows.next()) {
+        writer.insert(copyOf(rows.record(), stamp));
+        ++copied;
+        if (progress && expected > 0) {
+            const int percent = std::min(100, int(qint64(copied) * 100 / expected));
+            if (percent != shown)
+                progress(shown = percent);
+        }
+    }
+    rows.finish();
+    writer.commit();
+    return copied;
+}
+
+}  // namespace CardTransfer

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "tools/cardrange.h"
+
+#include <functional>
+#include <optional>
+
+class ProjectDatabase;
+
+// Copying cards from the open project into another project file. The source
+// is only read. The destination is checked to be a project file with a
+// tblKivCards holding the columns the copy writes before anything is written
+// to it, and the copy is one transaction on the destination: a failure part
+// way leaves it as it was, so a retry cannot duplicate cards.
+namespace CardTransfer {
+
+inline const QString Title = QStringLiteral("Transfer KivCards");
+inline const QString TransferredReason = QStringLiteral("Not Removed but Transferred");
+
+struct Request {
+    CardRange range;
+    bool includeRemoved = false;  // asked for "All KivCards"; a selected range never takes removed cards
+};
+
+// The condition (no WHERE) on tblKivCards of the cards to copy.
+BoundSql condition(const Request &request);
+
+// The destination file the user picked (empty when none): a refusal, or
+// nothing when the name may be kept. Only the name is looked at here.
+std::optional<Notice> destinationChoiceProblem(const QString &chosen, const QString &projectPath);
+
+// Opens the destination and checks that it is a project file whose
+// tblKivCards has the columns the copy writes: a refusal, or nothing. Reads
+// only. A destination another user holds locked is checked at the copy.
+std::optional<Notice> destinationFileProblem(const QString &destinationPath);
+
+// The columns written into each destination row (every card column but
+// Kiv_Ref, which the destination numbers): the destination must have them.
+const QStringList &copiedColumns();
+
+int count(ProjectDatabase &source, const Request &request);
+QString question(int count, const QString &destinationPath);
+Notice nothingToTransfer();
+Notice noDestination();
+QString doneText(int copied);
+// The copy met another user's lock on the destination; nothing was copied.
+Notice destinationLocked(const QString &destinationPath);
+
+struct CopyStamp {
+    QString userId;  // the transferring user
+    QDate today;     // the new rows' creation date
+};
+
+// Copies the matching cards of source into the destination file in one
+// transaction. Progress (0..100) is reported against the expected count.
+// Returns the number of cards copied. Throws KivError (541 when another user
+// holds the destination) with the destination unchanged.
+int copy(ProjectDatabase &source, const QString &destinationPath, const Request &request, const CopyStamp &stamp,
+         int expected, const std::function<void(int percent)> &progress = {});
+
+}  // namespace CardTransfer

@@ -1,0 +1,461 @@
+#include "tools/transferdialog.h"
+#include "tools/transferrules.h"
+
+#include "support/recordingboard.h"
+#include "store/schema.h"
+#include "support/dialogdriving.h"
+#include "support/testproject.h"
+#include "tools/cardrangeform.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+
+namespace {
+
+const QDate From(2024, 3, 10);
+const QDate To(2024, 3, 20);
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+}
+
+// A source project with five cards, named by Kiv3, and an empty destination
+// project beside it that already holds one card of its own.
+struct TransferFixture {
+    TestProject source;
+    QString destinationPath;
+
+    TransferFixture()
+    {
+        add({{"Kiv3", "first"},          {"Owning_Panel", 1},          {"Kiv_Start", "2024-03-10"},
+             {"Kiv_End", "2024-03-11"},  {"Start_Time", "09:30:00"},   {"End_Time", "11:00:00"},
+             {"Kiv4", "O'Brien 100%"},   {"Kiv20", "last field"},      {"Kiv_memo", "notes\nover lines"},
+             {"Colour", 255},            {"Completed", 1},             {"Completed_Date", "2020-01-02"},
+             {"Card_Date", "2020-01-01"}, {"User_Id", "bob"},          {"X_Coord", 7},
+             {"Y_Coord", 1200.5},        {"Created_date", "2019-01-01"}, {"Removed_Reason", "kept"}});
+        add({{"Kiv3", "removed"}, {"Owning_Panel", 2}, {"Kiv_Start", "2024-03-15"}, {"Removed", 1},
+             {"Removed_Date", "2024-03-16"}, {"Removed_by", "bob"}, {"Removed_Reason", "Never captured"}});
+        add({{"Kiv3", "panel 99"}, {"Owning_Panel", 99}, {"Kiv_Start", "2024-03-15"}});
+        add({{"Kiv3", "after"}, {"Owning_Panel", 2}, {"Kiv_Start", "2024-03-21"}});
+        add({{"Kiv3", "second panel"}, {"Owning_Panel", 2}, {"Kiv_Start", "2024-03-12"}});
+
+        destinationPath = source.filePath(QStringLiteral("Destination.mdb"));
+        Schema::createProject(destinationPath, QStringLiteral("other"));
+        ProjectDatabase destination(destinationPath);
+        destination.exec(QStringLiteral("INSERT INTO tblKivCards (Kiv3, Owning_Panel) VALUES ('already there', 1)"));
+    }
+
+    void add(const QVariantMap &columns) { source.addCard(columns); }
+
+    QStringList destinationNames()
+    {
+        ProjectDatabase destination(destinationPath);
+        QStringList names;
+        QSqlQuery query = destination.exec(QStringLiteral("SELECT Kiv3 FROM tblKivCards ORDER BY Kiv_Ref"));
+        while (query.next())
+            names << query.value(0).toString();
+        return names;
+    }
+
+    int copy(const CardTransfer::Request &request)
+    {
+        return CardTransfer::copy(source.db(), destinationPath, request,
+                                  {QStringLiteral("tester"), QDate(2025, 1, 31)},
+                                  CardTransfer::count(source.db(), request));
+    }
+};
+
+CardTransfer::Request request(bool selectedOnly, int panelIndex = -1, bool includeRemoved = false)
+{
+    CardTransfer::Request request;
+    request.range = {selectedOnly, panelIndex, From, To};
+    request.includeRemoved = includeRemoved;
+    return request;
+}
+
+// The board the tools work on: 15 March 2024 displayed.
+RecordingBoard fixtureBoard()
+{
+    RecordingBoard board;
+    board.date = QDate(2024, 3, 15);
+    return board;
+}
+
+// Whether the board's refresh is off: the last of the suspends and resumes.
+bool suspended(const RecordingBoard &board)
+{
+    for (qsizetype i = board.calls.size() - 1; i >= 0; --i) {
+        if (board.calls.at(i) == QLatin1String("suspend"))
+            return true;
+        if (board.calls.at(i) == QLatin1String("resume"))
+            return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+class TestTransfer : public QObject {
+    Q_OBJECT
+private slots:
+    void copiesTheChosenCards_data();
+    void copiesTheChosenCards();
+    void copyCarriesTheTransferStamp();
+    void destinationChoice_data();
+    void destinationChoice();
+    void destinationMustBeAProject_data();
+    void destinationMustBeAProject();
+    void failurePartWayLeavesDestinationAsItWas();
+    void destinationHeldByAnotherUser();
+    void dialogCopiesAfterTheQuestions();
+    void dialogRefusesBadDestinations();
+    void dialogMeetsALockedDestination();
+    void readOnlyUserIsRefused();
+};
+
+void TestTransfer::copiesTheChosenCards_data()
+{
+    QTest::addColumn<bool>("selectedOnly");
+    QTest::addColumn<int>("panelIndex");
+    QTest::addColumn<bool>("includeRemoved");
+    QTest::addColumn<QStringList>("copied");
+    QTest::newRow("all, with removed") << false << -1 << true
+                                       << QStringList{"first", "removed", "panel 99", "after", "second panel"};
+    QTest::newRow("all, without removed") << false << -1 << false
+                                          << QStringList{"first", "panel 99", "after", "second panel"};
+    // A selection never takes removed cards, and "All" means the panels
+    // below 99.
+    QTest::newRow("selected, panel left at All") << true << -1 << true << QStringList{"first", "second panel"};
+    QTest::newRow("selected, second panel") << true << 1 << false << QStringList{"second panel"};
+}
+
+void TestTransfer::copiesTheChosenCards()
+{
+    QFETCH(bool, selectedOnly);
+    QFETCH(int, panelIndex);
+    QFETCH(bool, includeRemoved);
+    QFETCH(QStringList, copied);
+    TransferFixture fixture;
+    const QByteArray sourceBefore = fileHash(fixture.source.path());
+
+    const CardTransfer::Request chosen = request(selectedOnly, panelIndex, includeRemoved);
+    QCOMPARE(CardTransfer::count(fixture.source.db(), chosen), copied.size());
+    QCOMPARE(fixture.copy(chosen), copied.size());
+    QCOMPARE(fixture.destinationNames(), QStringList{"already there"} + copied);
+    // The source is only read.
+    fixture.source.db().close();
+    QCOMPARE(fileHash(fixture.source.path()), sourceBefore);
+}
+
+void TestTransfer::copyCarriesTheTransferStamp()
+{
+    TransferFixture fixture;
+    QCOMPARE(fixture.copy(request(true, 0)), 1);
+
+    ProjectDatabase destination(fixture.destinationPath);
+    const auto row = destination.first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv3 = 'first'"));
+    QVERIFY(row);
+    const auto value = [&](const char *column) { return row->value(QLatin1String(column)); };
+    // Numbered by the destination, after its own card.
+    QCOMPARE(value("Kiv_Ref").toInt(), 2);
+    const QVariantMap expected{
+        {"Owning_Panel", 1},         {"Kiv_Start", "2024-03-10"},   {"Kiv_End", "2024-03-11"},
+        {"Start_Time", "09:30:00"},  {"End_Time", "11:00:00"},      {"Kiv4", "O'Brien 100%"},
+        {"Kiv20", "last field"},     {"Kiv_memo", "notes\nover lines"}, {"Colour", 255},
+        {"Completed", 1},            {"Card_Date", "2020-01-01"},   {"Removed", 0},
+        {"Y_Coord", 1200.5},         {"Created_date", "2025-01-31"}, {"X_Coord", 0},
+        {"User_Id", "tester"},       {"Removed_Reason", "Not Removed but Transferred"}};
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        QCOMPARE(row->value(it.key()).toString(), it.value().toString());
+    // Columns outside the copy keep the destination's defaults.
+    for (const char *column : {"Completed_Date", "Removed_Date", "Removed_by", "Kiv5"})
+        QVERIFY2(value(column).isNull(), column);
+}
+
+void TestTransfer::destinationChoice_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QString wrongFormat = QStringLiteral("You are trying to Open an incorrect file format");
+    const QString origin =
+        QStringLiteral("You have selected the origin file as the destination file\r\nThis is not permissible");
+    QTest::newRow("text file") << "Other.txt" << "Sorry No Can Do!" << wrongFormat;
+    QTest::newRow("upper-case extension") << "Other.MDB" << "Sorry No Can Do!" << wrongFormat;
+    QTest::newRow("the open project") << "{project}" << "Transfer KivCards" << origin;
+    QTest::newRow("the open project by another path") << "{folder}/./Works.mdb" << "Transfer KivCards" << origin;
+    QTest::newRow("no name") << "" << "Transfer KivCards" << "You must select a database for transfer to work";
+    QTest::newRow("another project") << "{folder}/Other.mdb" << QString() << QString();
+}
+
+void TestTransfer::destinationChoice()
+{
+    QFETCH(QString, chosen);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    TestProject project;
+    chosen.replace(QStringLiteral("{project}"), project.path()).replace(QStringLiteral("{folder}"), project.folder());
+    const auto problem = CardTransfer::destinationChoiceProblem(chosen, project.path());
+    QCOMPARE(problem.has_value(), !text.isEmpty());
+    if (problem) {
+        QCOMPARE(problem->title, title);
+        QCOMPARE(problem->text, text);
+    }
+}
+
+void TestTransfer::destinationMustBeAProject_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a text file") << "text" << "file is not a database";
+    QTest::newRow("an empty file") << "empty" << "it has no table tblKivCards";
+    QTest::newRow("a database without cards") << "no cards" << "it has no table tblKivCards";
+    QTest::newRow("a card table lacking columns") << "old cards" << "lacks the columns Owning_Panel, Start_Time, End_Time, Kiv4";
+    QTest::newRow("no such file") << "missing" << "The file does not exist.";
+    QTest::newRow("a project") << "project" << QString();
+}
+
+void TestTransfer::destinationMustBeAProject()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, why);
+    TestProject project;
+    const QString path = project.filePath(QStringLiteral("Destination.mdb"));
+    if (kind == QLatin1String("text") || kind == QLatin1String("empty")) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        if (kind == QLatin1String("text"))
+            file.write("Kiv_Ref,Kiv3\r\n1,'; DROP TABLE tblKivCards; --\r\n");
+    } else if (kind == QLatin1String("project")) {
+        Schema::createProject(path, QStringLiteral("other"));
+    } else if (kind != QLatin1String("missing")) {
+        QFile(path).open(QIODevice::WriteOnly);
+        ProjectDatabase db(path);
+        db.exec(kind == QLatin1String("no cards") ? QStringLiteral("CREATE TABLE tblPanel (Panel INTEGER)")
+                                                  : QStringLiteral("CREATE TABLE tblKivCards (Kiv_Ref INTEGER, Kiv3 TEXT,"
+                                                                   " Kiv_Start TEXT, KIV_END TEXT)"));
+    }
+    const QByteArray before = fileHash(path);
+
+    const auto problem = CardTransfer::destinationFileProblem(path);
+    QCOMPARE(problem.has_value(), !why.isEmpty());
+    if (problem) {
+        QCOMPARE(problem->title, QStringLiteral("Transfer KivCards"));
+        QVERIFY2(problem->text.startsWith(QStringLiteral("The destination can not take the KivCards:\r\n") + path
+                                          + QStringLiteral("\r\n")),
+                 qPrintable(problem->text));
+        QVERIFY2(problem->text.contains(why), qPrintable(problem->text));
+        QVERIFY(problem->text.endsWith(QStringLiteral("\r\nNothing has been transferred.")));
+    }
+    // Looking is all the check does.
+    QCOMPARE(fileHash(path), before);
+    QCOMPARE(QFile::exists(path), kind != QLatin1String("missing"));
+}
+
+void TestTransfer::failurePartWayLeavesDestinationAsItWas()
+{
+    TransferFixture fixture;
+    {
+        ProjectDatabase destination(fixture.destinationPath);
+        destination.exec(QStringLiteral(
+            "CREATE TRIGGER refuseSecond BEFORE INSERT ON tblKivCards WHEN NEW.Kiv3 = 'second panel'"
+            " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    // "first" is copied before "second panel" fails.
+    QVERIFY_THROWS_EXCEPTION(KivError, fixture.copy(request(true)));
+    QCOMPARE(fixture.destinationNames(), QStringList{"already there"});
+}
+
+void TestTransfer::destinationHeldByAnotherUser()
+{
+    TransferFixture fixture;
+    ProjectDatabase otherUser(fixture.destinationPath);
+    Transaction theirs(otherUser);
+    otherUser.exec(QStringLiteral("INSERT INTO tblKivCards (Kiv3, Owning_Panel) VALUES ('theirs', 1)"));
+
+    // The destination check only reads, so it passes; the copy meets the lock
+    // before it writes anything.
+    QVERIFY(!CardTransfer::destinationFileProblem(fixture.destinationPath));
+    try {
+        fixture.copy(request(true));
+        QFAIL("the copy went through another user's lock");
+    } catch (const KivError &error) {
+        QCOMPARE(error.number(), ErrorNumber::RecordLocked);
+    }
+    theirs.commit();
+    QCOMPARE(fixture.destinationNames(), (QStringList{"already there", "theirs"}));
+    // Tried again once they are done, the cards go in once.
+    QCOMPARE(fixture.copy(request(true)), 2);
+    QCOMPARE(fixture.destinationNames(), (QStringList{"already there", "theirs", "first", "second panel"}));
+}
+
+void TestTransfer::dialogCopiesAfterTheQuestions()
+{
+    TransferFixture fixture;
+    RecordingBoard board = fixtureBoard();
+    ScriptedDialogs &dialogs = fixture.source.dialogs;
+    // Nothing is asked while the destination is being written.
+    QStringList shownWhileLocked;
+    dialogs.whileShown = [&](const RecordedMessage &message) {
+        ProjectDatabase probe(fixture.destinationPath);
+        probe.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+        try {
+            probe.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            probe.exec(QStringLiteral("ROLLBACK"));
+        } catch (const KivError &) {
+            shownWhileLocked << message.text;
+        }
+    };
+    const QByteArray sourceBefore = fileHash(fixture.source.path());
+
+    QPointer<TransferDialog> dialog =
+        TransferDialog::open(fixture.source.context(), board, {QStringLiteral("Sales"), QStringLiteral("Stores")});
+    QVERIFY(dialog);
+    QVERIFY(suspended(board));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Transfer KivCards"));
+    QVERIFY(dialog->form().allCards->isChecked());
+    QVERIFY(dialog->form().progress->isHidden());
+    auto *destinationLabel = dialog->findChild<QLabel *>(QStringLiteral("lblTransferTo"));
+    QVERIFY(destinationLabel->text().isEmpty());
+
+    dialogs.files = {fixture.destinationPath};
+    QTest::mouseClick(button(dialog, "cmdDest"), Qt::LeftButton);
+    QCOMPARE(dialogs.fileRequests.last().title, QStringLiteral("Open a Project"));
+    QCOMPARE(dialogs.fileRequests.last().filter, QStringLiteral("mdb Files (*.mdb) |*.mdb"));
+    QCOMPARE(dialogs.fileRequests.last().directory, fixture.source.folder());
+    QCOMPARE(dialog->destination(), fixture.destinationPath);
+    QCOMPARE(destinationLabel->text(), fixture.destinationPath);
+    QVERIFY(dialogs.messages.isEmpty());
+
+    // All cards, without the removed ones; then No to going on.
+    dialogs.answers = {DialogAnswer::No, DialogAnswer::No};
+    QTest::mouseClick(button(dialog, "cmdOK"), Qt::LeftButton);
+    QCOMPARE(dialogs.messages.size(), 2);
+    QCOMPARE(dialogs.messages.at(0).title, QStringLiteral("Transfer Removed?"));
+    QCOMPARE(dialogs.messages.at(0).text, QStringLiteral("Do you want to include Removed Cards?"));
+    QCOMPARE(dialogs.messages.at(0).buttons, MessageButtons::YesNo);
+    QCOMPARE(dialogs.messages.at(1).title, QStringLiteral("Transfer KivCards"));
+    QCOMPARE(dialogs.messages.at(1).text, QStringLiteral("You are about to transfer 4 KivCards, to the ")
+                                              + fixture.destinationPath + QStringLiteral(" project. Continue?"));
+    QCOMPARE(dialogs.messages.at(1).icon, MessageIcon::Question);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(fixture.destinationNames(), QStringList{"already there"});
+
+    dialogs.answers = {DialogAnswer::No, DialogAnswer::Yes};
+    QTest::mouseClick(button(dialog, "cmdOK"), Qt::LeftButton);
+    QCOMPARE(dialogs.messages.size(), 5);
+    QCOMPARE(dialogs.last().text, QStringLiteral("4 KivCards have been transferred "));
+    QCOMPARE(fixture.destinationNames(),
+             (QStringList{"already there", "first", "panel 99", "after", "second panel"}));
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(!suspended(board));
+    QCOMPARE(board.count(QStringLiteral("refresh")), 0);
+    QVERIFY2(shownWhileLocked.isEmpty(), qPrintable(shownWhileLocked.join(QLatin1Char('|'))));
+    fixture.source.db().close();
+    QCOMPARE(fileHash(fixture.source.path()), sourceBefore);
+}
+
+void TestTransfer::dialogRefusesBadDestinations()
+{
+    TransferFixture fixture;
+    RecordingBoard board = fixtureBoard();
+    ScriptedDialogs &dialogs = fixture.source.dialogs;
+    QPointer<TransferDialog> dialog = TransferDialog::open(fixture.source.context(), board, {});
+    QVERIFY(dialog);
+
+    QTest::mouseClick(button(dialog, "cmdOK"), Qt::LeftButton);
+    QCOMPARE(dialogs.last().title, QStringLiteral("Transfer KivCards"));
+    QCOMPARE(dialogs.last().text, QStringLiteral("You must provide a destination project to Transfer to"));
+    QCOMPARE(dialogs.last().icon, MessageIcon::Warning);
+
+    dialogs.files = {std::nullopt};
+    QTest::mouseClick(button(dialog, "cmdDest"), Qt::LeftButton);
+    QCOMPARE(dialogs.last().title, QStringLiteral("Transfer Destination not chosen"));
+    QCOMPARE(dialogs.last().text, QStringLiteral("A Destination has not been selected"));
+
+    dialogs.files = {fixture.source.path()};
+    QTest::mouseClick(button(dialog, "cmdDest"), Qt::LeftButton);
+    QCOMPARE(dialogs.last().text,
+             QStringLiteral("You have selected the origin file as the destination file\r\nThis is not permissible"));
+
+    const QString notes = fixture.source.filePath(QStringLiteral("Notes.mdb"));
+    {
+        QFile file(notes);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a project at all");
+    }
+    dialogs.files = {notes};
+    QTest::mouseClick(button(dialog, "cmdDest"), Qt::LeftButton);
+    QVERIFY(dialogs.last().text.startsWith(QStringLiteral("The destination can not take the KivCards:\r\n") + notes));
+    QVERIFY(dialog->destination().isEmpty());
+
+    // A destination that stopped being a project after it was chosen is
+    // caught at OK, before anything is asked or written.
+    dialogs.files = {fixture.destinationPath};
+    QTest::mouseClick(button(dialog, "cmdDest"), Qt::LeftButton);
+    QCOMPARE(dialog->destination(), fixture.destinationPath);
+    {
+        ProjectDatabase destination(fixture.destinationPath);
+        destination.exec(QStringLiteral("DROP TABLE tblKivCards"));
+    }
+    const qsizetype shown = dialogs.messages.size();
+    QTest::mouseClick(button(dialog, "cmdOK"), Qt::LeftButton);
+    QCOMPARE(dialogs.messages.size(), shown + 1);
+    QVERIFY(dialogs.last().text.contains(QStringLiteral("it has no table tblKivCards")));
+    QVERIFY(dialog->isVisible());
+}
+
+void TestTransfer::dialogMeetsALockedDestination()
+{
+    TransferFixture fixture;
+    RecordingBoard board = fixtureBoard();
+    ScriptedDialogs &dialogs = fixture.source.dialogs;
+    QPointer<TransferDialog> dialog = TransferDialog::open(fixture.source.context(), board, {});
+    dialogs.files = {fixture.destinationPath};
+    QTest::mouseClick(button(dialog, "cmdDest"), Qt::LeftButton);
+    dialog->form().selected->click();
+    dialog->form().from->setDate(From);
+    dialog->form().to->setDate(To);
+
+    ProjectDatabase otherUser(fixture.destinationPath);
+    Transaction theirs(otherUser);
+    otherUser.exec(QStringLiteral("INSERT INTO tblKivCards (Kiv3, Owning_Panel) VALUES ('theirs', 1)"));
+    QTest::mouseClick(button(dialog, "cmdOK"), Qt::LeftButton);
+    QCOMPARE(dialogs.last().title, QStringLiteral("Transfer KivCards"));
+    QCOMPARE(dialogs.last().text, QStringLiteral("Another user is working in the destination project:\r\n")
+                                      + fixture.destinationPath
+                                      + QStringLiteral("\r\nNothing has been transferred; please try again later."));
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->form().progress->isHidden());
+    theirs.commit();
+    QCOMPARE(fixture.destinationNames(), (QStringList{"already there", "theirs"}));
+}
+
+void TestTransfer::readOnlyUserIsRefused()
+{
+    TransferFixture fixture;
+    RecordingBoard board = fixtureBoard();
+    fixture.source.state().userStrength = QStringLiteral("1");
+    QVERIFY(!TransferDialog::open(fixture.source.context(), board, {}));
+    ScriptedDialogs &dialogs = fixture.source.dialogs;
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.last().title, QStringLiteral("Sorry No Transfer in Read Only Mode"));
+    QCOMPARE(dialogs.last().text, QStringLiteral("Sorry you are designated as Read Only you can not Transfer"));
+    QCOMPARE(board.count(QStringLiteral("suspend")), 0);
+}
+
+QTEST_MAIN(TestTransfer)
+#include "tst_transfer.moc"
