@@ -4,12 +4,13 @@
 // beside the bare writes it makes.
 #include "support/benchproject.h"
 
+#include "board/boardcommands.h"
 #include "board/boardgeometry.h"
-#include "cli/collectingdialogs.h"
-#include "cli/scratchsettings.h"
+#include "common/collectingdialogs.h"
 #include "settings/settingsdialog.h"
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
+#include "store/scratchsettings.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -18,11 +19,29 @@
 
 namespace {
 
+// No board is drawn here: the dialog only loads and its values are saved.
+class NoBoard : public BoardCommands {
+public:
+    bool refreshBoard() override { return true; }
+    void reloadBoard() override {}
+    QDate displayedDate() const override { return {}; }
+    void suspendRefresh() override {}
+    void resumeRefresh() override {}
+    void openProject() override {}
+    int highestPanel() const override { return 0; }
+    void focusBoard() override {}
+    void setHiddenCard(int) override {}
+    void dragButtonsChanged() override {}
+    QWidget *dialogParent() const override { return nullptr; }
+    QString programFolder() const override { return {}; }
+};
+
 // A signed-on full user with the bench project's settings in force.
 struct SettingsBench {
     ScratchSettings settings;
     CollectingDialogs dialogs;
     AppContext context{settings.store(), dialogs};
+    NoBoard board;
 
     SettingsBench()
     {
@@ -61,7 +80,7 @@ void BM_SettingsDialogLoad(benchmark::State &state)
 {
     SettingsBench bench;
     for (auto _ : state) {
-        SettingsDialog dialog(bench.context, QStringLiteral("KivCards"), {});
+        SettingsDialog dialog(bench.context, bench.board, QStringLiteral("KivCards"));
         benchmark::DoNotOptimize(dialog.load());
     }
 }
@@ -93,7 +112,7 @@ BENCHMARK(BM_BareSettingsWrite)->Unit(benchmark::kMillisecond);
 void BM_SaveSettings(benchmark::State &state)
 {
     SettingsBench bench;
-    SettingsDialog dialog(bench.context, QStringLiteral("KivCards"), {});
+    SettingsDialog dialog(bench.context, bench.board, QStringLiteral("KivCards"));
     if (!dialog.load()) {
         state.SkipWithError("the settings dialog could not load the bench project");
         return;

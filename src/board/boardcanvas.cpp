@@ -1,5 +1,7 @@
 #include "board/boardcanvas.h"
 
+#include "board/keyboardfocus.h"
+
 #include "common/colour.h"
 
 #include <QApplication>
@@ -64,7 +66,68 @@ void BoardCanvas::setContents(const BoardContents &contents)
     m_cardMap.rebuild(m_layout.geometry, m_contents.cards);
     prepareCards();
     placeCards();
+    // The focus stays with its card wherever the refresh put it.
+    m_focusButton = 0;
+    for (const PlacedCard &card : m_contents.cards) {
+        if (m_focusRef != 0 && card.ref == m_focusRef)
+            m_focusButton = card.button;
+    }
+    if (m_focusButton == 0)
+        m_focusRef = 0;
     update();
+}
+
+void BoardCanvas::updateFocusCard()
+{
+    const QRect rect = cardRect(m_focusButton);
+    if (!rect.isNull())
+        update(rect);
+}
+
+void BoardCanvas::setFocusCard(int button)
+{
+    if (button == m_focusButton)
+        return;
+    updateFocusCard();
+    const int index = m_indexOfButton.value(button, -1);
+    m_focusButton = index < 0 ? 0 : button;
+    m_focusRef = index < 0 ? 0 : m_contents.cards.at(index).ref;
+    updateFocusCard();
+}
+
+void BoardCanvas::setFocusShown(bool shown)
+{
+    if (shown == m_focusShown)
+        return;
+    m_focusShown = shown;
+    updateFocusCard();
+}
+
+bool BoardCanvas::keyboardCommand(int key)
+{
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int next = KeyboardFocus::next(m_contents.cards, m_focusButton, Qt::Key(key));
+        if (next == 0)
+            return false;
+        setFocusCard(next);
+        emit focusCardMoved(next);
+        return true;
+    }
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        if (m_focusButton == 0 || m_focusButton == m_hiddenButton)
+            return false;
+        const Qt::MouseButton open = m_dragButton == Qt::LeftButton ? Qt::RightButton : Qt::LeftButton;
+        emit cardPressed(m_focusButton, open);
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void BoardCanvas::arrange(int innerWidth, int innerHeight)
@@ -252,6 +315,7 @@ void BoardCanvas::press(QMouseEvent *event)
     const int index = cardIndexAt(pos);
     if (index >= 0) {
         const int button = m_contents.cards.at(index).button;
+        setFocusCard(button);
         if (event->button() == m_dragButton) {
             m_dragButtonNumber = button;
             m_dragGrab = pos - m_cards.at(index).rect.topLeft();
@@ -385,6 +449,14 @@ void BoardCanvas::paintEvent(QPaintEvent *event)
             }
             paintCard(painter, card);
         }
+    }
+
+    const int focusIndex = m_indexOfButton.value(m_focusButton, -1);
+    if (m_focusShown && focusIndex >= 0 && focusIndex != m_hiddenIndex) {
+        const CardPaint &card = m_cards.at(focusIndex);
+        painter.setPen(QPen(card.text, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(card.rect.adjusted(2, 2, -3, -3));
     }
 
     // The outline is dragged when there is no move icon to show.

@@ -56,6 +56,16 @@ public:
     void setDragIcon(const QPixmap &icon);
     const QPixmap &dragIcon() const { return m_dragIcon; }
 
+    // The keyboard: the card with the focus (0 = none yet), kept across
+    // refreshes while its card is shown, and drawn with a dotted frame while
+    // the board has the focus. Pressing a card gives it the focus too.
+    int focusCard() const { return m_focusButton; }
+    void setFocusCard(int button);
+    void setFocusShown(bool shown);
+    // An arrow key moves the focus (see KeyboardFocus); Enter or Return opens
+    // the focus card as the open mouse button does. True when the key was used.
+    bool keyboardCommand(int key);
+
     // What lies under a point; 0 when nothing.
     int cardAt(const QPoint &pos) const;
     int panelAt(const QPoint &pos) const;
@@ -80,6 +90,8 @@ signals:
     void panelPressed(int panel, double yTwips);
     void panelDoubleClicked(int panel, double yTwips);
     void panelHeadingClicked(int panel);
+    // The keyboard moved the focus to another card.
+    void focusCardMoved(int button);
 
 protected:
     bool event(QEvent *event) override;
@@ -116,6 +128,7 @@ private:
     void paintTimeScale(QPainter &painter, const QRect &exposed) const;
     void paintPanel(QPainter &painter, int panel) const;
     void paintCard(QPainter &painter, const CardPaint &card) const;
+    void updateFocusCard();
 
     BoardLayout m_layout;
     BoardContents m_contents;
@@ -141,4 +154,9 @@ private:
     QPoint m_dragGrab;           // where the card was taken, from its top-left
     QPoint m_dragPos;
     int m_pressedHeading = 0;
+
+    // Keyboard.
+    int m_focusButton = 0;
+    qint32 m_focusRef = 0;
+    bool m_focusShown = false;
 };

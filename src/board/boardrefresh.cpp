@@ -332,10 +332,9 @@ RefreshOutcome BoardRefresher::refresh(const QDate &displayed, int panelCount, i
     }
 
     outcome.refreshToolTip = refreshToolTip(rowCount, state.refreshInterval);
-    if (rowCount == 0 && state.warnNoCards) {
-        m_context.dialogs.message(QString(), NoCardsText);
+    const bool warnNoCards = rowCount == 0 && state.warnNoCards;
+    if (warnNoCards)
         state.bandStackCount = 0;
-    }
 
     const QDateTime now = m_clock();
     if (!placer)
@@ -347,6 +346,12 @@ RefreshOutcome BoardRefresher::refresh(const QDate &displayed, int panelCount, i
     state.cardRefs = std::move(placed.cardRefs);
     state.cardButtonIndex = placed.contents.cards.isEmpty() ? 0 : placed.contents.cards.last().button;
     state.slotsExhausted = placed.slotsExhausted;
+
+    // The new board first, then what the refresh has to say about it.
+    if (m_draw)
+        m_draw(placed.contents);
+    if (warnNoCards)
+        m_context.dialogs.message(QString(), NoCardsText);
     for (const PlacementEvent &event : placed.events)
         say(event);
 

@@ -79,6 +79,12 @@ public:
     // The time the reminder rule works from (the system clock by default).
     void setClock(Clock clock) { m_clock = std::move(clock); }
 
+    // Shows the placed cards on the board. Given, it is called once the cards
+    // are placed and before anything is said (no cards, slots exhausted, a
+    // band full, the reminder), so the messages stand over the new board.
+    using Drawing = std::function<void(const BoardContents &contents)>;
+    void drawWith(Drawing drawing) { m_draw = std::move(drawing); }
+
     RefreshOutcome refresh(const QDate &displayed, int panelCount, int slotsPerPanel);
 
     // The refresh button's tool tip after n cards were loaded.
@@ -93,4 +99,5 @@ private:
 
     AppContext &m_context;
     Clock m_clock;
+    Drawing m_draw;
 };

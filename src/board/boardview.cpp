@@ -3,6 +3,7 @@
 #include "board/boardcanvas.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -27,6 +28,8 @@ BoardView::BoardView(QWidget *parent) : QWidget(parent)
     m_viewport->setAutoFillBackground(true);
 
     m_canvas = new BoardCanvas(m_viewport);
+    m_canvas->installEventFilter(this);
+    connect(m_canvas, &BoardCanvas::focusCardMoved, this, &BoardView::showCard);
 
     m_horizontal = new QScrollBar(Qt::Horizontal, this);
     m_horizontal->setObjectName(QStringLiteral("hsbmain"));
@@ -132,10 +135,51 @@ void BoardView::wheelEvent(QWheelEvent *event)
     event->accept();
 }
 
+void BoardView::showCard(int button)
+{
+    const QRect card = m_canvas->cardRect(button);
+    if (card.isNull())
+        return;
+    const TwipScale scale = m_canvas->scale();
+    const QRect seen(QPoint(scale.toPixelsX(m_horizontal->value()), scale.toPixelsY(m_vertical->value())),
+                     m_viewport->size());
+    if (card.left() < seen.left())
+        m_horizontal->setValue(int(std::floor(scale.toTwipsX(card.left()))));
+    else if (card.right() > seen.right())
+        m_horizontal->setValue(int(std::ceil(scale.toTwipsX(card.right() + 1 - seen.width()))));
+    if (card.top() < seen.top())
+        m_vertical->setValue(int(std::floor(scale.toTwipsY(card.top()))));
+    else if (card.bottom() > seen.bottom())
+        m_vertical->setValue(int(std::ceil(scale.toTwipsY(card.bottom() + 1 - seen.height()))));
+}
+
 bool BoardView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_focusSink && event->type() == QEvent::FocusIn)
-        emit focusSinkEntered();
+    if (watched == m_focusSink) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            m_canvas->setFocusShown(true);
+            emit focusSinkEntered();
+            break;
+        case QEvent::FocusOut:
+            m_canvas->setFocusShown(false);
+            break;
+        case QEvent::KeyPress:
+            if (m_canvas->keyboardCommand(static_cast<QKeyEvent *>(event)->key()))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
+    // A press on the board gives the board the focus (or, when it has it
+    // already, says so again: the board is back in the user's hands).
+    if (watched == m_canvas && event->type() == QEvent::MouseButtonPress) {
+        if (m_focusSink->hasFocus())
+            emit focusSinkEntered();
+        else
+            m_focusSink->setFocus(Qt::MouseFocusReason);
+    }
     // The wheel over a scroll bar turns the board like the wheel anywhere else.
     if ((watched == m_horizontal || watched == m_vertical) && event->type() == QEvent::Wheel) {
         wheelEvent(static_cast<QWheelEvent *>(event));

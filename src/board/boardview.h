@@ -14,7 +14,8 @@ class QScrollBar;
 // surface picInside (the canvas), the scroll bars hsbmain and vsbmain laid
 // out by the board geometry, and the hidden focus sink txtDummy. It passes
 // on what the mouse does on the board; the main window decides what that
-// means.
+// means. While txtDummy has the focus the board takes the keyboard: the
+// arrows move the focus card (scrolled into sight), Enter opens it.
 class BoardView : public QWidget {
     Q_OBJECT
 public:
@@ -50,7 +51,8 @@ signals:
     // A turn of the mouse wheel over the board: rotation in 120ths of a notch
     // (negative toward the user), the mouse keys and the global position.
     void wheelTurned(int rotation, Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers, QPoint globalPos);
-    // txtDummy took the focus.
+    // The board has the focus back: txtDummy took it, or the board was
+    // pressed (which gives txtDummy the focus when it had not).
     void focusSinkEntered();
 
 protected:
@@ -62,6 +64,8 @@ private:
     void arrange();
     void applyScrollBar(QScrollBar *bar, const ScrollBarState &state);
     void scrollSurface();
+    // Scrolls so that the card is in sight.
+    void showCard(int button);
 
     QWidget *m_viewport = nullptr;
     BoardCanvas *m_canvas = nullptr;

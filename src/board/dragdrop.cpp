@@ -4,6 +4,7 @@
 #include "board/verticalposition.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
+#include "store/cardlock.h"
 #include "store/batchcardwriter.h"
 #include "store/cardrecord.h"
 #include "store/orgsettings.h"
@@ -124,19 +125,28 @@ DropPlan planMove(AppContext &context, qint32 ref, int targetPanel, double y, co
 }
 
 // Asks first, then writes: the message (if any) is shown before the write
-// lock is taken, so that no other user's save waits on an open box.
-void moveCard(AppContext &context, qint32 ref, int targetPanel, double y, const QDate &displayed)
+// lock is taken, so that no other user's save waits on an open box. A card
+// another user has open in the editor is not moved: that user's login is
+// returned (the card lock binds a drop exactly as it binds a save).
+std::optional<QString> moveCard(AppContext &context, qint32 ref, int targetPanel, double y, const QDate &displayed)
 {
+    const QString &userId = context.state.userId;
+    if (auto holder = CardLock::heldElsewhere(context.db, ref, userId))
+        return holder;
     const DropPlan plan = planMove(context, ref, targetPanel, y, displayed);
     if (!plan.notice.isEmpty())
         context.dialogs.message(QString(), plan.notice, MessageIcon::None, MessageButtons::Ok);
 
     BatchCardWriter writer(context.db);
+    // Again under the write lock: the card may have been opened meanwhile.
+    if (auto holder = CardLock::heldElsewhere(context.db, ref, userId))
+        return holder;  // rolled back: nothing written
     if (writer.update(ref, plan.columns) == 0)
         throw KivError(ErrorNumber::NoCurrentRecord,
                        QStringLiteral("No current record: KivCard %1 is no longer in the project.").arg(ref),
                        QStringLiteral("KivCards"));
     writer.commit();
+    return std::nullopt;
 }
 
 }  // namespace
@@ -161,14 +171,22 @@ DropOutcome applyDrop(AppContext &context, int button, int targetPanel, double y
         return {};
     }
 
+    std::optional<QString> holder;
     const bool moved = ErrorReport(context).guard(Operation, [&] {
         context.db.ensureOpen();
-        moveCard(context, ref, targetPanel, y, displayed);
+        holder = moveCard(context, ref, targetPanel, y, displayed);
     });
     // A failed drop must not leave the card behind as the one to open next.
     state.openCardRef = 0;
     if (!moved)
         return {};
+    if (holder) {
+        // Said once the transaction is over; the card stays where it was and
+        // the refresh comes back.
+        context.dialogs.message(QString(), CardLock::heldElsewhereText(*holder), MessageIcon::None,
+                                MessageButtons::Ok);
+        return {false, false, true};
+    }
     state.newCardY = 0;
     return {true, true, true};
 }

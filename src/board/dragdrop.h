@@ -73,7 +73,9 @@ inline const QString FlipText = QStringLiteral("It is inadvisable to Drag KivCar
 // panel's date and keeps its length in days (the month view's "next month"
 // message leaves the dates); X_Coord := 0; Y_Coord := the height (950 at the
 // top of a board without time banding). newCardY and openCardRef go back to
-// 0. Errors are reported under "During Drag and Drop" and nothing is written.
+// 0. A card another user has open in the editor does not move: the save's
+// lock message is shown and the refresh resumes. Errors are reported under
+// "During Drag and Drop" and nothing is written.
 DropOutcome applyDrop(AppContext &context, int button, int targetPanel, double yTwips, const QDate &displayed);
 
 }  // namespace DragDrop

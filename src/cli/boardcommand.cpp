@@ -63,6 +63,9 @@ int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
     CollectingDialogs dialogs;
     AppContext context(settings.store(), dialogs);
     context.useProject(path);
+    // Showing the board only reads: the file stays as it is, byte for byte.
+    // (Re-analysis rewrites tblFlip, so it needs the file writable.)
+    context.db.setReadOnly(!args.has(QStringLiteral("flip")));
     try {
         if (args.has(QStringLiteral("flip"))) {
             const ReanalysedBoard board = makeReanalysedBoard(context, request, args.text(QStringLiteral("flip")));

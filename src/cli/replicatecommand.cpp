@@ -1,9 +1,9 @@
 #include "cli/replicatecommand.h"
 
 #include "cli/cliarguments.h"
-#include "cli/collectingdialogs.h"
+#include "common/collectingdialogs.h"
 #include "cli/orderedjson.h"
-#include "cli/scratchsettings.h"
+#include "store/scratchsettings.h"
 #include "common/kiverror.h"
 #include "editor/carddraft.h"
 #include "editor/replicaterun.h"

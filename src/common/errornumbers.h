@@ -11,6 +11,7 @@ constexpr qint32 DivisionByZero = 11;
 constexpr qint32 TypeMismatch = 13;
 constexpr qint32 FileNotFound = 53;
 constexpr qint32 PermissionDenied = 70;
+constexpr qint32 ProjectReadOnly = 75;  // a write to a project opened read-only
 constexpr qint32 InvalidUseOfNull = 94;
 constexpr qint32 InvalidPropertyValue = 380;
 constexpr qint32 ObjectRequired = 424;

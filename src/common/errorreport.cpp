@@ -13,6 +13,12 @@ QString ErrorReport::unexpectedErrorText(const KivError &error, const QString &o
 void ErrorReport::report(const KivError &error, const QString &operation)
 {
     Dialogs &dialogs = m_target.dialogs;
+    if (error.number() == ErrorNumber::ProjectReadOnly) {
+        // Not a fault of the connection: the change is refused, the project
+        // stays open for looking.
+        dialogs.message(ReadOnlyTitle, error.description(), MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
     if (error.number() == ErrorNumber::PermissionDenied) {
         dialogs.message(QStringLiteral("First time start up error"),
                         joinLines({QStringLiteral("You are trying to start with a project called "),

@@ -29,6 +29,9 @@ struct CardDraft {
     int cardY = 0;
     bool wasCompleted = false;
     bool wasRemoved = false;
+    // The card row's change marker when it was read (-1: not known), so a
+    // save can tell that someone else changed the card meanwhile.
+    qint64 rowVersion = -1;
 
     bool isNew() const { return kivRef.isEmpty(); }
     qint32 ref() const { return kivRef.toInt(); }

@@ -8,6 +8,7 @@
 #include "editor/cardsave.h"
 #include "editor/editorlabels.h"
 #include "editor/editorplacement.h"
+#include "editor/editortext.h"
 #include "editor/fieldrules.h"
 #include "editor/opendocument.h"
 #include "common/errorreport.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFocusEvent>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,8 +35,6 @@
 #include <QTimeEdit>
 
 namespace {
-
-constexpr double EditorPointSize = 8.0;
 
 // The focus moves the user makes; a window losing the activation or a popup
 // opening does not take the focus away from a control.
@@ -141,10 +141,8 @@ CardEditor::CardEditor(AppContext &context, const EditorHooks &hooks, QWidget *f
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("KivCard"));
-    QFont editorFont = font();
-    editorFont.setPointSizeF(EditorPointSize);
-    setFont(editorFont);
     build();
+    fitText();
 }
 
 CardEditor::~CardEditor() = default;
@@ -371,6 +369,7 @@ void CardEditor::load(const EditorBoard &board)
 {
     if (m_hooks.board)
         m_hooks.board->suspendRefresh();
+    m_board = board;
     m_load = CardLoader(m_context, QDate::currentDate()).run(board);
     applyLoad();
 }
@@ -403,6 +402,48 @@ void CardEditor::applyLoad()
     m_print->setEnabled(m_load.printAllowed && bool(m_hooks.printCard));
     m_print->setToolTip(m_load.printToolTip);
     setColour(draft.colour);
+    // The aliases may be longer than the design captions.
+    fitText();
+    // A long value shows its beginning, not its end.
+    for (QLineEdit *field : m_fields)
+        field->setCursorPosition(0);
+}
+
+bool CardEditor::textFits(const QFont &font) const
+{
+    using EditorText::fits;
+    using EditorText::room;
+    for (const QLabel *label : findChildren<QLabel *>()) {
+        if (!fits(font, label->text(), room(*label)))
+            return false;
+    }
+    for (const QDateTimeEdit *picker : std::initializer_list<const QDateTimeEdit *>{m_startDate, m_endDate,
+                                                                                   m_startTime, m_endTime}) {
+        if (!fits(font, EditorText::widestText(*picker, font), room(*picker)))
+            return false;
+    }
+    for (const QLineEdit *field : m_fields) {
+        if (!fits(font, EditorText::AverageValue, room(*field)))
+            return false;
+    }
+    return true;
+}
+
+void CardEditor::fitText()
+{
+    // The card keeps its size in twips; the text takes the largest size at
+    // which every label, date, time and a full field show whole.
+    QFont chosen = QApplication::font(this);
+    const QString family = EditorText::preferredFamily(QFontDatabase::families());
+    if (!family.isEmpty())
+        chosen.setFamily(family);
+    for (double size = EditorText::LargestPointSize; size >= EditorText::SmallestPointSize;
+         size -= EditorText::PointStep) {
+        chosen.setPointSizeF(size);
+        if (textFits(chosen))
+            break;
+    }
+    setFont(chosen);
 }
 
 void CardEditor::showOver(QWidget *frame)
@@ -475,6 +516,14 @@ void CardEditor::save()
         CardSave(m_context, QDate::currentDate()).save(card, [this] { setPartsVisible(false); });
     if (!outcome.saved()) {
         m_load.draft.cardY = card.cardY;
+        if (outcome.reload) {
+            // The other user's version replaces what was typed here.
+            m_load = CardLoader(m_context, QDate::currentDate()).run(m_board);
+            applyLoad();
+        } else {
+            // The user saw the other change and may save over it.
+            m_load.draft.rowVersion = card.rowVersion;
+        }
         // A failure after an overbooking question answered Yes would leave the
         // modal editor invisible: it always comes back.
         if (outcome.showEditorAgain || outcome.status == SaveOutcome::Status::Failed)
@@ -574,6 +623,11 @@ bool CardEditor::eventFilter(QObject *watched, QEvent *event)
         if (m_closing || m_quiet > 0 || !countsAsLeaving(focus->reason()))
             break;
         QWidget *destination = QApplication::focusWidget();
+        // X leaves without saving: nothing is checked on the way to it, so
+        // no message can keep the user in a field (an over-long value, an
+        // end before its start).
+        if (destination == m_exit)
+            break;
         if (watched == m_startDate)
             leaveStartDate();
         else if (watched == m_endDate)

@@ -115,6 +115,9 @@ private:
     void setTabChain();
     void applyLoad();
     void setColour(quint32 colour);
+    // Chooses the editor's font: see EditorText.
+    void fitText();
+    bool textFits(const QFont &font) const;
     void setPartsVisible(bool visible);
     void showAgain();
     void closeEditor();
@@ -152,6 +155,7 @@ private:
 
     AppContext &m_context;
     EditorHooks m_hooks;
+    EditorBoard m_board;
     EditorLoad m_load;
     quint32 m_colour = 0;
     bool m_closing = false;

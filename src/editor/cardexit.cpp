@@ -1,8 +1,8 @@
 #include "editor/cardexit.h"
 
-#include "editor/cardlock.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
+#include "store/cardlock.h"
 
 namespace CardExit {
 

@@ -2,15 +2,16 @@
 
 #include "common/errornumbers.h"
 #include "common/colour.h"
-#include "editor/cardlock.h"
 #include "board/datededuction.h"
 #include "editor/dropdownlists.h"
 #include "editor/editorlabels.h"
 #include "editor/panellist.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
+#include "store/cardlock.h"
 #include "store/cardrecord.h"
 #include "store/orgsettings.h"
+#include "store/schema.h"
 #include "users/userrights.h"
 
 #include <QSqlRecord>
@@ -113,8 +114,12 @@ void CardLoader::readCard(qint32 ref, EditorLoad &into)
     const CardRecord card = CardRecord::fromRecord(*row);
     const bool fastCreate = into.fastCreate;
 
-    if (!fastCreate)
+    if (!fastCreate) {
         draft.kivRef = QString::number(card.kivRef);
+        draft.rowVersion = row->contains(Schema::RowVersionColumn)
+                               ? row->value(Schema::RowVersionColumn).toLongLong()
+                               : -1;
+    }
     draft.colour = row->value(QStringLiteral("Colour")).isNull() ? defaultCardColour(state) : card.colour;
 
     draft.owningPanel = SqlValue::text(row->value(QStringLiteral("Owning_Panel")));

@@ -3,11 +3,11 @@
 #include "board/periods.h"
 #include "common/errornumbers.h"
 #include "editor/carddraft.h"
-#include "editor/cardlock.h"
 #include "editor/overbooking.h"
 #include "editor/savedposition.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
+#include "store/cardlock.h"
 #include "store/orgsettings.h"
 #include "store/schema.h"
 
@@ -104,16 +104,38 @@ qint32 write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &col
         for (const QString &name : names)
             assignments << name + QStringLiteral(" = ?");
         values << ref;
-        QSqlQuery query = db.exec(QStringLiteral("UPDATE tblKivCards SET %1 WHERE Kiv_Ref = ?")
-                                      .arg(assignments.join(QStringLiteral(", "))),
+        QString where = QStringLiteral("Kiv_Ref = ?");
+        if (draft.rowVersion >= 0) {
+            // Only over the row as the user last saw it.
+            where += QStringLiteral(" AND %1 = ?").arg(Schema::RowVersionColumn);
+            values << draft.rowVersion;
+        }
+        QSqlQuery query = db.exec(QStringLiteral("UPDATE tblKivCards SET %1 WHERE %2")
+                                      .arg(assignments.join(QStringLiteral(", ")), where),
                                   values);
-        if (query.numRowsAffected() < 1)
+        if (query.numRowsAffected() < 1) {
+            if (currentVersion(db, ref))
+                throw KivError(ChangedMeanwhile,
+                               QStringLiteral("KivCard %1 was changed by another user meanwhile.").arg(ref),
+                               QStringLiteral("KivCards"));
             throw KivError(ErrorNumber::NoCurrentRecord,
                            QStringLiteral("No current record: KivCard %1 is no longer in the project.").arg(ref),
                            QStringLiteral("KivCards"));
+        }
     }
     transaction.commit();
     return ref;
+}
+
+std::optional<qint64> currentVersion(ProjectDatabase &db, qint32 ref)
+{
+    if (!db.columns(QStringLiteral("tblKivCards")).contains(Schema::RowVersionColumn, Qt::CaseInsensitive))
+        return std::nullopt;
+    const QVariant version = db.scalar(
+        QStringLiteral("SELECT %1 FROM tblKivCards WHERE Kiv_Ref = ?").arg(Schema::RowVersionColumn), {ref});
+    if (!version.isValid())
+        return std::nullopt;
+    return version.toLongLong();
 }
 
 }  // namespace CardWrite
@@ -166,6 +188,11 @@ SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
         }
     }
 
+    if (!draft.isNew()) {
+        if (auto ended = resolveChange(draft))
+            return *ended;
+    }
+
     if (state.timeBanding && !confirmBookings(draft, hideEditor)) {
         stopped.focus = EditorFocus::StartTime;
         stopped.showEditorAgain = true;
@@ -174,8 +201,47 @@ SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
 
     const QVariant yCoord = SavedPosition::forSave(draft, state);
     const CardColumns columns = CardWrite::columns(draft, state, m_today, yCoord);
-    const qint32 ref = CardWrite::write(m_context.db, draft, columns);
-    return {SaveOutcome::Status::Saved, ref};
+    for (;;) {
+        try {
+            const qint32 ref = CardWrite::write(m_context.db, draft, columns);
+            return {SaveOutcome::Status::Saved, ref};
+        } catch (const KivError &error) {
+            // Changed while the questions were open: the write was rolled
+            // back; ask again.
+            if (error.number() != CardWrite::ChangedMeanwhile)
+                throw;
+        }
+        if (auto ended = resolveChange(draft))
+            return *ended;
+    }
+}
+
+QString CardSave::changedText()
+{
+    return joinLines({QStringLiteral("This KivCard has been changed by another user since you opened it."),
+                      QStringLiteral("Click Yes to reload it with their changes (yours are not saved),"),
+                      QStringLiteral("No to save your version over theirs, or Cancel to go back to the card.")});
+}
+
+std::optional<SaveOutcome> CardSave::resolveChange(CardDraft &draft)
+{
+    if (draft.rowVersion < 0)
+        return std::nullopt;
+    const std::optional<qint64> now = CardWrite::currentVersion(m_context.db, draft.ref());
+    if (!now || *now == draft.rowVersion)
+        return std::nullopt;  // unchanged (or gone: the write says so)
+    SaveOutcome stopped{SaveOutcome::Status::Stopped};
+    stopped.showEditorAgain = true;
+    switch (m_context.dialogs.message(ChangedTitle, changedText(), MessageIcon::Question, MessageButtons::YesNoCancel)) {
+    case DialogAnswer::Yes:
+        stopped.reload = true;
+        return stopped;
+    case DialogAnswer::No:
+        draft.rowVersion = *now;  // the user has seen the change and saves over it
+        return std::nullopt;
+    default:
+        return stopped;
+    }
 }
 
 bool CardSave::confirmBookings(const CardDraft &draft, const HideEditor &hideEditor)

@@ -28,6 +28,7 @@ struct SaveOutcome {
     qint32 ref = 0;               // the saved card's Kiv_Ref
     EditorFocus focus = EditorFocus::None;
     bool showEditorAgain = false;  // bring the editor back to the front
+    bool reload = false;           // read the card again (another user changed it; the user chose theirs)
 
     bool saved() const { return status == Status::Saved; }
 };
@@ -48,8 +49,16 @@ CardColumns columns(const CardDraft &draft, const ProgramState &state, const QDa
 
 // Writes the columns in one transaction: a new row for a new card (returning
 // its Kiv_Ref), or over the row of an existing card. Fails with error 3021
-// when the existing row is gone.
+// when the existing row is gone, and with ChangedMeanwhile (nothing written)
+// when the row's change marker is no longer the draft's rowVersion.
 qint32 write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &columns);
+
+// Another user changed the row between the check and the write.
+constexpr qint32 ChangedMeanwhile = 3197;
+
+// The card row's change marker now; nothing when the row is gone or the
+// project has no marker.
+std::optional<qint64> currentVersion(ProjectDatabase &db, qint32 ref);
 
 }  // namespace CardWrite
 
@@ -76,8 +85,17 @@ public:
 
     static QString retroText(const QDate &start, const QDate &today);
 
+    // Asked when another user changed the card since it was opened: Yes
+    // reloads it, No saves over it, Cancel goes back to the card.
+    static inline const QString ChangedTitle = QStringLiteral("KivCard Changed");
+    static QString changedText();
+
 private:
     SaveOutcome run(CardDraft &draft, const HideEditor &hideEditor);
+    // The change check before the write: nothing when the save goes on
+    // (the draft then carries the version it may overwrite), else how it
+    // ends. No transaction is open while the question is asked.
+    std::optional<SaveOutcome> resolveChange(CardDraft &draft);
     bool confirmBookings(const CardDraft &draft, const HideEditor &hideEditor);
 
     AppContext &m_context;

@@ -105,6 +105,15 @@ void BoardInteraction::newCardFromToolbar()
     track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), 1, editorHooks()));
 }
 
+CardEditor *BoardInteraction::openCard(qint32 ref)
+{
+    if (m_editor)
+        return nullptr;
+    m_commands.suspendRefresh();
+    track(CardEditor::openCard(m_context, m_frame, editorBoard(), ref, editorHooks()));
+    return m_editor;
+}
+
 void BoardInteraction::panelHeadingClicked(int panel)
 {
     BoardView *view = m_board.view();

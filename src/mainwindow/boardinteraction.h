@@ -26,6 +26,9 @@ public:
 
     // Toolbar button 5: a new card in panel 1.
     void newCardFromToolbar();
+    // A card chosen by its reference (a row of the Find dialog); the editor,
+    // or nullptr when it did not open.
+    CardEditor *openCard(qint32 ref);
 
     // Keeps the drag button in step with "Swap Drag + Open Buttons".
     void updateDragButton();

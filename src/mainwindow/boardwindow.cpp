@@ -7,9 +7,12 @@
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "common/errorreport.h"
+#include "tools/findindexprogress.h"
 #include "store/appcontext.h"
 #include "store/dailybackup.h"
+#include "store/fulltextindex.h"
 #include "store/projectopener.h"
+#include "store/schema.h"
 #include "store/userregistry.h"
 
 #include <QMainWindow>
@@ -23,15 +26,23 @@ BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
 
     Result result;
     ProjectFile::verify(db);
+    result.readOnly = db.isReadOnly();
 
-    DailyBackup backup(db);
-    result.backupMade = backup.makeBackup(today);
-    if (result.backupMade)
-        result.compacted = backup.compact();
+    if (!result.readOnly) {
+        DailyBackup backup(db);
+        result.backupMade = backup.makeBackup(today);
+        if (result.backupMade)
+            result.compacted = backup.compact();
+    }
 
     // A new shared connection for the project.
     db.replace();
-    UserRegistry::recordOpen(db, state.userId, today);
+    if (!result.readOnly) {
+        // Projects made before cards carried a change marker get it now.
+        Schema::ensureRowVersion(db);
+        UserRegistry::recordOpen(db, state.userId, today);
+        FullTextIndex::ensure(db, m_indexProgress);
+    }
 
     UserView::restoreOptions(m_context.settings, state);
     result.reload = UserView::takeReloadRequest(m_context.settings, state.userId);
@@ -105,7 +116,8 @@ BoardLoadOutcome BoardWindow::load(const QDate &today)
 {
     unload();
     try {
-        const BoardLoadSequence::Result project = BoardLoadSequence(m_context).openProject(today);
+        FindIndexProgressDialog indexProgress(&m_frame);
+        const BoardLoadSequence::Result project = BoardLoadSequence(m_context, &indexProgress).openProject(today);
         const ProgramState &state = m_context.state;
         m_layout = BoardLayout::build(project.settings, state, project.reload,
                                       Periods::viewText(state.periodView, today));
@@ -119,6 +131,9 @@ BoardLoadOutcome BoardWindow::load(const QDate &today)
         m_frame.setCentralWidget(view);
         m_view = view;
         emit viewCreated(view);
+        if (project.readOnly)
+            m_context.dialogs.message(ErrorReport::ReadOnlyTitle, BoardLoadSequence::ReadOnlyText,
+                                      MessageIcon::Information, MessageButtons::Ok);
         return BoardLoadOutcome::Loaded;
     } catch (const KivError &error) {
         unload();
@@ -131,10 +146,19 @@ bool BoardWindow::refresh(const QDate &displayed)
     if (m_view.isNull())
         return false;
     try {
-        const RefreshOutcome outcome = BoardRefresher(m_context).refresh(
-            displayed, m_layout.geometry.panelCount(), m_layout.geometry.slotCount());
+        BoardRefresher refresher(m_context);
+        bool drawn = false;
+        refresher.drawWith([this, &drawn](const BoardContents &contents) {
+            if (m_view.isNull())
+                return;
+            m_view->setContents(contents);
+            drawn = true;
+        });
+        const RefreshOutcome outcome =
+            refresher.refresh(displayed, m_layout.geometry.panelCount(), m_layout.geometry.slotCount());
         if (outcome.refreshed && !m_view.isNull()) {
-            m_view->setContents(outcome.contents);
+            if (!drawn)
+                m_view->setContents(outcome.contents);
             emit refreshed(outcome.refreshToolTip);
         }
         return true;

@@ -12,6 +12,7 @@
 #include <functional>
 
 class BoardView;
+class IndexProgress;
 class KivError;
 class QMainWindow;
 struct AppContext;
@@ -26,18 +27,23 @@ enum class BoardLoadOutcome {
 // The steps of the board window's Load that work on the project file, in
 // order: the check that the file is a project (before anything is written to
 // it), the day's backup and, after a new backup, the compaction; a new shared
-// connection; the user recorded in tblUsers; the user's options and view; the
+// connection; the user recorded in tblUsers; the word index of an older
+// project built (once, with progress); the user's options and view; the
 // organisation settings.
 class BoardLoadSequence {
 public:
     struct Result {
         bool backupMade = false;
         bool compacted = false;
+        bool readOnly = false;  // opened read-only: no backup, no compaction, no user row
         ReloadRequest reload;
         OrgSettings settings;
     };
 
-    explicit BoardLoadSequence(AppContext &context) : m_context(context) {}
+    explicit BoardLoadSequence(AppContext &context, IndexProgress *indexProgress = nullptr)
+        : m_context(context), m_indexProgress(indexProgress)
+    {
+    }
 
     // Throws KivError when a step fails.
     Result openProject(const QDate &today);
@@ -50,9 +56,14 @@ public:
     static BoardLoadOutcome reportFailure(AppContext &context, const KivError &error);
 
     static inline const QString Operation = QStringLiteral("Main Form Load");
+    // The one-line notice of a project opened read-only.
+    static inline const QString ReadOnlyText =
+        QStringLiteral("This project cannot be written here, so it is open read-only: no daily backup or "
+                       "compaction was made and changes cannot be saved.");
 
 private:
     AppContext &m_context;
+    IndexProgress *m_indexProgress = nullptr;
 };
 
 // The board window frmMain inside the main window: loads the project into a

@@ -11,6 +11,10 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QScreen>
 #include <QSignalBlocker>
 
 namespace DateStepping {
@@ -60,6 +64,9 @@ DateNavigation::DateNavigation(AppContext &context, QAbstractButton &down, QDate
     connect(&up, &QAbstractButton::clicked, this, &DateNavigation::stepForward);
     connect(&picker, &QDateEdit::editingFinished, this, &DateNavigation::typedDateFinished);
     picker.installEventFilter(this);
+    // Clicks land on the picker's own text box.
+    if (auto *text = picker.findChild<QLineEdit *>())
+        text->installEventFilter(this);
     watchCalendar();
     for (QWidget *control : std::initializer_list<QWidget *>{&down, &picker, &up})
         control->setEnabled(true);
@@ -83,14 +90,30 @@ void DateNavigation::watchCalendar()
 
 bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_picker) {
+    if (m_picker && watched != m_picker && watched == m_picker->findChild<QLineEdit *>()) {
+        if (event->type() == QEvent::MouseButtonRelease)
+            startTypingAtTheFirstSection();
+    } else if (watched == m_picker) {
         switch (event->type()) {
+        case QEvent::FocusIn:
+            // A click into the box starts a whole date at its first section.
+            m_firstSectionOnRelease = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+            break;
         case QEvent::MouseButtonPress:
             m_refresh.suspendRefresh();
             break;
-        case QEvent::KeyPress:
-        case QEvent::Wheel:
+        case QEvent::MouseButtonRelease:
+            startTypingAtTheFirstSection();
+            break;
+        case QEvent::KeyPress: {
             // Typing (or turning the wheel) changes the date in place.
+            editingStarts();
+            m_refresh.suspendRefresh();
+            if (swallowSeparator(static_cast<QKeyEvent *>(event)->text()))
+                return true;
+            break;
+        }
+        case QEvent::Wheel:
             editingStarts();
             m_refresh.suspendRefresh();
             break;
@@ -99,6 +122,7 @@ bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == m_calendarPopup) {
         if (event->type() == QEvent::Show) {
+            keepOnScreen(*m_calendarPopup);
             m_refresh.suspendRefresh();
         } else if (event->type() == QEvent::Hide) {
             // Close up: once the picker has taken the chosen date.
@@ -106,6 +130,51 @@ bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void DateNavigation::keepOnScreen(QWidget &popup) const
+{
+    const QScreen *screen = m_picker ? m_picker->screen() : popup.screen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    QRect frame = popup.frameGeometry();
+    if (frame.right() > available.right())
+        frame.moveRight(available.right());
+    if (frame.left() < available.left())
+        frame.moveLeft(available.left());
+    if (frame.bottom() > available.bottom() && m_picker) {
+        // No room below the picker: the calendar opens above it.
+        frame.moveBottom(m_picker->mapToGlobal(QPoint(0, 0)).y() - 1);
+    }
+    if (frame.top() < available.top())
+        frame.moveTop(available.top());
+    if (frame.topLeft() != popup.frameGeometry().topLeft())
+        popup.move(frame.topLeft());
+}
+
+void DateNavigation::startTypingAtTheFirstSection()
+{
+    if (!m_firstSectionOnRelease || !m_picker)
+        return;
+    m_firstSectionOnRelease = false;
+    m_picker->setSelectedSection(m_picker->sectionAt(0));
+}
+
+bool DateNavigation::swallowSeparator(const QString &typed)
+{
+    if (!m_picker)
+        return false;
+    const int section = m_picker->currentSectionIndex();
+    const bool digit = typed.size() == 1 && typed.at(0).isDigit();
+    const bool separator = typed.size() == 1 && typed.at(0).isPrint() && !typed.at(0).isLetterOrNumber()
+                         && !typed.at(0).isSpace();
+    // A digit that filled its section moved on to the next one by itself;
+    // the separator typed after it must not skip that next section too.
+    const bool movedOn = m_lastKeyWasDigit && section != m_sectionBeforeDigit;
+    m_lastKeyWasDigit = digit;
+    m_sectionBeforeDigit = section;
+    return separator && movedOn;
 }
 
 void DateNavigation::editingStarts()

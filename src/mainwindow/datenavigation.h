@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QDateEdit;
+class QWidget;
 class RefreshControl;
 struct AppContext;
 struct ProgramState;
@@ -38,7 +39,8 @@ QString boardTitle(const ProgramState &state, const QDate &date);
 // The picker: a press on it, typing in it or opening its calendar suspends
 // the refresh; closing the calendar redraws the board (and resumes the
 // refresh), as does finishing a typed date that differs from the date before
-// the typing.
+// the typing. A whole date can be typed after a click into the box, with or
+// without separators; the calendar opens inside the screen.
 class DateNavigation : public QObject {
     Q_OBJECT
 public:
@@ -67,7 +69,13 @@ protected:
 
 private:
     void watchCalendar();
+    // Moves the calendar pop-up inside the screen's available area.
+    void keepOnScreen(QWidget &popup) const;
     void editingStarts();
+    // Typing a whole date: a click into the box selects its first section,
+    // and a separator typed after a section that filled itself is dropped.
+    void startTypingAtTheFirstSection();
+    bool swallowSeparator(const QString &typed);
     void typedDateFinished();
 
     AppContext &m_context;
@@ -78,5 +86,8 @@ private:
     TitleSink m_showTitle;
     QPointer<QWidget> m_calendarPopup;
     bool m_editing = false;
+    bool m_firstSectionOnRelease = false;
+    bool m_lastKeyWasDigit = false;
+    int m_sectionBeforeDigit = -1;
     QDate m_dateBeforeEditing;
 };

@@ -60,7 +60,15 @@ void HelpCommands::showManual()
     }
     // A file address of its own: a folder name with an at sign is no mail
     // address.
-    m_opener(QUrl::fromLocalFile(path));
+    if (!m_opener(QUrl::fromLocalFile(path)))
+        m_context.dialogs.message(QString(), noViewerText(path));
+}
+
+QString HelpCommands::noViewerText(const QString &path)
+{
+    return joinLines({QStringLiteral("No web browser could be started to show the manual."),
+                      QStringLiteral("The manual is the file ") + path,
+                      QStringLiteral("Open it in any web browser.")});
 }
 
 void HelpCommands::showWebSite() { openDocument(WebSite); }

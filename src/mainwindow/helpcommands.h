@@ -35,7 +35,7 @@ public:
     // them.
     void connectMenu(QObject &actionRoot);
 
-    // "KivCards Help".
+    // "KivCards Help"; when no browser can show it, says where the manual is.
     void showManual();
     // The web-site item.
     void showWebSite();
@@ -49,6 +49,8 @@ public:
 
     QString manualPath() const;
     static QString manualMissingText(const QString &path);
+    // Said when no browser takes the manual: where the manual is.
+    static QString noViewerText(const QString &path);
 
 private:
     AppContext &m_context;

@@ -2,12 +2,14 @@
 
 #include "board/boardgeometry.h"
 #include "board/boardview.h"
+#include "board/commandrunner.h"
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "mainwindow/aboutwindow.h"
 #include "mainwindow/boardinteraction.h"
 #include "mainwindow/datenavigation.h"
 #include "mainwindow/helpcommands.h"
+#include "mainwindow/menurefresh.h"
 #include "mainwindow/refreshcontrol.h"
 #include "mainwindow/viewcommands.h"
 #include "mainwindow/viewoptions.h"
@@ -18,10 +20,13 @@
 #include "mainwindow/flipdialog.h"
 #include "mainwindow/projectfilecommands.h"
 #include "mainwindow/splash.h"
+#include "settings/settingsdialog.h"
 #include "store/appcontext.h"
 #include "store/projectopener.h"
 #include "store/userview.h"
 #include "tools/deletecommand.h"
+#include "tools/finddialog.h"
+#include "tools/replacedialog.h"
 #include "tools/transferdialog.h"
 #include "users/setpassworddialog.h"
 #include "users/signon.h"
@@ -214,6 +219,8 @@ void MainWindow::connectCommands()
         if (menu != m_menus.file && menu != m_menus.edit)
             connect(menu, &QMenu::aboutToShow, this, &MainWindow::suspendRefresh);
     }
+    // A menu closed without a command gives the refresh back.
+    new MenuRefreshResume(*this, m_menus.topLevelMenus(), this);
     connect(action(QStringLiteral("mnuOpen")), &QAction::triggered, this, &MainWindow::openProject);
     connect(action(QStringLiteral("mnuExit")), &QAction::triggered, this, &MainWindow::exitProgram);
     for (int i = 0; i < m_menus.recent.size(); ++i)
@@ -233,10 +240,25 @@ void MainWindow::connectFeatures()
     auto *toolbar = new ToolbarCommands(m_context, *this, *this, this);
     toolbar->setCommand(2, [this] { openProject(); });
     toolbar->setNewCard([this] { m_interaction->newCardFromToolbar(); });
+    toolbar->setCommand(6, [this] {
+        FindDialog::open(m_context, *this, [this](qint32 ref) -> QObject * { return m_interaction->openCard(ref); },
+                         this);
+    });
+    EditMenuGuards::connectFindAndReplace(m_context, *this, [this] {
+        ReplaceDialog::open(m_context, *this, m_board->layout().headings, this);
+    });
     connectProjectFiles(*toolbar);
     connectCardTools(*toolbar);
 
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
+
+    // The settings dialog keeps the refresh off while it is open; its OK
+    // reloads the board, its Cancel gives the board the focus back.
+    connect(action(QStringLiteral("mnuSettingsProj")), &QAction::triggered, this, [this] {
+        CommandRunner(m_context, *this).runDeciding(QStringLiteral("Settings Form Load"), [this] {
+            return SettingsDialog::open(m_context, *this, windowTitle()) ? AfterCommand::Nothing : AfterCommand::Resume;
+        });
+    });
 
     m_menus.password->setEnabled(true);
     connect(m_menus.password, &QAction::triggered, this, [this] {
@@ -444,10 +466,11 @@ bool MainWindow::drawBoard()
 {
     if (!m_board->isLoaded())
         return false;
-    const bool ok = m_board->refresh(m_picker->date());
+    // The title first: the refresh draws the new board before it says
+    // anything about it.
     if (BoardView *view = m_board->view())
         view->canvas()->setTitle(boardTitle(m_context.state, m_picker->date()));
-    return ok;
+    return m_board->refresh(m_picker->date());
 }
 
 QDate MainWindow::displayedDate() const { return m_picker->date(); }

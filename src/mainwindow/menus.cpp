@@ -1,6 +1,7 @@
 #include "mainwindow/menus.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -9,6 +10,9 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QToolBar>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -98,6 +102,34 @@ const QList<QString> &toolButtonTips()
     return tips;
 }
 
+// The desktop's standard shortcuts on the commands that have one; a toolbar
+// button doing the same command names the shortcut in its tool tip.
+static void applyStandardShortcuts(MainMenus &menus)
+{
+    const struct {
+        const char *action;
+        QKeySequence::StandardKey key;
+        int toolButton;  // 0: none
+    } shortcuts[] = {
+        {"mnuNew", QKeySequence::New, 1},           {"mnuOpen", QKeySequence::Open, 2},
+        {"mnuAs", QKeySequence::SaveAs, 3},         {"mnuExit", QKeySequence::Quit, 0},
+        {"mnuPrint", QKeySequence::Print, 0},       {"mnuFandR", QKeySequence::Replace, 0},
+        {"mnuHelpT", QKeySequence::HelpContents, 0}, {"tbrMainButton6", QKeySequence::Find, 6},
+    };
+    for (const auto &entry : shortcuts) {
+        QAction *action = menus.action(QString::fromLatin1(entry.action));
+        const QKeySequence key(entry.key);
+        if (!action || key.isEmpty())
+            continue;
+        action->setShortcut(key);
+        if (entry.toolButton > 0) {
+            QAction *button = menus.toolButtons.at(entry.toolButton - 1);
+            button->setToolTip(toolButtonTips().at(entry.toolButton - 1) + QStringLiteral(" (")
+                               + key.toString(QKeySequence::NativeText) + QLatin1Char(')'));
+        }
+    }
+}
+
 MainMenus MainMenus::build(QMainWindow &window)
 {
     MainMenus menus;
@@ -177,7 +209,7 @@ MainMenus MainMenus::build(QMainWindow &window)
     menus.password = addBarCommand("mnuPass", "Pass&word");
 
     menus.settings = addMenu("mnuSettings", "Settin&gs");
-    addItem(menus.settings, {"mnuSettingsProj", "Project Settings"});
+    addItem(menus.settings, {"mnuSettingsProj", "Project Settings", true});
     menus.settings->addSeparator();
     menus.periodView = addSubmenu(menus.settings, "mnuPerView", "Period View",
                                   {{"qryByWeek", "View by Week", false, true},
@@ -229,6 +261,7 @@ MainMenus MainMenus::build(QMainWindow &window)
         menus.m_actions.insert(action->objectName(), action);
         menus.toolButtons.append(action);
     }
+    applyStandardShortcuts(menus);
     return menus;
 }
 
@@ -242,6 +275,20 @@ BarLayout BarLayout::forWidth(int innerWidth, int toolbarLeft)
     const int autoCompLeft = innerWidth > 14000 ? toolbarLeft + 4400 : bar.refresh.left() - 1250;
     bar.autoComp = QRect(autoCompLeft, 30, 1200, ComboHeight);
     bar.autoField = QRect(toolbarLeft + 3250, 30, 1100, ComboHeight);
-    bar.oper = QRect(innerWidth / 2 - 1500, 70, 3000, 250);
+    // The view caption stands centred, but always in the room between its
+    // neighbours on either side, so that nothing overlaps on a narrow window.
+    constexpr int Gap = 100;
+    const int centre = innerWidth / 2;
+    int roomLeft = std::numeric_limits<int>::min();
+    int roomRight = std::numeric_limits<int>::max();
+    for (const QRect &box : {bar.autoField, bar.autoComp, bar.refresh, bar.down}) {
+        if (box.center().x() < centre)
+            roomLeft = std::max(roomLeft, box.right() + 1 + Gap);
+        else
+            roomRight = std::min(roomRight, box.left() - Gap);
+    }
+    const int operRight = std::min(centre - 1500 + 3000, roomRight);
+    const int operLeft = std::min(operRight, std::max(roomLeft, std::min(centre - 1500, operRight - 3000)));
+    bar.oper = QRect(operLeft, 70, operRight - operLeft, 250);
     return bar;
 }

@@ -17,6 +17,9 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
+
 namespace RefreshIntervalRules {
 
 namespace {
@@ -95,7 +98,8 @@ RefreshIntervalDialog::RefreshIntervalDialog(AppContext &context, BoardCommands 
     setTabOrder(m_ok, m_cancel);
 
     const TwipScale scale = TwipScale::forDevice(*this);
-    resize(scale.toPixels(QSize(WidthTwips, HeightTwips)));
+    // Wide enough for the label's whole text beside the box.
+    resize(scale.toPixels(QSize(std::max(WidthTwips, boxLeftTwips() + 500 + 120), HeightTwips)));
 
     m_box->setText(RefreshIntervalRules::secondsText(m_context.state.refreshInterval));
     m_box->selectAll();
@@ -113,6 +117,13 @@ RefreshIntervalDialog *RefreshIntervalDialog::open(AppContext &context, BoardCom
     return dialog;
 }
 
+int RefreshIntervalDialog::boxLeftTwips() const
+{
+    const TwipScale scale = TwipScale::forDevice(*this);
+    const int textTwips = int(std::ceil(scale.toTwipsX(m_label->fontMetrics().horizontalAdvance(m_label->text()) + 1)));
+    return std::max(2600, 120 + textTwips + 60);
+}
+
 void RefreshIntervalDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
@@ -121,8 +132,10 @@ void RefreshIntervalDialog::resizeEvent(QResizeEvent *event)
     const int height = int(scale.toTwipsY(this->height()));
     if (width < 2550 || height < 1050)
         return;
-    m_label->setGeometry(scale.toPixels(QRectF(120, 180, 2550, 255)));
-    m_box->setGeometry(scale.toPixels(QRectF(2600, 120, 500, 315)));
+    // The box stands right of the label's text, never over it.
+    const int boxLeft = boxLeftTwips();
+    m_label->setGeometry(scale.toPixels(QRectF(120, 180, boxLeft - 60 - 120, 255)));
+    m_box->setGeometry(scale.toPixels(QRectF(boxLeft, 120, 500, 315)));
     m_ok->setGeometry(scale.toPixels(QRectF(width - 2430, 555, 1095, 375)));
     m_cancel->setGeometry(scale.toPixels(QRectF(width - 1215, 555, 1095, 375)));
 }
@@ -232,5 +245,9 @@ void RefreshIntervalDialog::accept()
 
 void RefreshIntervalDialog::reject()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Refresh Interval Cancel Clicked"), [this] { QDialog::reject(); });
+    ErrorReport(m_context).guard(QStringLiteral("Refresh Interval Cancel Clicked"), [this] {
+        QDialog::reject();
+        // Nothing stored, but the refresh the menu stopped comes back.
+        m_board.resumeRefresh();
+    });
 }

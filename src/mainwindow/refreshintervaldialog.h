@@ -73,6 +73,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Where txtPN starts: 2600 twips, or further right when the label's text
+    // needs the room.
+    int boxLeftTwips() const;
     bool keyPressed(int key, const QString &text);
     void checkLeaving();
     void say(const Notice &message);

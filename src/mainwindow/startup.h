@@ -25,8 +25,8 @@ QString abbreviatedLanguageName(const QLocale &locale);
 QString smallFontNameFor(const QStringList &installedFamilies);
 
 // The project made when start-up finds none named: the first-time set-up's
-// starter project, "Data/KivCards.mdb" in the program's folder (or in the
-// user's data folder when the program's folder cannot be written).
+// starter project, "Data/KivCards.mdb" in the user's data folder (older
+// set-ups made it in the program's folder; that place is still recognised).
 namespace StarterProject {
 
 inline const QString RelativePath = QStringLiteral("Data/KivCards.mdb");

@@ -5,6 +5,7 @@
 #include "board/boardcommands.h"
 #include "mainwindow/refreshcontrol.h"
 #include "mainwindow/refreshintervaldialog.h"
+#include "tools/replacerules.h"
 #include "store/appcontext.h"
 #include "store/userview.h"
 #include "users/userrights.h"
@@ -305,11 +306,8 @@ namespace EditMenuGuards {
 
 std::optional<Notice> findAndReplaceRefusal(const ProgramState &state)
 {
-    if (state.flipMode)
-        return Notice{QStringLiteral("Sorry No Replace during Flip Mode"),
-                      QStringLiteral("It is inadvisable to Find and Replace in Flip Mode")};
-    if (!UserRights::canChange(state))
-        return UserRights::refusal(UserRights::Guarded::Replace);
+    if (const auto refused = ReplaceRules::refusal(state))
+        return Notice{refused->title, refused->text};
     return std::nullopt;
 }
 

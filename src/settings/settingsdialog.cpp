@@ -1,10 +1,11 @@
 #include "settings/settingsdialog.h"
 
+#include "board/boardcommands.h"
 #include "board/boardgeometry.h"
 #include "common/colour.h"
 #include "common/dialogs.h"
-#include "common/kiverror.h"
 #include "common/errorreport.h"
+#include "common/kiverror.h"
 #include "settings/settingsrules.h"
 #include "store/appcontext.h"
 #include "store/schema.h"
@@ -55,10 +56,10 @@ int pageOf(int index) { return index < 100 ? 0 : index / 100; }
 
 }  // namespace
 
-SettingsDialog::SettingsDialog(AppContext &context, const QString &ownerCaption, ReloadBoard reloadBoard,
+SettingsDialog::SettingsDialog(AppContext &context, BoardCommands &board, const QString &ownerCaption,
                                QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_context(context),
-      m_ownerCaption(ownerCaption), m_reloadBoard(std::move(reloadBoard))
+      m_board(board)
 {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(ownerCaption + QStringLiteral(" Settings"));
@@ -468,10 +469,10 @@ void SettingsDialog::fillOrganisationPage()
         m_txt.value(500 + row)->setText(*columns[row - 1]);
 }
 
-SettingsDialog *SettingsDialog::open(AppContext &context, const QString &ownerCaption, ReloadBoard reloadBoard,
-                                     QWidget *parent)
+SettingsDialog *SettingsDialog::open(AppContext &context, BoardCommands &board, const QString &ownerCaption)
 {
-    auto *dialog = new SettingsDialog(context, ownerCaption, std::move(reloadBoard), parent);
+    QWidget *parent = board.dialogParent();
+    auto *dialog = new SettingsDialog(context, board, ownerCaption, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (!dialog->load()) {
         delete dialog;
@@ -714,8 +715,8 @@ void SettingsDialog::accept()
     if (!done)
         return;
     QDialog::accept();
-    if (m_reloadBoard)
-        m_reloadBoard();
+    // Drawn afresh from the saved settings; the reload starts the refresh.
+    m_board.reloadBoard();
 }
 
 bool SettingsDialog::runOk()
@@ -782,5 +783,8 @@ bool SettingsDialog::runOk()
 void SettingsDialog::reject()
 {
     // Nothing is saved; the panel size and the own sort chosen stay in force.
-    ErrorReport(m_context).guard(ButtonOperation, [this] { QDialog::reject(); });
+    ErrorReport(m_context).guard(ButtonOperation, [this] {
+        QDialog::reject();
+        m_board.focusBoard();
+    });
 }

@@ -6,8 +6,7 @@
 #include <QDialog>
 #include <QMap>
 
-#include <functional>
-
+class BoardCommands;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -23,7 +22,8 @@ struct Notice;
 // txtMain(501) ...; the alias drop-down switches chkMain(458)..(475)), the
 // numbers OrgSettingsStore::saveSettings reads them by. The widgets gather the
 // entries; SettingsRules and SortChoice decide. OK saves (or restores the
-// defaults) and has the board loaded again.
+// defaults) and has the board loaded again; Cancel gives the board the
+// focus back, which starts its refresh again.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -31,21 +31,19 @@ public:
     static constexpr int HeightTwips = 6200;
     static constexpr int PageCount = 6;
 
-    using ReloadBoard = std::function<void()>;
-
     // ownerCaption: the main window's caption, which the dialog's own starts with.
-    SettingsDialog(AppContext &context, const QString &ownerCaption, ReloadBoard reloadBoard,
+    SettingsDialog(AppContext &context, BoardCommands &board, const QString &ownerCaption,
                    QWidget *parent = nullptr);
 
     // Fills the pages from the project and the settings in force. False, after
     // saying why, when the project lacks what the dialog reads.
     bool load();
 
-    // The "Project Settings" command: the dialog loaded and shown, modeless,
-    // over the main window, deleting itself when it closes; nullptr when it
-    // could not load.
-    static SettingsDialog *open(AppContext &context, const QString &ownerCaption, ReloadBoard reloadBoard,
-                                QWidget *parent);
+    // The "Project Settings" command, run with the board's refresh
+    // suspended: the dialog loaded and shown, modeless, over the board's
+    // dialog parent, deleting itself when it closes; nullptr when it could
+    // not load.
+    static SettingsDialog *open(AppContext &context, BoardCommands &board, const QString &ownerCaption);
 
     QLineEdit *textBox(int index) const { return m_txt.value(index); }
     QCheckBox *switchBox(int index) const { return m_chk.value(index); }
@@ -111,8 +109,7 @@ private:
     bool runOk();
 
     AppContext &m_context;
-    QString m_ownerCaption;
-    ReloadBoard m_reloadBoard;
+    BoardCommands &m_board;
 
     QTabWidget *m_tabs = nullptr;
     QList<QWidget *> m_pages;

@@ -1,5 +1,6 @@
 #include "settings/settingsrules.h"
 
+#include "common/errornumbers.h"
 #include "common/kiverror.h"
 #include "users/userrights.h"
 
@@ -11,9 +12,6 @@
 namespace SettingsRules {
 
 namespace {
-
-constexpr qint32 DivisionByZero = 11;
-constexpr qint32 TypeMismatch = 13;
 
 const QString Digits = QStringLiteral("1234567890");
 const QString TimeCharacters = QStringLiteral("1234567890:");
@@ -50,7 +48,7 @@ int secondsOfDay(const QString &text)
     valid = valid && fields[1] <= 59 && fields[2] <= 59
             && (fields[0] < 24 || (fields[0] == 24 && fields[1] == 0 && fields[2] == 0));
     if (!valid)
-        throw KivError(TypeMismatch, QStringLiteral("Type mismatch: '%1' is not a time").arg(text),
+        throw KivError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch: '%1' is not a time").arg(text),
                        QStringLiteral("KivCards"));
     return fields[0] * 3600 + fields[1] * 60 + fields[2];
 }
@@ -163,13 +161,13 @@ int slotsRequired(const QString &start, const QString &end, const QString &inter
     bool isNumber = false;
     const double units = spacing.trimmed().toDouble(&isNumber);
     if (!isNumber)
-        throw KivError(TypeMismatch, QStringLiteral("Type mismatch: the slot spacing '%1' is not a number").arg(spacing),
+        throw KivError(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch: the slot spacing '%1' is not a number").arg(spacing),
                        QStringLiteral("KivCards"));
 
     // Whole minutes of the interval; seconds do not count.
     const int intervalMinutes = intervalSeconds / 60;
     if (intervalMinutes == 0)
-        throw KivError(DivisionByZero, QStringLiteral("Division by zero: the slot interval is shorter than a minute"),
+        throw KivError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero: the slot interval is shorter than a minute"),
                        QStringLiteral("KivCards"));
     // The span as a time of day: an end before the start counts the same
     // span as the two swapped.

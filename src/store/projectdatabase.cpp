@@ -1,11 +1,18 @@
 #include "store/projectdatabase.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -28,13 +35,29 @@ enum SqliteCode {
     SqliteNotADb = 26,
 };
 
+// Whether this process (its effective user) may access path as asked.
+bool accessible(const QString &path, bool write)
+{
+#ifdef Q_OS_UNIX
+    return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), write ? W_OK : R_OK, AT_EACCESS) == 0;
+#else
+    const QFileInfo info(path);
+    return write ? info.isWritable() : info.isReadable();
+#endif
+}
+
+int primaryCode(const QSqlError &error)
+{
+    // The driver reports extended result codes; the low byte is the primary one.
+    return error.nativeErrorCode().toInt() & 0xFF;
+}
+
 }  // namespace
 
 KivError translateSqlError(const QSqlError &error, const QString &source)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    // The driver reports extended result codes; the low byte is the primary one.
-    const int code = error.nativeErrorCode().toInt() & 0xFF;
+    const int code = primaryCode(error);
 
     static const QRegularExpression noTable(QStringLiteral("no such table: (\\S+)"));
     static const QRegularExpression noColumn(QStringLiteral("no such column: (\\S+)"));
@@ -88,6 +111,35 @@ void ProjectDatabase::setPath(const QString &path)
     m_path = path;
 }
 
+bool ProjectDatabase::canWrite(const QString &path)
+{
+    const QFileInfo info(path);
+    return accessible(info.absoluteFilePath(), true) && accessible(info.absolutePath(), true);
+}
+
+bool ProjectDatabase::isReadOnly() const
+{
+    if (isOpen())
+        return m_openedReadOnly;
+    return m_readOnlyRequested || !canWrite(m_path);
+}
+
+QString ProjectDatabase::sqliteName(const QString &path, const QString &mode)
+{
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("mode=") + mode);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+KivError ProjectDatabase::readOnlyError() const
+{
+    return KivError(ErrorNumber::ProjectReadOnly,
+                    QStringLiteral("The project %1 is open read-only: its file or its folder cannot be written. "
+                                   "Nothing was changed.")
+                        .arg(QDir::toNativeSeparators(m_path)),
+                    QStringLiteral("KivCards"));
+}
+
 bool ProjectDatabase::isOpen() const
 {
     return QSqlDatabase::contains(m_connectionName) && QSqlDatabase::database(m_connectionName, false).isOpen();
@@ -129,16 +181,17 @@ void ProjectDatabase::openConnection()
     if (m_path.isEmpty() || !info.exists())
         throw KivError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(m_path),
                        QStringLiteral("KivCards"));
-    if (!info.isReadable() || !info.isWritable())
+    if (!accessible(info.absoluteFilePath(), false))
         throw KivError(ErrorNumber::PermissionDenied, QStringLiteral("Permission denied: %1").arg(m_path),
                        QStringLiteral("KivCards"));
+    // A file this user cannot change (or whose folder cannot take the
+    // journal) is opened read-only rather than refused.
+    const bool readOnly = m_readOnlyRequested || !canWrite(m_path);
 
     close();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    // mode=rw: never create a file that is not there.
-    QUrl url = QUrl::fromLocalFile(info.absoluteFilePath());
-    url.setQuery(QStringLiteral("mode=rw"));
-    db.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    // mode=rw never creates a file that is not there; mode=ro never writes.
+    db.setDatabaseName(sqliteName(m_path, readOnly ? QStringLiteral("ro") : QStringLiteral("rw")));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open()) {
         const KivError error = translateSqlError(db.lastError());
@@ -159,6 +212,9 @@ void ProjectDatabase::openConnection()
         throw KivError(ErrorNumber::Unspecified, error.description(), error.source());
     }
     probe.finish();
+    m_openedReadOnly = readOnly;
+    if (readOnly)
+        return;  // the file keeps its journal mode and every byte
     for (const char *pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
         QSqlQuery setup(db);
         setup.exec(QString::fromLatin1(pragma));  // best effort: a read-only share keeps its mode
@@ -185,8 +241,11 @@ void ProjectDatabase::run(QSqlQuery &query, const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)
         query.bindValue(i, values.at(i));
-    if (!query.exec())
+    if (!query.exec()) {
+        if (m_openedReadOnly && primaryCode(query.lastError()) == SqliteReadOnly)
+            throw readOnlyError();
         throw translateSqlError(query.lastError());
+    }
 }
 
 std::optional<QSqlRecord> ProjectDatabase::first(const QString &sql, const QVariantList &values)
@@ -229,6 +288,8 @@ qint64 ProjectDatabase::dataVersion()
 
 Transaction::Transaction(ProjectDatabase &db) : m_db(db)
 {
+    if (m_db.isReadOnly())
+        throw m_db.readOnlyError();
     m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     ++m_db.m_openWrites;
 }

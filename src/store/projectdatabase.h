@@ -28,6 +28,24 @@ public:
     void setPath(const QString &path);
     const QString &path() const { return m_path; }
 
+    // Read-only opening. A project whose file or folder this user cannot
+    // write opens read-only by itself; commands that only read ask for it so
+    // that the file stays exactly as it was (its journal mode included).
+    // Takes effect at the next opening.
+    void setReadOnly(bool readOnly) { m_readOnlyRequested = readOnly; }
+    // Whether the connection is (or, when closed, will be) read-only.
+    bool isReadOnly() const;
+    // Whether this process may change the file at path: the file and its
+    // folder (where the rollback journal is made) can both be written.
+    static bool canWrite(const QString &path);
+    // The SQLite name that opens path as a plain file name, whatever its
+    // characters (a name such as "file:x.mdb" is never read as a URI): the
+    // file URI of its absolute path with the given open mode ("ro", "rw",
+    // "rwc"). Connections opened with it need QSQLITE_OPEN_URI.
+    static QString sqliteName(const QString &path, const QString &mode);
+    // The error every write to a read-only project gives.
+    KivError readOnlyError() const;
+
     bool isOpen() const;
     // Opens the project when it is closed; throws KivError when the file is
     // missing, unusable or not an SQLite database.
@@ -74,6 +92,8 @@ private:
     QString m_path;
     QString m_connectionName;
     int m_generation = 0;
+    bool m_readOnlyRequested = false;
+    bool m_openedReadOnly = false;
     int m_openWrites = 0;
 };
 

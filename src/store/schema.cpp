@@ -90,8 +90,20 @@ QString cardTableSql()
         " Removed_Date TEXT, Removed_by TEXT, Removed_Reason TEXT,"
         " Created_date TEXT, Card_Date TEXT, User_Id TEXT,"
         " X_Coord INTEGER DEFAULT 0,"
-        " Y_Coord REAL)");
-    return sql;
+        " Y_Coord REAL,"
+        " %1 INTEGER NOT NULL DEFAULT 0)");
+    return sql.arg(RowVersionColumn);
+}
+
+// The trigger that raises Row_Version on every update that leaves it as it
+// was (an update that sets it itself is taken as it stands). Kept apart from
+// every other trigger of the table.
+QString rowVersionTriggerSql()
+{
+    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS trgKivCardsRowVersion AFTER UPDATE ON tblKivCards"
+                          " FOR EACH ROW WHEN NEW.%1 IS OLD.%1"
+                          " BEGIN UPDATE tblKivCards SET %1 = OLD.%1 + 1 WHERE Kiv_Ref = NEW.Kiv_Ref; END")
+        .arg(RowVersionColumn);
 }
 
 QStringList schemaStatements()
@@ -103,6 +115,7 @@ QStringList schemaStatements()
 
     return {
         cardTableSql(),
+        rowVersionTriggerSql(),
         QStringLiteral("CREATE INDEX idxKivCardsStart ON tblKivCards (Kiv_Start, Owning_Panel)"),
         QStringLiteral("CREATE INDEX idxKivCardsPanel ON tblKivCards (Owning_Panel)"),
         QStringLiteral("CREATE TABLE tblPanel ("
@@ -153,6 +166,24 @@ void createTables(ProjectDatabase &db)
     transaction.commit();
 }
 
+bool ensureRowVersion(ProjectDatabase &db)
+{
+    const bool hasColumn = db.columns(QStringLiteral("tblKivCards")).contains(RowVersionColumn, Qt::CaseInsensitive);
+    const bool hasTrigger =
+        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = ?"),
+                  {QStringLiteral("trgKivCardsRowVersion")})
+            .toInt()
+        > 0;
+    if (hasColumn && hasTrigger)
+        return false;
+    Transaction transaction(db);
+    if (!hasColumn)
+        db.exec(QStringLiteral("ALTER TABLE tblKivCards ADD COLUMN %1 INTEGER NOT NULL DEFAULT 0").arg(RowVersionColumn));
+    db.exec(rowVersionTriggerSql());
+    transaction.commit();
+    return true;
+}
+
 void fillColours(ProjectDatabase &db)
 {
     Transaction transaction(db);
@@ -172,7 +203,10 @@ void createEmptyDatabaseFile(const QString &path)
     const QString name = QStringLiteral("kivcards-create-%1").arg(reinterpret_cast<quintptr>(&path));
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
+        // Always a plain file name: "file:x.mdb" must make a file of that
+        // name, not open x.mdb as a URI.
+        db.setDatabaseName(ProjectDatabase::sqliteName(path, QStringLiteral("rwc")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
         const bool opened = db.open();
         if (opened)
             db.exec(QStringLiteral("PRAGMA user_version = 1"));

@@ -22,6 +22,15 @@ constexpr int CardTextMaxLength = 30;
 constexpr int PanelNameMaxLength = 24;
 constexpr int OwnerMaxLength = 50;
 
+// The change marker of a card row: a number the program's trigger raises on
+// every update of the row, whoever makes it (a save, a drop, a bulk replace,
+// another copy of the program). Not a card field: not in cardColumns().
+inline const QString RowVersionColumn = QStringLiteral("Row_Version");
+
+// Gives a project made before the change marker existed its column and
+// trigger (in one transaction). Returns true when it changed the file.
+bool ensureRowVersion(ProjectDatabase &db);
+
 // Tables a project file must have to be opened.
 const QStringList &requiredTables();
 

@@ -1,6 +1,5 @@
 #include "tools/replacerules.h"
 
-#include "board/cardselection.h"
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "store/orgsettings.h"
@@ -40,7 +39,7 @@ QList<ReplaceField> load(ProjectDatabase &db, const ProgramState &state)
     QList<ReplaceField> fields;
     const QList<FieldAlias> aliases = OrgSettingsStore::load(db).aliases;
     for (const FieldAlias &alias : aliases) {
-        const QString column = CardSelection::knownColumn(alias.column());
+        const QString column = Schema::cardColumn(alias.column());
         if (column.isEmpty())
             throw KivError(ErrorNumber::ColumnMissing,
                            QStringLiteral("The field alias '%1' names no card column.").arg(alias.kivCardname));

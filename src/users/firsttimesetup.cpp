@@ -60,14 +60,14 @@ Notice FirstTimeSetUp::unexpectedError(const KivError &error)
 
 QString FirstTimeSetUp::starterProjectPath(const InstallFolders &folders)
 {
-    const QString programData = QDir(folders.program).filePath(DataFolder);
-    if (!folders.program.isEmpty() && usableFolder(programData))
-        return QDir(programData).filePath(StarterProject);
+    // Always the user's own data folder: a program installed for all users
+    // cannot write beside itself, and a starter made there in one copy (a
+    // build folder, a portable copy) would be lost to the next.
     const QString userData = QDir(folders.userData).filePath(DataFolder);
-    if (!usableFolder(userData))
+    if (folders.userData.isEmpty() || !usableFolder(userData))
         throw KivError(ErrorNumber::PermissionDenied,
-                       QStringLiteral("Neither %1 nor %2 can hold the starter project")
-                           .arg(QDir::toNativeSeparators(programData), QDir::toNativeSeparators(userData)),
+                       QStringLiteral("The folder %1 cannot hold the starter project")
+                           .arg(QDir::toNativeSeparators(userData)),
                        QStringLiteral("First Time Set Up"));
     return QDir(userData).filePath(StarterProject);
 }

@@ -43,9 +43,9 @@ public:
     // then.
     Outcome submit(const QString &login, const QString &password, const QString &confirmation, bool readOnly);
 
-    // The starter project: "Data/KivCards.mdb" in the program's folder, or in
-    // the user's data folder when the program's folder cannot be written to
-    // (an installed program). Creates the Data folder.
+    // The starter project: "Data/KivCards.mdb" in the user's data folder
+    // (QStandardPaths::AppDataLocation), wherever the program is installed.
+    // Creates the Data folder.
     static QString starterProjectPath(const InstallFolders &folders);
 
     static Notice cancelled();

@@ -1,6 +1,7 @@
 // The mouse rules of the board: which button opens and which drags a card,
 // what a press of a panel remembers, and what a drop writes.
 #include "board/dragdrop.h"
+#include "store/cardlock.h"
 #include "store/orgsettings.h"
 #include "support/testproject.h"
 
@@ -73,6 +74,7 @@ private slots:
     void dropWithoutUnits_data();
     void dropWithoutUnits();
     void dropOfAVanishedCardIsReported();
+    void dropOfACardOpenElsewhereMovesNothing();
     void dropAsksBeforeItLocksTheProject();
 };
 
@@ -335,6 +337,37 @@ void TestDragDrop::dropOfAVanishedCardIsReported()
     QCOMPARE(board.dialogs().messages.size(), 1);
     QVERIFY(board.dialogs().last().text.contains(QStringLiteral("Error found during module During Drag and Drop")));
     QCOMPARE(board.state().openCardRef, 0);
+}
+
+// Bob has the card open in his editor (his own connection); Alice's drop is
+// refused exactly as a save would be, and works once Bob has left the card.
+void TestDragDrop::dropOfACardOpenElsewhereMovesNothing()
+{
+    Board board;
+    board.state().userId = QStringLiteral("alice");
+    const qint32 ref = board.addCard(Card);
+    ProjectDatabase bob(board.project.path());
+    CardLock::hold(bob, QStringLiteral("Bob"), ref, QDate(2008, 3, 12));
+
+    const DropOutcome refused = board.drop(4, 2000);
+    QCOMPARE(refused, (DropOutcome{false, false, true}));
+    QCOMPARE(board.dialogs().messages.size(), 1);
+    QCOMPARE(board.dialogs().last().title, QString());
+    QCOMPARE(board.dialogs().last().text,
+             QStringLiteral("Bob has this KivCard open, try again later or ask the other user to exit"));
+    const QSqlRecord unmoved = board.row(ref);
+    QCOMPARE(unmoved.value("Owning_Panel").toInt(), 2);
+    QCOMPARE(unmoved.value("Y_Coord").toDouble(), 1300.0);
+    QCOMPARE(unmoved.value("Row_Version").toInt(), 0);
+    QCOMPARE(board.state().openCardRef, 0);
+
+    // Alice's own open card never stops her.
+    CardLock::release(bob, QStringLiteral("Bob"), QDate(2008, 3, 12));
+    CardLock::hold(board.project.db(), QStringLiteral("alice"), ref, QDate(2008, 3, 12));
+    board.dialogs().clear();
+    QCOMPARE(board.drop(4, 2000), Moved);
+    QVERIFY(board.dialogs().messages.isEmpty());
+    QCOMPARE(board.row(ref).value("Owning_Panel").toInt(), 4);
 }
 
 void TestDragDrop::dropAsksBeforeItLocksTheProject()

@@ -33,10 +33,12 @@ class CliRunner {
 public:
     CliRunner() { QDir(m_home.path()).mkpath(QStringLiteral(".config")); }
 
-    CliRun run(const QStringList &arguments) const
+    CliRun run(const QStringList &arguments, const QString &workingDirectory = {}) const
     {
         const QString bin = qEnvironmentVariable("KIVCARDS_BIN_DIR");
         QProcess process;
+        if (!workingDirectory.isEmpty())
+            process.setWorkingDirectory(workingDirectory);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
@@ -166,6 +168,9 @@ private slots:
     void boardOfAFileThatIsNoProjectFails_data();
     void boardOfAFileThatIsNoProjectFails();
     void boardShowsTodayWithoutADate();
+    void pathsAreFileNamesNeverUris();
+    void boardLeavesTheFileByteForByte_data();
+    void boardLeavesTheFileByteForByte();
     void boardReanalysedByAField();
     void boardFlipRefusalsAndErrors_data();
     void boardFlipRefusalsAndErrors();
@@ -499,6 +504,59 @@ void CliTest::boardShowsTodayWithoutADate()
     QCOMPARE(buttonsOf(board), QStringList{"401"});
 }
 
+// A relative name that starts with "file:" is a file of that name in the
+// current folder; it never reaches another file the way an SQLite URI would.
+void CliTest::pathsAreFileNamesNeverUris()
+{
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("victim.mdb"));
+    Schema::createProject(victim, QStringLiteral("tester"));
+    const QByteArray before = fileBytes(victim);
+
+    const CliRun made = m_cli.run({QStringLiteral("new"), QStringLiteral("file:victim.mdb")}, dir.path());
+    QCOMPARE(made.exitCode, 0);
+    const CliRun generated = m_cli.run({QStringLiteral("generate"), QStringLiteral("file:uri.mdb?mode=rwc"),
+                                        QStringLiteral("--cards=5")},
+                                       dir.path());
+    QCOMPARE(generated.exitCode, 0);
+    QCOMPARE(fileBytes(victim), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files, QDir::Name),
+             (QStringList{QStringLiteral("file:uri.mdb?mode=rwc"), QStringLiteral("file:victim.mdb"),
+                          QStringLiteral("victim.mdb")}));
+    QCOMPARE(cardCount(dir.filePath(QStringLiteral("file:uri.mdb?mode=rwc"))), 5);
+
+    const CliRun board = m_cli.run({QStringLiteral("board"), QStringLiteral("file:victim.mdb")}, dir.path());
+    QCOMPARE(board.exitCode, 0);
+    QCOMPARE(board.json().value(QStringLiteral("panels")).toArray().size(), 8);
+    const CliRun again = m_cli.run({QStringLiteral("new"), QStringLiteral("file:victim.mdb")}, dir.path());
+    QCOMPARE(again.exitCode, 1);
+    QCOMPARE(fileBytes(victim), before);
+}
+
+void CliTest::boardLeavesTheFileByteForByte_data()
+{
+    QTest::addColumn<QString>("journalMode");
+    QTest::newRow("rollback journal") << QStringLiteral("delete");
+    QTest::newRow("WAL, left so by another tool") << QStringLiteral("wal");
+}
+
+// Showing the board only reads: not even the journal mode of the file changes.
+void CliTest::boardLeavesTheFileByteForByte()
+{
+    QFETCH(QString, journalMode);
+    KnownBoard known;
+    known.project.db().exec(QStringLiteral("PRAGMA journal_mode=") + journalMode);
+    const QString path = known.path();
+    const QByteArray before = fileBytes(path);
+    // Bytes 18 and 19 of the header: 1 for a rollback journal, 2 for WAL.
+    QCOMPARE(int(before.at(18)), journalMode == QStringLiteral("wal") ? 2 : 1);
+
+    const CliRun run = m_cli.run({QStringLiteral("board"), path, QStringLiteral("--date"), QStringLiteral("2008-03-15")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(buttonsOf(run.json()), (QStringList{"101", "102", "201", "202"}));
+    QCOMPARE(fileBytes(path), before);
+}
+
 void CliTest::boardReanalysedByAField()
 {
     KnownBoard known;
@@ -530,8 +588,8 @@ void CliTest::boardFlipRefusalsAndErrors_data()
     QTest::addColumn<QString>("textStart");
     QTest::newRow("a field with Nulls") << QStringLiteral("Kiv9") << 0 << QStringLiteral("Re Analyse error use of a null")
                                         << QStringLiteral("An error occurred because you tried to ");
-    QTest::newRow("more values than panelsMax") << QStringLiteral("Kiv8") << 33 << QStringLiteral("Re analyse data - Flip max")
-                                                << QStringLiteral("Sorry the field you are trying to analyse on\r\nwill result in 33 Panels. The maximum allowed is 32");
+    QTest::newRow("more values than panelsMax") << QStringLiteral("Kiv8") << 21 << QStringLiteral("Re analyse data - Flip max")
+                                                << QStringLiteral("Sorry the field you are trying to analyse on\r\nwill result in 21 Panels. The maximum allowed is 20\r\nYou could try analysing by another field.");
     QTest::newRow("not a card field") << QStringLiteral("Kiv5 FROM tblUsers --") << 0 << QStringLiteral("Re Analyse error ")
                                       << QStringLiteral("An unexpected error has occurred whilst you ");
 }

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTimeEdit>
+#include <QStyle>
 #include <QtTest>
 
 namespace {
@@ -154,6 +155,10 @@ private slots:
     void printAndReplicateWorkThroughTheirHooks();
     void failedSaveKeepsTheEditorOpen();
     void escapeDoesNotClose();
+    void exitLeavesAFieldHoldingAnOverlongValue_data();
+    void exitLeavesAFieldHoldingAnOverlongValue();
+    void textShowsWholeInItsBoxes();
+    void changedMeanwhileReloadsTheOtherVersion();
 };
 
 void TestCardEditor::partsAndControlsInTheirPlaces()
@@ -770,6 +775,114 @@ void TestCardEditor::escapeDoesNotClose()
     f.editor->close();
     QVERIFY(!f.closed());
     QVERIFY(f.editor->isVisible());
+}
+
+void TestCardEditor::exitLeavesAFieldHoldingAnOverlongValue_data()
+{
+    QTest::addColumn<int>("field");
+    QTest::newRow("top part") << 4;
+    QTest::newRow("last top field") << 12;
+    QTest::newRow("lower part") << 15;
+}
+
+// The length message must not trap the user: X always leaves, writes nothing
+// and releases the card.
+void TestCardEditor::exitLeavesAFieldHoldingAnOverlongValue()
+{
+    QFETCH(int, field);
+    Fixture f;
+    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {QStringLiteral("Kiv%1").arg(field), "Boiler"}});
+    QVERIFY(f.open(ref));
+    QLineEdit *box = f.field(field);
+    f.click(box);
+    box->setText(Thirty + "x");
+    QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
+    QVERIFY(f.closed());
+    QVERIFY(f.dialogs().messages.isEmpty());
+    QCOMPARE(f.row(ref).value(QStringLiteral("Kiv%1").arg(field)).toString(), QStringLiteral("Boiler"));
+    QCOMPARE(f.project.db().scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = 'tester'")).toInt(),
+             0);
+}
+
+// Every label (design captions and typical aliases), the dates and times, and
+// a full field of ordinary text show whole at the card's own sizes; fields
+// open at their beginning.
+void TestCardEditor::textShowsWholeInItsBoxes()
+{
+    Fixture f;
+    const QStringList aliases{"Customer", "Telephone", "Address", "Postcode", "Engineer", "Contact", "Reference"};
+    for (int n = 3; n <= 20; ++n)
+        f.project.db().exec(QStringLiteral("UPDATE tblTCA SET Display_name = ?, Showme = 1 WHERE Kiv_Cardname = ?"),
+                            {aliases.at((n - 3) % aliases.size()), QStringLiteral("lblKiv%1").arg(n)});
+    const QString sample = QStringLiteral("Annual check of fire exits, B2");  // 30 characters, no wide letters
+    QCOMPARE(sample.size(), 30);
+    QVariantMap columns{{"Owning_Panel", 2}, {"Kiv_Start", "2030-09-28"}, {"Kiv_End", "2030-12-28"},
+                        {"Start_Time", "23:58:00"}, {"End_Time", "23:59:00"}};
+    for (int n = 3; n <= 20; ++n)
+        columns.insert(QStringLiteral("Kiv%1").arg(n), sample);
+    QVERIFY(f.open(f.add(columns)));
+    CardEditor *editor = f.editor;
+
+    const QList<QLabel *> labels = editor->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 25);
+    QStringList captions;
+    for (const QLabel *label : labels) {
+        captions << label->text();
+        const QFontMetrics metrics(label->font());
+        QVERIFY2(metrics.horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 qPrintable(label->objectName() + ": " + label->text()));
+        QVERIFY2(metrics.tightBoundingRect(label->text()).height() <= label->height(), qPrintable(label->objectName()));
+    }
+    QVERIFY(captions.contains("Telephone") && captions.contains("StartTime") && captions.contains("Complete"));
+
+    // A line edit leaves 2 pixels each side of its text, inside its frame.
+    const int frame = editor->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    for (const char *name : {"dtpStartDate", "dtpEndDate", "dtpStartTime", "dtpEndTime"}) {
+        auto *picker = f.find<QDateTimeEdit>(name);
+        auto *text = picker->findChild<QLineEdit *>();
+        QVERIFY(text && !text->text().isEmpty());
+        QVERIFY2(text->fontMetrics().horizontalAdvance(text->text()) <= text->width() - 4,
+                 qPrintable(QString::fromLatin1(name) + ": " + text->text()));
+    }
+    for (int n = 3; n <= 20; ++n) {
+        QLineEdit *box = f.field(n);
+        QCOMPARE(box->text(), sample);
+        QCOMPARE(box->cursorPosition(), 0);
+        QVERIFY2(box->fontMetrics().horizontalAdvance(sample) <= box->width() - 2 * frame - 4,
+                 qPrintable(box->objectName()));
+    }
+    QVERIFY(editor->font().pointSizeF() >= 6.0);
+}
+
+// Another user changed the open card; the user chooses to see their version:
+// the editor stays open showing it (what was typed here is gone) and a save
+// from there goes through without a question.
+void TestCardEditor::changedMeanwhileReloadsTheOtherVersion()
+{
+    Fixture f;
+    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "Boiler"}, {"Kiv4", "Mill Lane"}});
+    QVERIFY(f.open(ref));
+    {
+        ProjectDatabase other(f.project.path());
+        other.exec(QStringLiteral("UPDATE tblKivCards SET Kiv3 = 'Boiler and tank' WHERE Kiv_Ref = ?"), {ref});
+    }
+    f.field(4)->setText(QStringLiteral("Typed here"));
+    f.dialogs().answers.push_back(DialogAnswer::Yes);
+    QTest::mouseClick(f.find("btnDone"), Qt::LeftButton);
+
+    QCOMPARE(f.dialogs().titles(), QStringList{QStringLiteral("KivCard Changed")});
+    QVERIFY(!f.closed());
+    QCOMPARE(f.field(3)->text(), QStringLiteral("Boiler and tank"));
+    QCOMPARE(f.field(4)->text(), QStringLiteral("Mill Lane"));
+    QCOMPARE(f.project.db().scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = 'tester'")).toInt(),
+             ref);
+
+    f.field(5)->setText(QStringLiteral("Checked"));
+    QTest::mouseClick(f.find("btnDone"), Qt::LeftButton);
+    QVERIFY(f.closed());
+    QCOMPARE(f.dialogs().messages.size(), 1);
+    QCOMPARE(f.row(ref).value("Kiv3").toString(), QStringLiteral("Boiler and tank"));
+    QCOMPARE(f.row(ref).value("Kiv5").toString(), QStringLiteral("Checked"));
 }
 
 QTEST_MAIN(TestCardEditor)

@@ -112,6 +112,8 @@ private slots:
     void lockedProjectSaysWaitAndWritesNothing_data();
     void lockedProjectSaysWaitAndWritesNothing();
     void cardDeletedMeanwhileIsReported();
+    void cardChangedByAnotherUserIsNotUndone_data();
+    void cardChangedByAnotherUserIsNotUndone();
 };
 
 void TestCardSave::retroPostingRefusedForNewCardsOnly_data()
@@ -587,6 +589,69 @@ void TestCardSave::cardDeletedMeanwhileIsReported()
     QCOMPARE(outcome.status, SaveOutcome::Status::Failed);
     QVERIFY(p.dialogs().last().text.contains(QStringLiteral("Error found during module KivTop Done")));
     QCOMPARE(p.cardCount(), 0);
+}
+
+void TestCardSave::cardChangedByAnotherUserIsNotUndone_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("reload");
+    QTest::addColumn<QString>("panelAfter");
+    QTest::addColumn<QString>("kiv4After");
+    QTest::newRow("Yes: reload theirs") << int(DialogAnswer::Yes) << int(SaveOutcome::Status::Stopped) << true
+                                        << "4" << "Boiler";
+    QTest::newRow("No: save over theirs") << int(DialogAnswer::No) << int(SaveOutcome::Status::Saved) << false
+                                          << "2" << "Valve";
+    QTest::newRow("Cancel: back to the card") << int(DialogAnswer::Cancel) << int(SaveOutcome::Status::Stopped)
+                                              << false << "4" << "Boiler";
+}
+
+// Bob has the card open; Alice (her own connection) moves it to panel 4; Bob
+// edits another field and saves. Bob is told and chooses; nothing of Alice's
+// change goes without his say.
+void TestCardSave::cardChangedByAnotherUserIsNotUndone()
+{
+    QFETCH(int, answer);
+    QFETCH(int, status);
+    QFETCH(bool, reload);
+    QFETCH(QString, panelAfter);
+    QFETCH(QString, kiv4After);
+    Project p;
+    p.state().userId = QStringLiteral("bob");
+    const qint32 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", Day}, {"Kiv_End", Day}, {"Kiv4", "Boiler"}});
+    CardDraft draft = p.load(ref);
+    {
+        ProjectDatabase alice(p.project.path());
+        Transaction transaction(alice);
+        alice.exec(QStringLiteral("UPDATE tblKivCards SET Owning_Panel = 4 WHERE Kiv_Ref = ?"), {ref});
+        transaction.commit();
+    }
+    draft.text(4) = QStringLiteral("Valve");
+
+    p.dialogs().answers.push_back(DialogAnswer(answer));
+    const SaveOutcome outcome = p.save(draft);
+    QCOMPARE(int(outcome.status), status);
+    QCOMPARE(outcome.reload, reload);
+    QCOMPARE(p.dialogs().messages.size(), 1);
+    QCOMPARE(p.dialogs().last().title, QStringLiteral("KivCard Changed"));
+    QCOMPARE(p.dialogs().last().text,
+             QStringLiteral("This KivCard has been changed by another user since you opened it.\r\n"
+                            "Click Yes to reload it with their changes (yours are not saved),\r\n"
+                            "No to save your version over theirs, or Cancel to go back to the card."));
+    QCOMPARE(p.dialogs().last().buttons, MessageButtons::YesNoCancel);
+    QCOMPARE(p.row(ref).value("Owning_Panel").toString(), panelAfter);
+    QCOMPARE(p.row(ref).value("Kiv4").toString(), kiv4After);
+
+    if (reload) {
+        // Read again, the card shows Alice's panel and saves without a question.
+        CardDraft again = p.load(ref);
+        QCOMPARE(again.owningPanel, QStringLiteral("4"));
+        again.text(5) = QStringLiteral("Checked");
+        p.dialogs().clear();
+        QVERIFY(p.save(again).saved());
+        QVERIFY(p.dialogs().messages.isEmpty());
+        QCOMPARE(p.row(ref).value("Owning_Panel").toString(), QStringLiteral("4"));
+    }
 }
 
 QTEST_MAIN(TestCardSave)

@@ -11,6 +11,7 @@
 #include <QDateEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -65,6 +66,9 @@ private slots:
     void controlsSuspendTheRefresh();
     void closingTheCalendarRedraws();
     void typedDateRedrawsOnceWhenFinished();
+    void typingAWholeDateShowsIt_data();
+    void typingAWholeDateShowsIt();
+    void calendarStaysOnScreen();
 };
 
 void TestDateNavigation::stepping_data()
@@ -250,6 +254,60 @@ void TestDateNavigation::typedDateRedrawsOnceWhenFinished()
     QTest::keyClick(&bar.picker, Qt::Key_Down);
     QTest::keyClick(&bar.picker, Qt::Key_Return);
     QCOMPARE(bar.shownDates, (QList<QDate>{QDate(2024, 6, 16), QDate(2024, 6, 16)}));
+}
+
+void TestDateNavigation::typingAWholeDateShowsIt_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("clickAt");  // where in the box the user clicks first: 0 start, 1 middle, 2 end
+    QTest::newRow("with separators, click at the start") << "25/12/2030" << 0;
+    QTest::newRow("with separators, click in the middle") << "25/12/2030" << 1;
+    QTest::newRow("digits only, click at the end") << "25122030" << 2;
+}
+
+// A user clicks into the bar's date box, types a whole date and presses
+// Enter: the board shows that date, whatever the section clicked.
+void TestDateNavigation::typingAWholeDateShowsIt()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, clickAt);
+    Bar bar;
+    bar.picker.setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    bar.picker.setDate(QDate(2024, 6, 15));
+    bar.picker.resize(120, 24);
+    bar.picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar.picker));
+    bar.refresh->resumeRefresh();
+
+    const int x = clickAt == 0 ? 4 : clickAt == 1 ? bar.picker.width() / 3 : bar.picker.width() - 30;
+    QTest::mouseClick(&bar.picker, Qt::LeftButton, {}, QPoint(x, bar.picker.height() / 2));
+    QTest::keyClicks(&bar.picker, typed);
+    QTest::keyClick(&bar.picker, Qt::Key_Return);
+    QCOMPARE(bar.picker.date(), QDate(2030, 12, 25));
+    QCOMPARE(bar.shownDates, QList<QDate>{QDate(2030, 12, 25)});
+    QVERIFY(!bar.state().refreshSuspended);
+}
+
+// The calendar drops down inside the screen even from a date box at the
+// screen's right edge.
+void TestDateNavigation::calendarStaysOnScreen()
+{
+    QWidget window;  // outlives the bar, whose picker it holds
+    Bar bar;
+    bar.picker.setParent(&window);
+    const QRect screen = window.screen()->availableGeometry();
+    window.setGeometry(screen.right() - 200, screen.top() + 50, 200, 60);
+    bar.picker.setGeometry(120, 10, 78, 24);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QWidget *popup = bar.picker.calendarWidget()->window();
+    // Opened the way a user opens it: the button at the box's right end.
+    QTest::mouseClick(&bar.picker, Qt::LeftButton, {}, QPoint(bar.picker.width() - 6, bar.picker.height() / 2));
+    QTRY_VERIFY(popup->isVisible());
+    QVERIFY2(screen.contains(popup->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(popup->x()).arg(popup->y()).arg(popup->width()).arg(popup->height())));
+    popup->hide();
 }
 
 QTEST_MAIN(TestDateNavigation)

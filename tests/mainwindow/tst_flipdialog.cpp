@@ -59,7 +59,11 @@ struct Harness {
     FlipDialog *openDialog()
     {
         window->action(QStringLiteral("tbrMainButton7"))->trigger();
-        return window->findChild<FlipDialog *>(QStringLiteral("frmFlip"));
+        // A closed dialog may still wait for its deletion.
+        for (FlipDialog *dialog : window->findChildren<FlipDialog *>(QStringLiteral("frmFlip")))
+            if (dialog->isVisible())
+                return dialog;
+        return nullptr;
     }
     // Chooses the entry and presses OK.
     void reanalyseBy(const QString &entry)

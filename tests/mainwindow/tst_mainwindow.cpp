@@ -86,6 +86,7 @@ private slots:
     void editMenuWarnsReadOnlyUsers();
     void failedRefreshIsReportedAndReleasesTheBoard();
     void passwordCommandOpensTheChangeDialog();
+    void projectSettingsCommandSavesAndReloadsTheBoard();
 };
 
 void TestMainWindow::menuItems_data()
@@ -116,7 +117,7 @@ void TestMainWindow::menuItems_data()
         {"mnuRptBuilder", "Report Builder", false},
         {"mnuPass", "Pass&word", true},
         {"mnuSettings", "Settin&gs", true},
-        {"mnuSettingsProj", "Project Settings", false},
+        {"mnuSettingsProj", "Project Settings", true},
         {"mnuPerView", "Period View", false},
         {"qryByWeek", "View by Week", true},
         {"qryByMonth", "View by Month", true},
@@ -169,9 +170,10 @@ void TestMainWindow::toolbarAndBar()
     Harness harness;
     QToolBar *toolbar = harness.find<QToolBar>(QStringLiteral("tbrMain0"));
     QVERIFY(toolbar);
-    const QStringList tips{QStringLiteral("Create a New Project"), QStringLiteral("Open an Existing Project"),
-                           QStringLiteral("Save Project As"),      QStringLiteral("Screen Print"),
-                           QStringLiteral("New KivCard"),          QStringLiteral("Find Cards"),
+    // The buttons whose commands have standard shortcuts name them.
+    const QStringList tips{QStringLiteral("Create a New Project (Ctrl+N)"), QStringLiteral("Open an Existing Project (Ctrl+O)"),
+                           QStringLiteral("Save Project As (Ctrl+Shift+S)"), QStringLiteral("Screen Print"),
+                           QStringLiteral("New KivCard"),          QStringLiteral("Find Cards (Ctrl+F)"),
                            QStringLiteral("Re Analyse the KivCards"), QStringLiteral("Remove Old KivCards"),
                            QStringLiteral("Compact the Database")};
     const QList<QAction *> buttons = toolbar->actions();
@@ -229,6 +231,9 @@ void TestMainWindow::barLayout_data()
                                  << QRect(4400, 30, 1200, BarLayout::ComboHeight) << QRect(6500, 70, 3000, 250);
     QTest::newRow("exactly 14000") << 14000 << QRect(12000, 50, 1200, 300) << QRect(10500, 50, 1035, 300)
                                    << QRect(9250, 30, 1200, BarLayout::ComboHeight) << QRect(5500, 70, 3000, 250);
+    // 800 pixels: the caption narrows to the room between the two boxes.
+    QTest::newRow("800 pixels") << 12000 << QRect(10000, 50, 1200, 300) << QRect(8500, 50, 1035, 300)
+                                << QRect(7250, 30, 1200, BarLayout::ComboHeight) << QRect(4450, 70, 2700, 250);
 }
 
 void TestMainWindow::barLayout()
@@ -246,6 +251,11 @@ void TestMainWindow::barLayout()
     QCOMPARE(bar.autoComp, autoComp);
     QCOMPARE(bar.autoField, QRect(3250, 30, 1100, BarLayout::ComboHeight));
     QCOMPARE(bar.oper, oper);
+    const QList<QRect> boxes{bar.picker, bar.down, bar.up, bar.refresh, bar.autoComp, bar.autoField, bar.oper};
+    for (int i = 0; i < boxes.size(); ++i) {
+        for (int j = i + 1; j < boxes.size(); ++j)
+            QVERIFY2(!boxes.at(i).intersects(boxes.at(j)), qPrintable(QStringLiteral("boxes %1 and %2").arg(i).arg(j)));
+    }
 }
 
 void TestMainWindow::startsOnTheMostRecentProject()
@@ -508,6 +518,41 @@ void TestMainWindow::passwordCommandOpensTheChangeDialog()
     QVERIFY(!harness.window->refreshTimer().isActive());
 
     dialog->hide();
+    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(harness.window->refreshTimer().isActive());
+}
+
+void TestMainWindow::projectSettingsCommandSavesAndReloadsTheBoard()
+{
+    Harness harness;
+    QVERIFY(harness.window->start(QString()));
+    harness.project.state().refreshInterval = 45000;
+    harness.window->resumeRefresh();
+    QCOMPARE(harness.window->board().layout().geometry.slotCount(), 30);
+
+    // Cancel: nothing saved, the refresh back on.
+    harness.action(QStringLiteral("mnuSettingsProj"))->trigger();
+    QPointer<QDialog> dialog = harness.find<QDialog>(QStringLiteral("frmSettings"));
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), harness.window->windowTitle() + QStringLiteral(" Settings"));
+    QVERIFY(harness.project.state().refreshSuspended);
+    QVERIFY(!harness.window->refreshTimer().isActive());
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdMain(0)")), Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(harness.window->refreshTimer().isActive());
+
+    // OK: saved, and the board built again from the file.
+    harness.action(QStringLiteral("mnuSettingsProj"))->trigger();
+    dialog = harness.find<QDialog>(QStringLiteral("frmSettings"));
+    QVERIFY(dialog);
+    auto *slotBox = dialog->findChild<QLineEdit *>(QStringLiteral("txtMain(2)"));
+    slotBox->selectAll();
+    QTest::keyClicks(slotBox, QStringLiteral("12"));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdMain(1)")), Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(harness.project.dialogs.messages.isEmpty());
+    QCOMPARE(harness.window->board().layout().geometry.slotCount(), 12);
     QVERIFY(!harness.project.state().refreshSuspended);
     QVERIFY(harness.window->refreshTimer().isActive());
 }

@@ -3,6 +3,7 @@
 // real box does, and watch what the refresh timer does meanwhile.
 #include "mainwindow/mainwindow.h"
 
+#include "mainwindow/boardwindow.h"
 #include "mainwindow/refreshcontrol.h"
 #include "support/eventloopdialogs.h"
 #include "support/testproject.h"

@@ -144,8 +144,8 @@ void TestStartup::strength()
 void TestStartup::starterProjectWhenNoneIsNamed_data()
 {
     QTest::addColumn<bool>("programFolderWritable");
-    QTest::newRow("beside the program") << true;
-    QTest::newRow("in the user's data folder") << false;
+    QTest::newRow("writable program folder") << true;
+    QTest::newRow("installed program") << false;
 }
 
 void TestStartup::starterProjectWhenNoneIsNamed()
@@ -163,8 +163,8 @@ void TestStartup::starterProjectWhenNoneIsNamed()
         QVERIFY(blocker.open(QIODevice::WriteOnly));
     }
     const QString userData = QDir(root.path()).filePath(QStringLiteral("userdata"));
-    const QString expected =
-        QDir(programFolderWritable ? program : userData).filePath(QStringLiteral("Data/KivCards.mdb"));
+    // Always in the user's data folder, wherever the program lies.
+    const QString expected = QDir(userData).filePath(QStringLiteral("Data/KivCards.mdb"));
 
     RecordingSignOn signOn;
     StartupSequence startup(project.context(), signOn.step(), {program, userData});
@@ -172,6 +172,7 @@ void TestStartup::starterProjectWhenNoneIsNamed()
 
     QCOMPARE(project.state().projectPath, expected);
     QVERIFY(QFileInfo(expected).isFile());
+    QVERIFY(!QFileInfo::exists(QDir(program).filePath(QStringLiteral("Data"))));
     QCOMPARE(project.settings().program(QStringLiteral("A")), expected);
     QCOMPARE(project.settings().program(QStringLiteral("MRUList")), QStringLiteral("ABCD"));
     startup.checkProjectFile();

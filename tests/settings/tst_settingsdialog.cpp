@@ -6,6 +6,7 @@
 #include "store/orgsettings.h"
 
 #include "support/dialogdriving.h"
+#include "support/recordingboard.h"
 #include "support/testproject.h"
 
 #include <QCheckBox>
@@ -68,7 +69,7 @@ private slots:
 private:
     std::unique_ptr<TestProject> m_project;
     std::unique_ptr<SettingsDialog> m_dialog;
-    int m_reloads = 0;
+    RecordingBoard m_board;
 
     ProgramState &state() { return m_project->state(); }
     ScriptedDialogs &dialogs() { return m_project->dialogs; }
@@ -87,7 +88,7 @@ private:
 void TestSettingsDialog::init()
 {
     m_project = std::make_unique<TestProject>();
-    m_reloads = 0;
+    m_board.calls.clear();
 }
 
 void TestSettingsDialog::cleanup()
@@ -101,8 +102,8 @@ SettingsDialog *TestSettingsDialog::open()
     const OrgSettings settings = OrgSettingsStore::loadInto(m_project->db(), state());
     if (state().panelsMax == 0)
         state().panelsMax = qint16(PanelSizing::forPanelsNum(settings.panelsNum).panelsMax);
-    m_dialog = std::make_unique<SettingsDialog>(m_project->context(), QStringLiteral("KivCards - [Widgets R Us]"),
-                                                [this] { ++m_reloads; });
+    m_dialog = std::make_unique<SettingsDialog>(m_project->context(), m_board,
+                                                QStringLiteral("KivCards - [Widgets R Us]"));
     if (!m_dialog->load())
         return nullptr;
     m_dialog->show();
@@ -216,7 +217,7 @@ void TestSettingsDialog::listsOfAnUnusualProject()
     state().panelsMax = 25;
     state().cardDispHeading = QStringLiteral("Nothing like it");
     m_project->db().exec(QStringLiteral("UPDATE tblTCA SET Display_name = 'Ort' WHERE Kiv_Cardname = 'lblKiv3'"));
-    m_dialog = std::make_unique<SettingsDialog>(m_project->context(), QStringLiteral("KivCards"), [] {});
+    m_dialog = std::make_unique<SettingsDialog>(m_project->context(), m_board, QStringLiteral("KivCards"));
     QVERIFY(m_dialog->load());
 
     QCOMPARE(cbo(2)->currentIndex(), -1);
@@ -271,7 +272,7 @@ void TestSettingsDialog::keyboardFilters()
     QTest::keyClick(txt(2), Qt::Key_Return);
     QVERIFY(!txt(2)->hasFocus());
     QVERIFY(m_dialog->isVisible());
-    QCOMPARE(m_reloads, 0);
+    QCOMPARE(m_board.count(QStringLiteral("reload")), 0);
 }
 
 void TestSettingsDialog::leavingThePanelBoxChecksTheMaximum()
@@ -316,8 +317,10 @@ void TestSettingsDialog::smallerPanelSizeStaysAfterCancel()
 
     QTest::mouseClick(m_dialog->button(0), Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
+    // Cancel gives the board its focus back, which brings its refresh back.
+    QCOMPARE(m_board.calls, QStringList{QStringLiteral("focus board")});
     QCOMPARE(int(state().panelsMax), 20);
-    QCOMPARE(m_reloads, 0);
+    QCOMPARE(m_board.count(QStringLiteral("reload")), 0);
     QCOMPARE(storedSettings(m_project->path()).panels.size(), 8);
 }
 
@@ -348,7 +351,7 @@ void TestSettingsDialog::slotQuestionOnOk()
     QCOMPARE(stored.timeBanding, yes);
     QCOMPARE(stored.panels.last().slotsNumber, 30);
     QCOMPARE(m_dialog->isVisible(), !yes);
-    QCOMPARE(m_reloads, yes ? 1 : 0);
+    QCOMPARE(m_board.count(QStringLiteral("reload")), yes ? 1 : 0);
     if (yes)
         QVERIFY(!state().timeBanding);  // the board reload reads it afresh
 }
@@ -461,7 +464,7 @@ void TestSettingsDialog::refusalsOnOk()
     QCOMPARE(dialogs().last().title, title);
     QCOMPARE(dialogs().last().text, text);
     QVERIFY(m_dialog->isVisible());
-    QCOMPARE(m_reloads, 0);
+    QCOMPARE(m_board.count(QStringLiteral("reload")), 0);
     const OrgSettings stored = storedSettings(m_project->path());
     QCOMPARE(stored.organisation, QStringLiteral("Widgets R Us"));
     QCOMPARE(stored.panels.size(), 8);
@@ -497,7 +500,7 @@ void TestSettingsDialog::restoreDefaultsAsksFirst()
         QCOMPARE(dialogs().last().text, QStringLiteral("System Defaults Restored"));
         QCOMPARE(stored.systemName, QStringLiteral("KivCard System"));
         QVERIFY(!m_dialog->isVisible());
-        QCOMPARE(m_reloads, 1);
+        QCOMPARE(m_board.count(QStringLiteral("reload")), 1);
     } else {
         QCOMPARE(dialogs().messages.size(), 1);
         QCOMPARE(stored.systemName, QStringLiteral("Mine"));
@@ -550,7 +553,7 @@ void TestSettingsDialog::saveRoundTripsThroughTheFile()
     QCOMPARE(messageTexts(), QStringList());
     QVERIFY(dialogs().messages.isEmpty());
     QVERIFY(!m_dialog->isVisible());
-    QCOMPARE(m_reloads, 1);
+    QCOMPARE(m_board.count(QStringLiteral("reload")), 1);
 
     const OrgSettings stored = storedSettings(m_project->path());
     QCOMPARE(stored.panels.size(), 11);
@@ -618,7 +621,7 @@ void TestSettingsDialog::anotherUsersSaveIsNotUndone()
              QStringLiteral("Another user has saved the Project Settings since you opened them.\r\nNothing has been "
                             "saved: Cancel, then open Project Settings again to see their changes."));
     QVERIFY(m_dialog->isVisible());
-    QCOMPARE(m_reloads, 0);
+    QCOMPARE(m_board.count(QStringLiteral("reload")), 0);
     const OrgSettings stored = storedSettings(m_project->path());
     QCOMPARE(stored.organisation, QStringLiteral("Their Ltd"));
     QVERIFY(stored.owner != QStringLiteral("Mine"));
@@ -651,7 +654,7 @@ void TestSettingsDialog::anotherUsersLockIsReported()
     QCOMPARE(dialogs().last().text.section(QStringLiteral("\r\n"), -1),
              QStringLiteral("Error found during module Save Settings"));
     QVERIFY(m_dialog->isVisible());
-    QCOMPARE(m_reloads, 0);
+    QCOMPARE(m_board.count(QStringLiteral("reload")), 0);
     QCOMPARE(storedSettings(m_project->path()).panels.first().slotsNumber, 30);
 
     // Once the other user is done, the same entries save.
@@ -710,7 +713,7 @@ void TestSettingsDialog::bandTimesThatAreNoTimesAreReported()
 void TestSettingsDialog::missingColumnIsExplained()
 {
     m_project->db().exec(QStringLiteral("ALTER TABLE tblOrg DROP COLUMN Faxno"));
-    m_dialog = std::make_unique<SettingsDialog>(m_project->context(), QStringLiteral("KivCards"), [] {});
+    m_dialog = std::make_unique<SettingsDialog>(m_project->context(), m_board, QStringLiteral("KivCards"));
     QVERIFY(!m_dialog->load());
     QCOMPARE(dialogs().messages.size(), 1);
     QCOMPARE(dialogs().last().title, QStringLiteral("Settings Form Load"));

@@ -47,6 +47,7 @@ private slots:
     void projectInsideAutoBackupIsNeverBackedUp();
     void unreadableProjectLeavesNoPartialCopy();
     void compactionGivesWayToAnotherUser();
+    void uriLookingNamesAreFileNames();
 };
 
 void TestDailyBackup::julianDate_data()
@@ -191,6 +192,40 @@ void TestDailyBackup::compactionGivesWayToAnotherUser()
     QCOMPARE(project.db().scalar(QStringLiteral("SELECT Kiv3 FROM tblKivCards WHERE Owning_Panel = 1")).toString(),
              QStringLiteral("mine"));
     QCOMPARE(project.db().scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+}
+
+// A project called "file:Works.mdb" (a relative name) beside "Works.mdb":
+// opening, backing up and compacting it never reach the other file.
+void TestDailyBackup::uriLookingNamesAreFileNames()
+{
+    TestProject project;
+    const QString neighbour = project.path();  // Works.mdb
+    const QByteArray neighbourBytes = [&] {
+        project.db().close();
+        QFile file(neighbour);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const QString oldFolder = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(project.folder()));
+    QVERIFY(QFile::copy(neighbour, QStringLiteral("file:Works.mdb")));
+
+    ProjectDatabase db(QStringLiteral("file:Works.mdb"));
+    db.exec(QStringLiteral("UPDATE tblPanel SET Display_name = 'Mine' WHERE Panel = 1"));
+    DailyBackup backup(db);
+    const QDate monday(2008, 3, 3);
+    QVERIFY(backup.makeBackup(monday));
+    QVERIFY(backup.compact());
+    db.close();
+    QDir::setCurrent(oldFolder);
+
+    QVERIFY(QFileInfo::exists(project.filePath(QStringLiteral("AutoBackup/file:Works_Monday_2454529.mdb"))));
+    QVERIFY(!QFileInfo::exists(project.filePath(QStringLiteral("AutoBackup/Works_Monday_2454529.mdb"))));
+    QFile after(neighbour);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), neighbourBytes);
+    ProjectDatabase mine(project.filePath(QStringLiteral("file:Works.mdb")));
+    QCOMPARE(mine.scalar(QStringLiteral("SELECT Display_name FROM tblPanel WHERE Panel = 1")).toString(),
+             QStringLiteral("Mine"));
 }
 
 QTEST_MAIN(TestDailyBackup)

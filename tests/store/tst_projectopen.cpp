@@ -1,16 +1,21 @@
 #include "store/projectopener.h"
 
+#include "board/boardrefresh.h"
 #include "mainwindow/boardwindow.h"
+#include "common/errorreport.h"
+#include "store/cardlock.h"
 #include "store/dailybackup.h"
 #include "store/schema.h"
 #include "store/userregistry.h"
 #include "support/testproject.h"
+#include "support/withoutroot.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QtTest>
 
 namespace {
@@ -63,6 +68,8 @@ private slots:
     void loadOpensBacksUpAndRecordsTheUser();
     void missingProjectGoesToTheErrorReport();
     void recordingTheUserKeepsOneRowPerLogin();
+    void unwritableProjectOpensReadOnly_data();
+    void unwritableProjectOpensReadOnly();
 };
 
 void TestProjectOpen::refusedChoicesChangeNothing_data()
@@ -316,6 +323,85 @@ void TestProjectOpen::recordingTheUserKeepsOneRowPerLogin()
     // A login with a quote in it is a value like any other.
     UserRegistry::recordOpen(project.db(), QStringLiteral("o'brien"), QDate(2008, 3, 4));
     QCOMPARE(project.db().scalar(QStringLiteral("SELECT count(*) FROM tblUsers")).toInt(), 3);
+}
+
+void TestProjectOpen::unwritableProjectOpensReadOnly_data()
+{
+    QTest::addColumn<bool>("lockFolder");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("read-only file") << false;
+}
+
+// Viewers on a read-only share: the project opens for looking, the day's
+// backup and compaction are skipped with a notice, every write is refused
+// with a clear message, and the board keeps showing other users' changes.
+void TestProjectOpen::unwritableProjectOpensReadOnly()
+{
+    QFETCH(bool, lockFolder);
+    TestProject project(QStringLiteral("ann"));
+    const QDate monday(2008, 3, 3);
+    const QVariantMap card{{QStringLiteral("Owning_Panel"), 1},
+                           {QStringLiteral("Kiv_Start"), QStringLiteral("2008-03-03")},
+                           {QStringLiteral("Kiv_End"), QStringLiteral("2008-03-03")},
+                           {QStringLiteral("Kiv3"), QStringLiteral("Boiler")}};
+    const qint64 ref = project.addCard(card);
+    project.db().close();
+    const QString path = project.path();
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    QVERIFY(WithoutRoot::openToOthers(project.folder(), !lockFolder));
+    // In a read-only folder even a file anyone may write cannot take its journal.
+    const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    QVERIFY(QFile::setPermissions(path, lockFolder ? readable | writable : readable));
+    const QByteArray before = fileHash(path);
+
+    WithoutRoot viewer;
+    QMainWindow frame;
+    BoardWindow board(project.context(), frame);
+    QCOMPARE(board.load(monday), BoardLoadOutcome::Loaded);
+    QVERIFY(project.db().isReadOnly());
+    QCOMPARE(project.dialogs.messages.size(), 1);
+    QCOMPARE(project.dialogs.last().title, QStringLiteral("Read Only Project"));
+    QCOMPARE(project.dialogs.last().text,
+             QStringLiteral("This project cannot be written here, so it is open read-only: no daily backup or "
+                            "compaction was made and changes cannot be saved."));
+    QVERIFY(!QFileInfo::exists(project.filePath(QStringLiteral("AutoBackup"))));
+    QVERIFY(board.refresh(monday));
+    QCOMPARE(BoardRefresher(project.context()).refresh(monday, 8, 30).contents.cards.size(), 1);
+
+    // Every kind of write is refused the same way, and nothing reaches the file.
+    const QList<std::function<void()>> writes{
+        [&] { CardLock::checkAndRelease(project.db(), qint32(ref), QStringLiteral("ann"), monday); },
+        [&] { UserRegistry::recordOpen(project.db(), QStringLiteral("ann"), monday); },
+        [&] { project.db().exec(QStringLiteral("UPDATE tblKivCards SET Kiv3 = 'Gone'")); },
+    };
+    for (const auto &write : writes) {
+        try {
+            write();
+            QFAIL("a write to a read-only project went through");
+        } catch (const KivError &error) {
+            QCOMPARE(error.number(), ErrorNumber::ProjectReadOnly);
+            project.dialogs.messages.clear();
+            ErrorReport(project.context()).report(error, QStringLiteral("KivTop Done"));
+            QCOMPARE(project.dialogs.messages.size(), 1);
+            QCOMPARE(project.dialogs.last().title, QStringLiteral("Read Only Project"));
+            QCOMPARE(project.dialogs.last().text,
+                     QStringLiteral("The project %1 is open read-only: its file or its folder cannot be written. "
+                                    "Nothing was changed.")
+                         .arg(QDir::toNativeSeparators(path)));
+        }
+    }
+    QCOMPARE(fileHash(path), before);
+
+    // Another user who can write adds a card; the viewer's board shows it.
+    viewer.restore();
+    QVERIFY(WithoutRoot::openToOthers(project.folder(), true));
+    QVERIFY(QFile::setPermissions(path, readable | QFile::WriteOwner));
+    {
+        ProjectDatabase writer(path);
+        writer.exec(QStringLiteral("INSERT INTO tblKivCards (Owning_Panel, Kiv_Start, Kiv_End, Kiv3) VALUES (1, ?, ?, ?)"),
+                    {QStringLiteral("2008-03-03"), QStringLiteral("2008-03-03"), QStringLiteral("Second")});
+    }
+    QCOMPARE(BoardRefresher(project.context()).refresh(monday, 8, 30).contents.cards.size(), 2);
 }
 
 QTEST_MAIN(TestProjectOpen)

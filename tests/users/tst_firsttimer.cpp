@@ -162,7 +162,7 @@ void TestFirstTimer::missingLoginAndMismatchWriteNothing()
     QVERIFY(dialog->isVisible());
     QCOMPARE(m_project->dialogs.messages.size(), 2);
     QVERIFY(m_project->settings().sections().isEmpty());
-    QVERIFY(!QFile::exists(m_program->filePath(QStringLiteral("Data/KivCards.mdb"))));
+    QVERIFY(!QFile::exists(m_userData->filePath(QStringLiteral("Data/KivCards.mdb"))));
 }
 
 void TestFirstTimer::programSectionIsRefusedAsALogin()
@@ -192,9 +192,12 @@ void TestFirstTimer::writesTheUserAndTheProgramSettings()
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
 
     const QString program = m_program->path() + QLatin1Char('/');
-    const QString project = m_program->filePath(QStringLiteral("Data/KivCards.mdb"));
+    // The starter project goes to the user's data folder even when the
+    // program's own folder could be written.
+    const QString project = m_userData->filePath(QStringLiteral("Data/KivCards.mdb"));
+    QVERIFY(!QFile::exists(m_program->filePath(QStringLiteral("Data"))));
     SettingsStore &settings = m_project->settings();
-    QVERIFY(settings.hasSection(Login));
+    QVERIFY(settings.hasSection(SettingsStore::loginSection(Login)));
     QVERIFY(settings.user(Login, QStringLiteral("Password")).startsWith(QStringLiteral("pbkdf2-sha256$")));
     QVERIFY(!settings.user(Login, QStringLiteral("Password")).contains(Password));
     QCOMPARE(settings.user(Login, QStringLiteral("Strength")), QStringLiteral("3"));
@@ -222,8 +225,8 @@ void TestFirstTimer::writesTheUserAndTheProgramSettings()
 
 void TestFirstTimer::keepsAnExistingStarterProject()
 {
-    const QString project = m_program->filePath(QStringLiteral("Data/KivCards.mdb"));
-    QVERIFY(QDir().mkpath(m_program->filePath(QStringLiteral("Data"))));
+    const QString project = m_userData->filePath(QStringLiteral("Data/KivCards.mdb"));
+    QVERIFY(QDir().mkpath(m_userData->filePath(QStringLiteral("Data"))));
     Schema::createProject(project, QStringLiteral("earlier"));
     {
         ProjectDatabase db(project);

@@ -1,4 +1,4 @@
-#include "editor/cardlock.h"
+#include "store/cardlock.h"
 
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
@@ -8,6 +8,9 @@ namespace CardLock {
 
 void hold(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today)
 {
+    // Nothing can be changed from a project opened read-only: no lock to keep.
+    if (db.isReadOnly())
+        return;
     Transaction transaction(db);
     UserRegistry::record(db, userId, today, ref);
     transaction.commit();

@@ -15,6 +15,7 @@ class ProjectDatabase;
 namespace CardLock {
 
 // Records that userId has card ref open (adds the user's row when missing).
+// On a project opened read-only nothing is recorded (hold and release).
 void hold(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today);
 
 // Records that userId has no card open.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QObject>
+#include <QList>
+
+class BoardCommands;
+class QMenu;
+
+// Opening a top-level menu stops the refresh; a menu closed without a
+// command (Escape, a click elsewhere) gives it back once the menu is gone,
+// unless a modal window or another menu is up by then. A command chosen from
+// the menu takes over: it resumes the refresh itself when it is done.
+class MenuRefreshResume : public QObject {
+    Q_OBJECT
+public:
+    MenuRefreshResume(BoardCommands &board, const QList<QMenu *> &menus, QObject *parent = nullptr);
+
+private:
+    void menuClosed();
+
+    BoardCommands &m_board;
+    bool m_commandChosen = false;
+};

@@ -1,0 +1,148 @@
+#include "tools/replacecommand.h"
+
+#include "common/dialogs.h"
+#include "common/kiverror.h"
+#include "store/appcontext.h"
+#include "store/batchcardwriter.h"
+#include "users/userrights.h"
+
+#include <QApplication>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+// The hourglass while the cards are read and worked out.
+class BusyPointer {
+public:
+    BusyPointer()
+    {
+        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_set = true;
+        }
+    }
+    ~BusyPointer()
+    {
+        if (m_set)
+            QApplication::restoreOverrideCursor();
+    }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+
+private:
+    bool m_set = false;
+};
+
+DialogAnswer ask(Dialogs &dialogs, const QString &title, const QString &text)
+{
+    return dialogs.message(title, text, MessageIcon::Question, MessageButtons::YesNo);
+}
+
+void say(Dialogs &dialogs, const ReplaceMessage &message)
+{
+    dialogs.message(message.title, message.text);
+}
+
+}  // namespace
+
+ReplaceOutcome ReplaceCommand::run(const ReplaceRequest &request)
+{
+    Dialogs &dialogs = m_context.dialogs;
+    ReplaceOutcome outcome;
+    if (const auto refused = ReplaceRules::refusal(m_context.state)) {
+        say(dialogs, *refused);
+        outcome.status = ReplaceOutcome::Status::Refused;
+        return outcome;
+    }
+    const ReplaceCheck check = ReplaceRules::check(request);
+    for (const ReplaceMessage &message : check.messages)
+        say(dialogs, message);
+    if (!check.proceed) {
+        outcome.focus = check.focus;
+        return outcome;
+    }
+    if (const auto question = ReplaceRules::statusQuestion(request);
+        question && ask(dialogs, question->title, question->text) != DialogAnswer::Yes)
+        return outcome;
+
+    m_context.db.ensureOpen();
+    QList<ReplaceRules::FoundCard> found;
+    {
+        BusyPointer busy;
+        found = ReplaceRules::find(m_context.db, request);
+    }
+    if (found.isEmpty()) {
+        dialogs.message(ReplaceRules::Title, ReplaceRules::NothingFoundText);
+        outcome.status = ReplaceOutcome::Status::NothingFound;
+        return outcome;
+    }
+    // Asked once, for every card.
+    const bool maintainSpan = request.field->isDateOrTime()
+                              && ask(dialogs, QString(), ReplaceRules::MaintainQuestion) == DialogAnswer::Yes;
+
+    ReplacePlan plan;
+    try {
+        plan = ReplaceRules::plan(found, request, maintainSpan);
+    } catch (const KivError &error) {
+        if (error.number() != ReplaceRules::TypeMismatchError)
+            throw;
+        dialogs.message(ReplaceRules::MismatchTitle, ReplaceRules::MismatchText);
+        outcome.status = ReplaceOutcome::Status::Mismatch;
+        return outcome;
+    }
+    outcome.count = plan.rows.size();
+    if (ask(dialogs, QString(), ReplaceRules::confirmText(outcome.count)) != DialogAnswer::Yes) {
+        outcome.status = ReplaceOutcome::Status::Declined;
+        return outcome;
+    }
+    bool written = false;
+    {
+        BusyPointer busy;
+        written = write(plan);
+    }
+    if (!written) {
+        dialogs.message(ReplaceRules::Title, ConflictText);
+        outcome.status = ReplaceOutcome::Status::Conflict;
+        return outcome;
+    }
+    dialogs.message(ReplaceRules::Title, ReplaceRules::doneText(outcome.count, request.field->display));
+    outcome.status = ReplaceOutcome::Status::Replaced;
+    return outcome;
+}
+
+bool ReplaceCommand::write(const ReplacePlan &plan)
+{
+    ProjectDatabase &db = m_context.db;
+    BatchCardWriter writer(db);
+
+    // Cards another user has open in the editor would be overwritten by
+    // that user's save.
+    QSet<qint64> heldElsewhere;
+    QSqlQuery held = db.exec(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE kivrefopen > 0"
+                                            " AND userId <> ? COLLATE NOCASE"),
+                             {m_context.state.userId});
+    while (held.next())
+        heldElsewhere.insert(held.value(0).toLongLong());
+    held.finish();
+
+    QString where = QStringLiteral("Kiv_Ref = ?");
+    for (const QString &column : plan.columns)
+        where += QStringLiteral(" AND %1 IS ?").arg(column);
+    for (const ReplaceRow &row : plan.rows) {
+        if (heldElsewhere.contains(row.ref))
+            return false;
+        if (!row.changes())
+            continue;
+        CardColumns columns;
+        for (qsizetype i = 0; i < plan.columns.size(); ++i)
+            columns.append({plan.columns.at(i), row.after.at(i)});
+        QVariantList values{row.ref};
+        values << row.before;
+        // Written only over the values that were read and shown as counted.
+        if (writer.updateWhere(columns, where, values) != 1)
+            return false;
+    }
+    writer.commit();
+    return true;
+}
