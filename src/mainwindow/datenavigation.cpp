@@ -65,8 +65,10 @@ DateNavigation::DateNavigation(AppContext &context, QAbstractButton &down, QDate
     connect(&picker, &QDateEdit::editingFinished, this, &DateNavigation::typedDateFinished);
     picker.installEventFilter(this);
     // Clicks land on the picker's own text box.
-    if (auto *text = picker.findChild<QLineEdit *>())
+    if (auto *text = picker.findChild<QLineEdit *>()) {
+        m_pickerText = text;
         text->installEventFilter(this);
+    }
     watchCalendar();
     for (QWidget *control : std::initializer_list<QWidget *>{&down, &picker, &up})
         control->setEnabled(true);
@@ -90,7 +92,10 @@ void DateNavigation::watchCalendar()
 
 bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_picker && watched != m_picker && watched == m_picker->findChild<QLineEdit *>()) {
+    // The text box is compared by the pointer kept when the filter went on:
+    // looking it up among the picker's children while the picker is being
+    // destroyed reads freed memory.
+    if (m_pickerText && watched == m_pickerText) {
         if (event->type() == QEvent::MouseButtonRelease)
             startTypingAtTheFirstSection();
     } else if (watched == m_picker) {

@@ -9,6 +9,7 @@
 
 class QAbstractButton;
 class QDateEdit;
+class QLineEdit;
 class QWidget;
 class RefreshControl;
 struct AppContext;
@@ -81,6 +82,7 @@ private:
     AppContext &m_context;
     QPointer<QAbstractButton> m_down;
     QPointer<QDateEdit> m_picker;
+    QPointer<QLineEdit> m_pickerText;  // the picker's own text box
     QPointer<QAbstractButton> m_up;
     RefreshControl &m_refresh;
     TitleSink m_showTitle;

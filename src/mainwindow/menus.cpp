@@ -118,7 +118,11 @@ static void applyStandardShortcuts(MainMenus &menus)
     };
     for (const auto &entry : shortcuts) {
         QAction *action = menus.action(QString::fromLatin1(entry.action));
-        const QKeySequence key(entry.key);
+        QKeySequence key(entry.key);
+        // Some desktops have no standard key for Save As; Ctrl+Shift+S is the
+        // usual one where they do.
+        if (key.isEmpty() && entry.key == QKeySequence::SaveAs)
+            key = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
         if (!action || key.isEmpty())
             continue;
         action->setShortcut(key);

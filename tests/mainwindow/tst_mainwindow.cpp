@@ -106,7 +106,7 @@ void TestMainWindow::menuItems_data()
         {"mnuAs", "Save &As", true},
         {"mnuExit", "E&xit", true},
         {"mnuEdit", "&Edit", true},
-        {"mnuFandR", "Find and &Replace", false},
+        {"mnuFandR", "Find and &Replace", true},
         {"mnuTransfer", "Transfer &KivCards", true},
         {"mnuDelete", "De&lete", true},
         {"mnuCompact", "Comp&act", true},
@@ -182,9 +182,8 @@ void TestMainWindow::toolbarAndBar()
         QCOMPARE(buttons.at(i)->objectName(), QStringLiteral("tbrMainButton%1").arg(i + 1));
         QCOMPARE(buttons.at(i)->toolTip(), tips.at(i));
         QVERIFY(!buttons.at(i)->icon().isNull());
-        // New, Open, Save As, Screen Print, New KivCard, Re Analyse, Remove Old KivCards
-        // and Compact work; the other commands come with their features.
-        QCOMPARE(buttons.at(i)->isEnabled(), i == 0 || i == 1 || i == 2 || i == 3 || i == 4 || i == 6 || i == 7 || i == 8);
+        // Every button's command is in place.
+        QVERIFY(buttons.at(i)->isEnabled());
     }
 
     for (int i = 0; i < 4; ++i) {
