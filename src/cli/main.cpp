@@ -3,12 +3,30 @@
 
 #include <QApplication>
 
+namespace {
+
+QtMessageHandler defaultHandler = nullptr;
+
+// Standard error carries the commands' own one-line messages; the platform's
+// remark about a missing runtime folder (usual under cron and in containers)
+// would only get in their way.
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
+    if (defaultHandler)
+        defaultHandler(type, context, message);
+}
+
+}  // namespace
+
 int main(int argc, char *argv[])
 {
     // It draws reports and the board into files and never shows a window, so
     // it needs no display (a nightly print runs without one).
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    defaultHandler = qInstallMessageHandler(quietHandler);
     QApplication app(argc, argv);
     return runCli(QCoreApplication::arguments().mid(1));
 }

@@ -9,7 +9,7 @@
 class Dialogs;
 
 // The one error report every handler hands its unexpected errors to.
-// Error 75 (a write to a read-only project): a warning saying so; nothing else.
+// Error 3051 (a write to a read-only project): a warning saying so; nothing else.
 // Error 70: a warning, then the open-project hook; the connection is kept.
 // 0x80004005: "Broken Connection" first; then, as for every other error, the
 // unexpected-error box titled by the error's source; the shared connection is
@@ -50,7 +50,7 @@ public:
 
     void report(const KivError &error, const QString &operation);
 
-    // Error 75, a change to a project opened read-only: a warning of its own.
+    // Error 3051, a change to a project opened read-only: a warning of its own.
     static inline const QString ReadOnlyTitle = QStringLiteral("Read Only Project");
 
     // The text of the unexpected-error box.

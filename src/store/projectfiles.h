@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/errornumbers.h"
+
 #include <QString>
 
 class ProjectDatabase;
@@ -34,7 +36,7 @@ public:
 
     static inline const QString Extension = QStringLiteral(".mdb");
     // A copy that cannot be written.
-    static constexpr qint32 PathAccessError = 75;
+    static constexpr qint32 PathAccessError = ErrorNumber::PathAccessError;
 
     // Writes a snapshot of the project the connection points at to target,
     // replacing a file of that name. Throws KivError (53 when the project is
