@@ -96,7 +96,7 @@ void ReanalyseBoard::waitOnce()
     if (state.flipPaused)
         return;
     QEventLoop loop;
-    QTimer::singleShot(FirstPauseMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(FirstPauseMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     state.flipPaused = true;
 }
