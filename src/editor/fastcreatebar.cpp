@@ -15,9 +15,11 @@ FastCreateBar::FastCreateBar(AppContext &context, QComboBox &fieldBox, QComboBox
     connect(&m_fieldBox, &QComboBox::activated, this, &FastCreateBar::chooseField);
     connect(&m_valueBox, &QComboBox::activated, this, &FastCreateBar::chooseValue);
     connect(m_loader, &FastCreateLoader::loaded, this, &FastCreateBar::valuesLoaded);
-    connect(m_loader, &FastCreateLoader::failed, this, [this](const KivError &error) {
+    // A background read that fails leaves the list empty without a box of its
+    // own: the board's load meets the same broken project and says so once.
+    connect(m_loader, &FastCreateLoader::failed, this, [this](const KivError &) {
         m_savedWhileLoading.clear();
-        ErrorReport(m_context).report(error, FastCreate::ValuesOperation);
+        m_valueBox.clear();
     });
 }
 
