@@ -3,14 +3,13 @@
 #include "cli/boardjson.h"
 #include "board/boardsnapshot.h"
 #include "cli/cliarguments.h"
+#include "cli/cliproject.h"
 #include "cli/reanalysedboard.h"
 #include "common/collectingdialogs.h"
-#include "store/scratchsettings.h"
 #include "common/kiverror.h"
 #include "store/appcontext.h"
 #include "store/programstate.h"
 
-#include <QFile>
 
 std::optional<QString> periodOption(const CliArguments &args)
 {
@@ -48,17 +47,14 @@ int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
     request.periodView = periodOption(args);
     request.dateView = dateViewOption(args);
 
-    if (!QFile::exists(path)) {
-        streams.err << "kivcards-cli: " << path << ": no such project file\n";
+    if (projectFileMissing(path, streams))
         return 1;
-    }
 
     // The user's options are read from a copy of their settings, so that the
     // board code's writes stay out of the user's own file.
-    ScratchSettings settings(SettingsStore().fileName());
     CollectingDialogs dialogs;
-    AppContext context(settings.store(), dialogs);
-    context.useProject(path);
+    CliProject project(path, dialogs);
+    AppContext &context = project.context();
     // Showing the board only reads: the file stays as it is, byte for byte.
     // (Re-analysis rewrites tblFlip, so it needs the file writable.)
     context.db.setReadOnly(!args.has(QStringLiteral("flip")));

@@ -1,8 +1,8 @@
 #include "cli/exportcommand.h"
 
 #include "cli/cliarguments.h"
+#include "cli/cliproject.h"
 #include "common/collectingdialogs.h"
-#include "store/scratchsettings.h"
 #include "common/kiverror.h"
 #include "reports/csvwriter.h"
 #include "reports/dayreports.h"
@@ -12,7 +12,6 @@
 #include "store/projectopener.h"
 #include "store/userview.h"
 
-#include <QFile>
 
 namespace {
 
@@ -65,15 +64,12 @@ int ExportCommand::run(const QStringList &arguments, CliStreams &streams)
     if (names.isEmpty())
         throw UsageError(QStringLiteral("--fields missing"));
 
-    if (!QFile::exists(path)) {
-        streams.err << "kivcards-cli: " << path << ": no such project file\n";
+    if (projectFileMissing(path, streams))
         return 1;
-    }
 
-    ScratchSettings settings(SettingsStore().fileName());
     CollectingDialogs dialogs;
-    AppContext context(settings.store(), dialogs);
-    context.useProject(path);
+    CliProject project(path, dialogs);
+    AppContext &context = project.context();
     ProgramState &state = context.state;
     try {
         ProjectFile::verify(context.db);

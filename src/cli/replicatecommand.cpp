@@ -1,6 +1,7 @@
 #include "cli/replicatecommand.h"
 
 #include "cli/cliarguments.h"
+#include "cli/cliproject.h"
 #include "cli/orderedjson.h"
 #include "common/collectingdialogs.h"
 #include "common/kiverror.h"
@@ -8,10 +9,8 @@
 #include "editor/replicaterun.h"
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
-#include "store/scratchsettings.h"
 #include "users/passwordstore.h"
 
-#include <QFile>
 #include <QJsonArray>
 
 namespace {
@@ -71,18 +70,15 @@ int ReplicateCommand::run(const QStringList &arguments, CliStreams &streams)
     if (const auto *refused = std::get_if<Notice>(&number))
         throw UsageError(QStringLiteral("--count %1: %2").arg(request.countText, refused->text));
 
-    if (!QFile::exists(path)) {
-        streams.err << "kivcards-cli: " << path << ": no such project file\n";
+    if (projectFileMissing(path, streams))
         return 2;
-    }
-    ScratchSettings settings(SettingsStore().fileName());
     ReplicateCliDialogs dialogs;
-    AppContext context(settings.store(), dialogs);
-    context.useProject(path);
+    CliProject project(path, dialogs);
+    AppContext &context = project.context();
     ProgramState &state = context.state;
     state.userId = args.text(QStringLiteral("user"));
-    if (!state.userId.isEmpty() && PasswordStore(settings.store()).strength(state.userId) == UserRights::ReadOnly
-        && settings.store().hasSection(state.userId)) {
+    if (!state.userId.isEmpty() && PasswordStore(project.settings()).strength(state.userId) == UserRights::ReadOnly
+        && project.settings().hasSection(state.userId)) {
         streams.err << "kivcards-cli: " << state.userId << " is a read-only user and may not replicate cards\n";
         return 1;
     }

@@ -5,15 +5,14 @@
 #include "cli/boardcommand.h"
 #include "board/boardsnapshot.h"
 #include "cli/cliarguments.h"
+#include "cli/cliproject.h"
 #include "common/collectingdialogs.h"
-#include "store/scratchsettings.h"
 #include "common/kiverror.h"
 #include "reports/boardprint.h"
 #include "reports/dayreports.h"
 #include "reports/qtprintdialogs.h"
 #include "store/appcontext.h"
 
-#include <QFile>
 #include <QPdfWriter>
 #include <QSaveFile>
 
@@ -87,15 +86,12 @@ int ReportCommand::run(const QStringList &arguments, CliStreams &streams)
     if (pdf.isEmpty())
         throw UsageError(QStringLiteral("--pdf OUT.pdf missing"));
 
-    if (!QFile::exists(path)) {
-        streams.err << "kivcards-cli: " << path << ": no such project file\n";
+    if (projectFileMissing(path, streams))
         return 1;
-    }
 
-    ScratchSettings settings(SettingsStore().fileName());
     CollectingDialogs dialogs;
-    AppContext context(settings.store(), dialogs);
-    context.useProject(path);
+    CliProject project(path, dialogs);
+    AppContext &context = project.context();
     try {
         // The board the program would show: its view, its title and its cards.
         const BoardSnapshot snapshot = BoardSnapshotMaker(context).make(request);

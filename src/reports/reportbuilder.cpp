@@ -44,18 +44,53 @@ const QStringList &criteria()
     return texts;
 }
 
+namespace {
+
+// "All fields": each card column with the heading its CSV column carries, in
+// the order of the headings.
+struct HeadedColumn {
+    QString heading;
+    QString column;
+};
+
+const QList<HeadedColumn> &allFields()
+{
+    static const QList<HeadedColumn> fields = [] {
+        QList<HeadedColumn> list{
+            {QStringLiteral("Owning_Panel"), QStringLiteral("Owning_Panel")},
+            {QStringLiteral("Created_date"), QStringLiteral("Created_date")},
+            {QStringLiteral("User_Id"), QStringLiteral("User_Id")},
+            {QStringLiteral("Complete"), QStringLiteral("Completed")},
+            {QStringLiteral("Completed_Date"), QStringLiteral("Completed_Date")},
+            {QStringLiteral("Card_date"), QStringLiteral("Card_Date")},
+            {QStringLiteral("Removed"), QStringLiteral("Removed")},
+            {QStringLiteral("Removed_Date"), QStringLiteral("Removed_Date")},
+            {QStringLiteral("Removed_by"), QStringLiteral("Removed_by")},
+            {QStringLiteral("Removed_Reason"), QStringLiteral("Removed_Reason")},
+            {QStringLiteral("X Coord"), QStringLiteral("X_Coord")},
+            {QStringLiteral("Y Coord"), QStringLiteral("Y_Coord")},
+            {QStringLiteral("Colour"), QStringLiteral("Colour")},
+            {QStringLiteral("Kiv_Ref"), QStringLiteral("Kiv_Ref")},
+            {QStringLiteral("Kiv_Start"), QStringLiteral("Kiv_Start")},
+            {QStringLiteral("Start_Time"), QStringLiteral("Start_Time")},
+            {QStringLiteral("Kiv_End"), QStringLiteral("Kiv_End")},
+            {QStringLiteral("End_Time"), QStringLiteral("End_Time")}};
+        for (int n = 3; n <= 20; ++n)
+            list.append({QStringLiteral("Kiv%1").arg(n), QStringLiteral("Kiv%1").arg(n)});
+        list.append({QStringLiteral("Kiv_memo"), QStringLiteral("Kiv_memo")});
+        return list;
+    }();
+    return fields;
+}
+
+}  // namespace
+
 const QStringList &allFieldHeadings()
 {
     static const QStringList headings = [] {
-        QStringList list{QStringLiteral("Owning_Panel"), QStringLiteral("Created_date"), QStringLiteral("User_Id"),
-                         QStringLiteral("Complete"),     QStringLiteral("Completed_Date"), QStringLiteral("Card_date"),
-                         QStringLiteral("Removed"),      QStringLiteral("Removed_Date"), QStringLiteral("Removed_by"),
-                         QStringLiteral("Removed_Reason"), QStringLiteral("X Coord"),    QStringLiteral("Y Coord"),
-                         QStringLiteral("Colour"),       QStringLiteral("Kiv_Ref"),      QStringLiteral("Kiv_Start"),
-                         QStringLiteral("Start_Time"),   QStringLiteral("Kiv_End"),      QStringLiteral("End_Time")};
-        for (int n = 3; n <= 20; ++n)
-            list << QStringLiteral("Kiv%1").arg(n);
-        list << QStringLiteral("Kiv_memo");
+        QStringList list;
+        for (const HeadedColumn &field : allFields())
+            list << field.heading;
         return list;
     }();
     return headings;
@@ -64,15 +99,9 @@ const QStringList &allFieldHeadings()
 const QStringList &allFieldColumns()
 {
     static const QStringList columns = [] {
-        QStringList list{QStringLiteral("Owning_Panel"), QStringLiteral("Created_date"), QStringLiteral("User_Id"),
-                         QStringLiteral("Completed"),    QStringLiteral("Completed_Date"), QStringLiteral("Card_Date"),
-                         QStringLiteral("Removed"),      QStringLiteral("Removed_Date"), QStringLiteral("Removed_by"),
-                         QStringLiteral("Removed_Reason"), QStringLiteral("X_Coord"),    QStringLiteral("Y_Coord"),
-                         QStringLiteral("Colour"),       QStringLiteral("Kiv_Ref"),      QStringLiteral("Kiv_Start"),
-                         QStringLiteral("Start_Time"),   QStringLiteral("Kiv_End"),      QStringLiteral("End_Time")};
-        for (int n = 3; n <= 20; ++n)
-            list << QStringLiteral("Kiv%1").arg(n);
-        list << QStringLiteral("Kiv_memo");
+        QStringList list;
+        for (const HeadedColumn &field : allFields())
+            list << field.column;
         return list;
     }();
     return columns;

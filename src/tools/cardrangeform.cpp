@@ -1,13 +1,18 @@
 #include "tools/cardrangeform.h"
 
+#include "users/notice.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -129,4 +134,36 @@ bool CardRangeForm::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, this, &CardRangeForm::toDateLeft);
     }
     return QObject::eventFilter(watched, event);
+}
+
+QFormLayout *CardRangeForm::rangeFields() const
+{
+    auto *fields = new QFormLayout;
+    fields->addRow(QStringLiteral("Panel"), panels);
+    fields->addRow(QStringLiteral("From"), from);
+    fields->addRow(QStringLiteral("To"), to);
+    return fields;
+}
+
+QDialogButtonBox *CardRangeForm::okCancelButtons()
+{
+    ok = new QPushButton(QStringLiteral("OK"), &m_dialog);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    cancel = new QPushButton(QStringLiteral("Cancel"), &m_dialog);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto *buttons = new QDialogButtonBox(&m_dialog);
+    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
+    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    connect(ok, &QPushButton::clicked, &m_dialog, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, &m_dialog, &QDialog::reject);
+    return buttons;
+}
+
+void CardRangeForm::warnWhenToBeforeFrom(Dialogs &dialogs, const QString &title)
+{
+    connect(this, &CardRangeForm::toDateLeft, this, [this, &dialogs, title] {
+        if (const auto warning = CardRangeRules::toDateCheck(from->date(), to->date(), title))
+            showNotice(dialogs, *warning);
+    });
 }

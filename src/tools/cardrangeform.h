@@ -5,11 +5,15 @@
 #include <QObject>
 #include <QStringList>
 
+class Dialogs;
 class QComboBox;
 class QDateEdit;
 class QDialog;
+class QDialogButtonBox;
+class QFormLayout;
 class QGroupBox;
 class QProgressBar;
+class QPushButton;
 class QRadioButton;
 class QWidget;
 
@@ -31,6 +35,14 @@ public:
     // Further controls that follow the "Selected KivCards" choice.
     void addSelectionControl(QWidget *control);
 
+    // The Panel, From and To rows; a dialog may add rows of its own.
+    QFormLayout *rangeFields() const;
+    // OK (the default) and Cancel, named cmdOK and cmdCancel, accepting and
+    // rejecting the dialog.
+    QDialogButtonBox *okCancelButtons();
+    // Leaving To for a date before From shows the warning under title.
+    void warnWhenToBeforeFrom(Dialogs &dialogs, const QString &title);
+
     CardRange range() const;
 
     // Shows the bar at 0 and the hourglass pointer; then percent (0..100),
@@ -47,6 +59,8 @@ public:
     QDateEdit *from = nullptr;
     QDateEdit *to = nullptr;
     QProgressBar *progress = nullptr;
+    QPushButton *ok = nullptr;      // made by okCancelButtons()
+    QPushButton *cancel = nullptr;
 
 signals:
     // The To picker lost the focus to another control of the dialog.

@@ -35,20 +35,9 @@ DeleteDialog::DeleteDialog(AppContext &context, BoardCommands &board, const QStr
         if (on)
             m_removedOnly->setChecked(false);
     });
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-
-    auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Panel"), m_form->panels);
-    fields->addRow(QStringLiteral("From"), m_form->from);
-    fields->addRow(QStringLiteral("To"), m_form->to);
+    QFormLayout *fields = m_form->rangeFields();
     fields->addRow(QString(), m_removedOnly);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    QDialogButtonBox *buttons = m_form->okCancelButtons();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_form->frame);
     layout->addLayout(fields);
@@ -60,16 +49,9 @@ DeleteDialog::DeleteDialog(AppContext &context, BoardCommands &board, const QStr
     setTabOrder(m_form->panels, m_form->from);
     setTabOrder(m_form->from, m_form->to);
     setTabOrder(m_form->to, m_removedOnly);
-    setTabOrder(m_removedOnly, ok);
-    setTabOrder(ok, cancel);
-
-    connect(ok, &QPushButton::clicked, this, &DeleteDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &DeleteDialog::reject);
-    connect(m_form, &CardRangeForm::toDateLeft, this, [this] {
-        if (const auto warning =
-                CardRangeRules::toDateCheck(m_form->from->date(), m_form->to->date(), CardDeletion::DialogTitle))
-            showNotice(m_context.dialogs, *warning);
-    });
+    setTabOrder(m_removedOnly, m_form->ok);
+    setTabOrder(m_form->ok, m_form->cancel);
+    m_form->warnWhenToBeforeFrom(m_context.dialogs, CardDeletion::DialogTitle);
 }
 
 DeleteDialog *DeleteDialog::open(AppContext &context, BoardCommands &board, const QStringList &panelHeadings)

@@ -34,19 +34,8 @@ TransferDialog::TransferDialog(AppContext &context, BoardCommands &board, const 
     m_destinationLabel = new QLabel(this);
     m_destinationLabel->setObjectName(QStringLiteral("lblTransferTo"));
     m_destinationLabel->setWordWrap(true);
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-
-    auto *fields = new QFormLayout;
-    fields->addRow(QStringLiteral("Panel"), m_form->panels);
-    fields->addRow(QStringLiteral("From"), m_form->from);
-    fields->addRow(QStringLiteral("To"), m_form->to);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(ok, QDialogButtonBox::AcceptRole);
-    buttons->addButton(cancel, QDialogButtonBox::RejectRole);
+    QFormLayout *fields = m_form->rangeFields();
+    QDialogButtonBox *buttons = m_form->okCancelButtons();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_form->frame);
     layout->addWidget(m_destinationButton);
@@ -60,17 +49,11 @@ TransferDialog::TransferDialog(AppContext &context, BoardCommands &board, const 
     setTabOrder(m_destinationButton, m_form->panels);
     setTabOrder(m_form->panels, m_form->from);
     setTabOrder(m_form->from, m_form->to);
-    setTabOrder(m_form->to, ok);
-    setTabOrder(ok, cancel);
+    setTabOrder(m_form->to, m_form->ok);
+    setTabOrder(m_form->ok, m_form->cancel);
 
     connect(m_destinationButton, &QPushButton::clicked, this, &TransferDialog::chooseDestination);
-    connect(ok, &QPushButton::clicked, this, &TransferDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &TransferDialog::reject);
-    connect(m_form, &CardRangeForm::toDateLeft, this, [this] {
-        if (const auto warning =
-                CardRangeRules::toDateCheck(m_form->from->date(), m_form->to->date(), CardTransfer::Title))
-            showNotice(m_context.dialogs, *warning);
-    });
+    m_form->warnWhenToBeforeFrom(m_context.dialogs, CardTransfer::Title);
 }
 
 TransferDialog *TransferDialog::open(AppContext &context, BoardCommands &board, const QStringList &panelHeadings)
