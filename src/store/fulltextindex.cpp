@@ -67,16 +67,6 @@ qint64 fileBytes(ProjectDatabase &db)
            * db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
 }
 
-int objectCount(ProjectDatabase &db, const QString &type, const QStringList &names)
-{
-    int found = 0;
-    for (const QString &name : names)
-        found += db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = ? AND name = ?"),
-                           {type, name})
-                     .toInt();
-    return found;
-}
-
 QStringList triggerNames()
 {
     QStringList names;
@@ -166,10 +156,11 @@ QStringList trigramStrings(const QString &term)
 
 bool isPresent(ProjectDatabase &db)
 {
-    if (objectCount(db, QStringLiteral("table"), {TableName, SourceTable}) != 2)
+    if (!db.tableExists(TableName) || !db.tableExists(SourceTable))
         return false;
-    if (objectCount(db, QStringLiteral("trigger"), triggerNames()) != int(triggers().size()))
-        return false;
+    for (const QString &trigger : triggerNames())
+        if (!db.triggerExists(trigger))
+            return false;
     const QVariant recorded =
         db.scalar(QStringLiteral("SELECT View_Sql FROM %1 WHERE Source_Id = 1").arg(SourceTable));
     return recorded.isValid() && recorded.toString() == finditDefinition(db);

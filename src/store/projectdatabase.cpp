@@ -272,6 +272,14 @@ bool ProjectDatabase::tableExists(const QString &table)
            > 0;
 }
 
+bool ProjectDatabase::triggerExists(const QString &trigger)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = ? COLLATE NOCASE"),
+                  {trigger})
+               .toInt()
+           > 0;
+}
+
 QStringList ProjectDatabase::columns(const QString &table)
 {
     QStringList names;

@@ -69,6 +69,7 @@ public:
     QVariant scalar(const QString &sql, const QVariantList &values = {});
 
     bool tableExists(const QString &table);
+    bool triggerExists(const QString &trigger);
     QStringList columns(const QString &table);
 
     // The project's change counter (PRAGMA data_version): it changes whenever

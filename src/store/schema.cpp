@@ -169,11 +169,7 @@ void createTables(ProjectDatabase &db)
 bool ensureRowVersion(ProjectDatabase &db)
 {
     const bool hasColumn = db.columns(QStringLiteral("tblKivCards")).contains(RowVersionColumn, Qt::CaseInsensitive);
-    const bool hasTrigger =
-        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = ?"),
-                  {QStringLiteral("trgKivCardsRowVersion")})
-            .toInt()
-        > 0;
+    const bool hasTrigger = db.triggerExists(QStringLiteral("trgKivCardsRowVersion"));
     if (hasColumn && hasTrigger)
         return false;
     Transaction transaction(db);
