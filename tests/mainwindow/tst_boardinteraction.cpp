@@ -20,8 +20,6 @@
 
 namespace {
 
-void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }
-
 struct RunningBoard {
     TestProject project;
     std::unique_ptr<MainWindow> window;
@@ -31,10 +29,7 @@ struct RunningBoard {
         // The start-up reads the rights from the settings, as the sign-on leaves them.
         project.state().userStrength.clear();
         project.state().projectPath.clear();
-        project.settings().setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
-        project.settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
-        project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
-        project.settings().setProgram(QStringLiteral("A"), project.path());
+        project.makeMostRecentForTester();
     }
 
     void start()

@@ -20,8 +20,6 @@
 
 namespace {
 
-void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }
-
 // A started main window on a project without dates, whose cards carry a town
 // in Kiv5 ("Town" is the field's display name).
 struct Harness {
@@ -42,10 +40,7 @@ struct Harness {
             refs.insert(QString::fromLatin1(card.name),
                         project.addCard({{"Owning_Panel", card.panel}, {"Kiv3", card.name}, {"Kiv5", card.town}}));
         project.state().projectPath.clear();
-        project.settings().setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
-        project.settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
-        project.settings().setProgram(QStringLiteral("A"), project.path());
-        project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
+        project.makeMostRecentForTester();
         window = std::make_unique<MainWindow>(project.context(), MainWindowOptions{testerSignsOn, {}});
         window->start(QString());
         project.state().flipPaused = true;  // the pause is the rule's own test

@@ -23,9 +23,6 @@
 
 namespace {
 
-// The sign-on as the tests play it: the user "tester" signs on.
-void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }
-
 // A project, the settings naming it as the most recent, and a main window
 // that has not started yet.
 struct Harness {
@@ -36,10 +33,7 @@ struct Harness {
     {
         project.state().projectPath.clear();
         project.state().userStrength.clear();
-        project.settings().setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
-        project.settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
-        project.settings().setProgram(QStringLiteral("A"), project.path());
-        project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
+        project.makeMostRecentForTester();
         window = std::make_unique<MainWindow>(project.context(), MainWindowOptions{testerSignsOn, {}});
     }
 

@@ -22,8 +22,6 @@
 
 namespace {
 
-void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }
-
 // A started main window on a project with two cards; the project is the
 // most recent one.
 struct Harness {
@@ -36,10 +34,7 @@ struct Harness {
         project.addCard({{"Owning_Panel", 3}, {"Kiv3", "Jones"}});
         project.db().exec(QStringLiteral("UPDATE tblPanel SET Display_name = 'Vans' WHERE Panel = 1"));
         project.state().projectPath.clear();
-        project.settings().setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
-        project.settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
-        project.settings().setProgram(QStringLiteral("A"), project.path());
-        project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
+        project.makeMostRecentForTester();
         window = std::make_unique<MainWindow>(project.context(), MainWindowOptions{testerSignsOn, {}});
         window->start(QString());
         dialogs().clear();

@@ -15,8 +15,6 @@
 
 namespace {
 
-void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }
-
 // A running main window on a project, its boxes shown for 1.5 s each, the
 // refresh every second.
 struct RunningWindow {

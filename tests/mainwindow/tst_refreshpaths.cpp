@@ -19,8 +19,6 @@
 
 namespace {
 
-void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }
-
 // A started main window on a project with dates in use.
 struct Window {
     TestProject project;
@@ -37,10 +35,7 @@ struct Window {
         project.addCard({{QStringLiteral("Owning_Panel"), 1}, {QStringLiteral("Kiv_Start"), today.toString(Qt::ISODate)},
                          {QStringLiteral("Kiv_End"), today.toString(Qt::ISODate)}, {QStringLiteral("Kiv3"), QStringLiteral("Today")}});
         project.db().close();
-        project.settings().setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
-        project.settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
-        project.settings().setProgram(QStringLiteral("A"), project.path());
-        project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
+        project.makeMostRecentForTester();
         window = std::make_unique<MainWindow>(context, MainWindowOptions{testerSignsOn, {}});
     }
 

@@ -34,3 +34,13 @@ qint64 TestProject::addCard(const QVariantMap &columns)
                                 values);
     return query.lastInsertId().toLongLong();
 }
+
+void TestProject::makeMostRecentForTester()
+{
+    settings().setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
+    settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
+    settings().setProgram(QStringLiteral("A"), path());
+    settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
+}
+
+void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }

@@ -36,9 +36,16 @@ public:
     // Adds a card with the given columns (name -> value); returns its Kiv_Ref.
     qint64 addCard(const QVariantMap &columns);
 
+    // The settings a start-up reads: this project is the most recently used
+    // one ("A" of four) and "tester" has full rights.
+    void makeMostRecentForTester();
+
 private:
     QTemporaryDir m_dir;
     QString m_path;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<AppContext> m_context;
 };
+
+// The sign-on as the tests play it: the user "tester" signs on.
+void testerSignsOn(AppContext &context);
