@@ -4,6 +4,7 @@
 #include "store/schema.h"
 #include "store/settingsstore.h"
 #include "store/userview.h"
+#include "support/clirunner.h"
 #include "support/testproject.h"
 
 #include <QCryptographicHash>
@@ -12,57 +13,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
-// Runs kivcards-cli with a home and configuration folder of its own, so the
-// tester's own settings play no part.
-class CliRunner {
-public:
-    CliRunner() { QDir(m_home.path()).mkpath(QStringLiteral(".config")); }
-
-    CliRun run(const QStringList &arguments, const QString &workingDirectory = {}) const
-    {
-        const QString bin = qEnvironmentVariable("KIVCARDS_BIN_DIR");
-        QProcess process;
-        if (!workingDirectory.isEmpty())
-            process.setWorkingDirectory(workingDirectory);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
-        process.setProcessEnvironment(environment);
-        process.start(QDir(bin).filePath(QStringLiteral("kivcards-cli")), arguments);
-        if (!process.waitForFinished(120000))
-            qFatal("kivcards-cli did not finish: %s", qPrintable(arguments.join(QLatin1Char(' '))));
-        CliRun result;
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
-        return result;
-    }
-
-    QString configFolder() const { return QDir(m_home.path()).filePath(QStringLiteral(".config")); }
-    // The settings file the program keeps for the user running it.
-    QString userSettingsFile() const
-    {
-        return QDir(configFolder()).filePath(QStringLiteral("KivCards/KivCards.ini"));
-    }
-
-private:
-    QTemporaryDir m_home;
-};
 
 QByteArray fileBytes(const QString &path)
 {

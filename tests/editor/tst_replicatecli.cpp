@@ -2,28 +2,21 @@
 // the copies it makes and reports, the checks that stop it, and its answers
 // to bad arguments.
 #include "store/projectdatabase.h"
+#include "support/clirunner.h"
 #include "support/testproject.h"
 
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
-
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out, err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
 
 class Fixture {
 public:
     Fixture()
     {
-        QDir(home.path()).mkpath(QStringLiteral(".config"));
         source = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
                                          {"Start_Time", "09:00:00"}, {"End_Time", "10:00:00"}, {"Kiv3", "Alpha"}}));
         setOrg(QStringLiteral("Allow_Retro = 1"));
@@ -38,22 +31,12 @@ public:
     {
         arguments.prepend(project.path());
         arguments.prepend(QStringLiteral("replicate"));
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home.path()).filePath(QStringLiteral(".config")));
-        process.setProcessEnvironment(environment);
-        process.start(QDir(qEnvironmentVariable("KIVCARDS_BIN_DIR")).filePath(QStringLiteral("kivcards-cli")),
-                      arguments);
-        if (!process.waitForFinished(60000))
-            qFatal("kivcards-cli did not finish");
-        return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-                process.readAllStandardOutput(), process.readAllStandardError()};
+        return cli.run(arguments);
     }
 
     int cardCount() { return project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(); }
 
-    QTemporaryDir home;
+    CliRunner cli;
     TestProject project;
     qint32 source = 0;
 };

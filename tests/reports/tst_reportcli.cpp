@@ -2,33 +2,24 @@
 // file: the PDF and CSV files they write, and their exit codes.
 #include "dayfixture.h"
 #include "reportsupport.h"
+#include "support/clirunner.h"
 
-#include <QProcess>
 #include <QtTest>
 
 namespace {
 
-struct CliRun {
+// kivcards-cli's answer, its streams as text.
+struct CliText {
     int exitCode = -1;
     QString out;
     QString err;
 };
 
-// Runs kivcards-cli with a home folder of its own, so no settings of the
-// tester's play a part.
-CliRun runCli(const QStringList &arguments)
+CliText runCli(const QStringList &arguments)
 {
-    static QTemporaryDir home;
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
-    process.setProcessEnvironment(environment);
-    process.start(QDir(qEnvironmentVariable("KIVCARDS_BIN_DIR")).filePath(QStringLiteral("kivcards-cli")), arguments);
-    if (!process.waitForFinished(120000))
-        qFatal("kivcards-cli did not finish");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+    static const CliRunner runner;
+    const CliRun run = runner.run(arguments);
+    return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
 }
 
 }  // namespace
@@ -78,7 +69,7 @@ void TestReportCli::reportsIntoPdf()
     QFETCH(int, pages);
     QFETCH(QStringList, texts);
     const QString pdf = m_out.filePath(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
-    const CliRun run = runCli(QStringList{"report", m_path, "--date", "2008-03-15", "--pdf", pdf} + options);
+    const CliText run = runCli(QStringList{"report", m_path, "--date", "2008-03-15", "--pdf", pdf} + options);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(Pdf::pageCount(pdf), pages);
     const QString text = Pdf::text(pdf);
@@ -90,7 +81,7 @@ void TestReportCli::reportsIntoPdf()
 void TestReportCli::boardIntoPdf()
 {
     const QString pdf = m_out.filePath(QStringLiteral("board.pdf"));
-    const CliRun run = runCli({"report", m_path, "--kind", "board", "--date", "2008-03-15", "--pdf", pdf});
+    const CliText run = runCli({"report", m_path, "--kind", "board", "--date", "2008-03-15", "--pdf", pdf});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(Pdf::pageCount(pdf), 1);
     const QSizeF sheet = Pdf::pageSize(pdf);
@@ -103,14 +94,14 @@ void TestReportCli::boardIntoPdf()
 void TestReportCli::noCardsExitsOne()
 {
     const QString pdf = m_out.filePath(QStringLiteral("none.pdf"));
-    const CliRun run = runCli({"report", m_path, "--kind", "cards", "--date", "2010-01-01", "--pdf", pdf});
+    const CliText run = runCli({"report", m_path, "--kind", "cards", "--date", "2010-01-01", "--pdf", pdf});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.err.contains(QStringLiteral(" No KivCards found. Try again")));
     QVERIFY(!QFile::exists(pdf));
-    const CliRun card = runCli({"report", m_path, "--kind", "card", "--ref", "5", "--pdf", pdf});  // panel 8: no row
+    const CliText card = runCli({"report", m_path, "--kind", "card", "--ref", "5", "--pdf", pdf});  // panel 8: no row
     QCOMPARE(card.exitCode, 1);
     const QString csv = m_out.filePath(QStringLiteral("none.csv"));
-    const CliRun exported = runCli({"export", m_path, "--fields", "Kiv3", "--date", "2010-01-01", "--csv", csv});
+    const CliText exported = runCli({"export", m_path, "--fields", "Kiv3", "--date", "2010-01-01", "--csv", csv});
     QCOMPARE(exported.exitCode, 1);
     QVERIFY(!QFile::exists(csv));
 }
@@ -137,7 +128,7 @@ void TestReportCli::badArgumentsExitTwo()
         else if (argument.startsWith(QLatin1String("x.")))
             argument = m_out.filePath(argument);
     }
-    const CliRun run = runCli(arguments);
+    const CliText run = runCli(arguments);
     QCOMPARE(run.exitCode, 2);
     QVERIFY(run.err.contains(QStringLiteral("usage: kivcards-cli ")));
 }
@@ -145,7 +136,7 @@ void TestReportCli::badArgumentsExitTwo()
 void TestReportCli::exportWritesTheBuildersCsv()
 {
     const QString csv = m_out.filePath(QStringLiteral("day.csv"));
-    const CliRun run = runCli({"export", m_path, "--fields", "Kiv3,Kiv_Start,Start_Time,Engineer", "--date",
+    const CliText run = runCli({"export", m_path, "--fields", "Kiv3,Kiv_Start,Start_Time,Engineer", "--date",
                                "2008-03-15", "--removed", "--csv", csv});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QFile file(csv);

@@ -54,4 +54,16 @@ public:
     QString programFolder() const override { return folder; }
 
     int count(const QString &call) const { return int(calls.count(call)); }
+
+    // Whether the refresh is off now: the last of the suspends and resumes.
+    bool refreshSuspended() const
+    {
+        for (qsizetype i = calls.size() - 1; i >= 0; --i) {
+            if (calls.at(i) == QLatin1String("suspend"))
+                return true;
+            if (calls.at(i) == QLatin1String("resume"))
+                return false;
+        }
+        return false;
+    }
 };

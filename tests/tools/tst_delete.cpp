@@ -97,18 +97,6 @@ RecordingBoard fixtureBoard()
     return board;
 }
 
-// Whether the board's refresh is off: the last of the suspends and resumes.
-bool suspended(const RecordingBoard &board)
-{
-    for (qsizetype i = board.calls.size() - 1; i >= 0; --i) {
-        if (board.calls.at(i) == QLatin1String("suspend"))
-            return true;
-        if (board.calls.at(i) == QLatin1String("resume"))
-            return false;
-    }
-    return false;
-}
-
 }  // namespace
 
 class TestDelete : public QObject {
@@ -221,7 +209,7 @@ void TestDelete::dialogDeletesAfterTheQuestion()
     ScriptedDialogs &dialogs = fixture.project.dialogs;
     QPointer<DeleteDialog> dialog = DeleteDialog::open(fixture.project.context(), board, Headings);
     QVERIFY(dialog);
-    QVERIFY(suspended(board));
+    QVERIFY(board.refreshSuspended());
     CardRangeForm &form = dialog->form();
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Delete KivCards"));
     QVERIFY(form.allCards->isChecked());
@@ -261,7 +249,7 @@ void TestDelete::dialogDeletesAfterTheQuestion()
     QCOMPARE(fixture.remaining(), (QStringList{"before", "panel 99", "after"}));
     QTRY_VERIFY(dialog.isNull());
     QCOMPARE(board.count(QStringLiteral("refresh")), 1);
-    QVERIFY(!suspended(board));
+    QVERIFY(!board.refreshSuspended());
 }
 
 void TestDelete::dialogReportsWhatWasDeleted()
@@ -395,12 +383,12 @@ void TestDelete::commandWarnsAndOffersSaveAs()
                  + QString::number(file.size()));
     QCOMPARE(dialogs.messages.at(0).buttons, MessageButtons::Ok);
     QCOMPARE(itemsOf(dialog->form().panels), QStringList{"All"} + Headings);
-    QVERIFY(suspended(board));
+    QVERIFY(board.refreshSuspended());
 
     // Cancel closes it without a change and the refresh comes back.
     QTest::mouseClick(button(dialog, "cmdCancel"), Qt::LeftButton);
     QTRY_VERIFY(dialog.isNull());
-    QVERIFY(!suspended(board));
+    QVERIFY(!board.refreshSuspended());
     QCOMPARE(fixture.remaining().size(), 6);
 }
 

@@ -4,51 +4,29 @@
 #include "store/fulltextindex.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
+#include "support/clirunner.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-struct CliRun {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-    QJsonObject json() const { return QJsonDocument::fromJson(out).object(); }
-};
-
+// kivcards-cli find, run as the real program.
 class Cli {
 public:
-    Cli() { QDir(m_home.path()).mkpath(QStringLiteral(".config")); }
-
     CliRun run(const QStringList &arguments) const
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(m_home.path()).filePath(QStringLiteral(".config")));
-        process.setProcessEnvironment(environment);
-        process.start(QDir(qEnvironmentVariable("KIVCARDS_BIN_DIR")).filePath(QStringLiteral("kivcards-cli")),
-                      QStringList{QStringLiteral("find")} + arguments);
-        if (!process.waitForFinished(120000))
-            qFatal("kivcards-cli did not finish");
-        CliRun result;
-        result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        result.out = process.readAllStandardOutput();
-        result.err = process.readAllStandardError();
-        return result;
+        return m_runner.run(QStringList{QStringLiteral("find")} + arguments);
     }
-
-    QString file(const QString &name) const { return m_home.filePath(name); }
+    QString file(const QString &name) const { return m_runner.file(name); }
 
 private:
-    QTemporaryDir m_home;
+    CliRunner m_runner;
 };
 
 QStringList refsOf(const QJsonObject &json)

@@ -94,18 +94,6 @@ RecordingBoard fixtureBoard()
     return board;
 }
 
-// Whether the board's refresh is off: the last of the suspends and resumes.
-bool suspended(const RecordingBoard &board)
-{
-    for (qsizetype i = board.calls.size() - 1; i >= 0; --i) {
-        if (board.calls.at(i) == QLatin1String("suspend"))
-            return true;
-        if (board.calls.at(i) == QLatin1String("resume"))
-            return false;
-    }
-    return false;
-}
-
 }  // namespace
 
 class TestTransfer : public QObject {
@@ -324,7 +312,7 @@ void TestTransfer::dialogCopiesAfterTheQuestions()
     QPointer<TransferDialog> dialog =
         TransferDialog::open(fixture.source.context(), board, {QStringLiteral("Sales"), QStringLiteral("Stores")});
     QVERIFY(dialog);
-    QVERIFY(suspended(board));
+    QVERIFY(board.refreshSuspended());
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Transfer KivCards"));
     QVERIFY(dialog->form().allCards->isChecked());
     QVERIFY(dialog->form().progress->isHidden());
@@ -361,7 +349,7 @@ void TestTransfer::dialogCopiesAfterTheQuestions()
     QCOMPARE(fixture.destinationNames(),
              (QStringList{"already there", "first", "panel 99", "after", "second panel"}));
     QTRY_VERIFY(dialog.isNull());
-    QVERIFY(!suspended(board));
+    QVERIFY(!board.refreshSuspended());
     QCOMPARE(board.count(QStringLiteral("refresh")), 0);
     QVERIFY2(shownWhileLocked.isEmpty(), qPrintable(shownWhileLocked.join(QLatin1Char('|'))));
     fixture.source.db().close();
