@@ -41,6 +41,11 @@ std::optional<QString> checkAndRelease(ProjectDatabase &db, qint32 ref, const QS
     return std::nullopt;
 }
 
+QString heldByOthersSubquery()
+{
+    return QStringLiteral("(SELECT kivrefopen FROM tblUsers WHERE kivrefopen <> 0 AND userId <> ? COLLATE NOCASE)");
+}
+
 QString heldElsewhereText(const QString &otherUser)
 {
     return otherUser + QStringLiteral(" has this KivCard open, try again later or ask the other user to exit");

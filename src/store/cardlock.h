@@ -29,6 +29,10 @@ std::optional<QString> heldElsewhere(ProjectDatabase &db, qint32 ref, const QStr
 // cleared and nothing is returned.
 std::optional<QString> checkAndRelease(ProjectDatabase &db, qint32 ref, const QString &userId, const QDate &today);
 
+// A subquery of the cards other users have open (bind userId once), for
+// "Kiv_Ref IN ..." and "Kiv_Ref NOT IN ..." in bulk commands.
+QString heldByOthersSubquery();
+
 // "<login> has this KivCard open, try again later or ask the other user to exit"
 QString heldElsewhereText(const QString &otherUser);
 

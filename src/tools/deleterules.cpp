@@ -1,5 +1,7 @@
 #include "tools/deleterules.h"
 
+#include "store/cardlock.h"
+
 #include "store/batchcardwriter.h"
 #include "store/projectdatabase.h"
 
@@ -8,10 +10,6 @@
 namespace CardDeletion {
 
 namespace {
-
-// The cards other signed-on users have open in the card editor.
-const QString OpenElsewhere =
-    QStringLiteral("(SELECT kivrefopen FROM tblUsers WHERE kivrefopen <> 0 AND userId <> ? COLLATE NOCASE)");
 
 // How many cards one DELETE statement removes before progress is shown.
 constexpr int Batch = 20000;
@@ -31,7 +29,7 @@ BoundSql matching(const Request &request)
 BoundSql condition(const Request &request, const QString &userId)
 {
     BoundSql condition = matching(request);
-    condition.sql = QStringLiteral("(%1) AND Kiv_Ref NOT IN %2").arg(condition.sql, OpenElsewhere);
+    condition.sql = QStringLiteral("(%1) AND Kiv_Ref NOT IN %2").arg(condition.sql, CardLock::heldByOthersSubquery());
     condition.values << userId;
     return condition;
 }
@@ -60,7 +58,7 @@ Outcome remove(ProjectDatabase &db, const Request &request, const QString &userI
     }
     const BoundSql all = matching(request);
     outcome.keptOpen =
-        db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE (%1) AND Kiv_Ref IN %2").arg(all.sql, OpenElsewhere),
+        db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE (%1) AND Kiv_Ref IN %2").arg(all.sql, CardLock::heldByOthersSubquery()),
                   all.values + QVariantList{userId})
             .toInt();
     writer.commit();

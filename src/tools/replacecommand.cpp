@@ -1,5 +1,7 @@
 #include "tools/replacecommand.h"
 
+#include "store/cardlock.h"
+
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "store/appcontext.h"
@@ -119,8 +121,7 @@ bool ReplaceCommand::write(const ReplacePlan &plan)
     // Cards another user has open in the editor would be overwritten by
     // that user's save.
     QSet<qint64> heldElsewhere;
-    QSqlQuery held = db.exec(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE kivrefopen > 0"
-                                            " AND userId <> ? COLLATE NOCASE"),
+    QSqlQuery held = db.exec(QStringLiteral("SELECT * FROM ") + CardLock::heldByOthersSubquery(),
                              {m_context.state.userId});
     while (held.next())
         heldElsewhere.insert(held.value(0).toLongLong());
