@@ -193,12 +193,11 @@ void requireColumns(ProjectDatabase &db)
         {"tblTCA", {"Kiv_Cardname", "Display_name", "Showme", "Combome"}},
     };
     for (const auto &[table, columns] : needed) {
-        const QStringList present = db.columns(QString::fromLatin1(table));
-        for (const QString &column : columns)
-            if (!present.contains(column, Qt::CaseInsensitive))
-                throw KivError(ErrorNumber::ColumnMissing,
-                               QStringLiteral("The column %1 of %2 can not be found").arg(column, QLatin1String(table)),
-                               QStringLiteral("KivCards"));
+        const QStringList missing = db.missingColumns(QString::fromLatin1(table), columns);
+        if (!missing.isEmpty())
+            throw KivError(ErrorNumber::ColumnMissing,
+                           QStringLiteral("The column %1 of %2 can not be found").arg(missing.first(), QLatin1String(table)),
+                           QStringLiteral("KivCards"));
     }
 }
 

@@ -272,6 +272,16 @@ bool ProjectDatabase::tableExists(const QString &table)
            > 0;
 }
 
+QStringList ProjectDatabase::missingColumns(const QString &table, const QStringList &required)
+{
+    const QStringList present = columns(table);
+    QStringList missing;
+    for (const QString &column : required)
+        if (!present.contains(column, Qt::CaseInsensitive))
+            missing << column;
+    return missing;
+}
+
 bool ProjectDatabase::triggerExists(const QString &trigger)
 {
     return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = ? COLLATE NOCASE"),

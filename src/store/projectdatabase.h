@@ -71,6 +71,8 @@ public:
     bool tableExists(const QString &table);
     bool triggerExists(const QString &trigger);
     QStringList columns(const QString &table);
+    // The names of required that table lacks (compared without regard to case).
+    QStringList missingColumns(const QString &table, const QStringList &required);
 
     // The project's change counter (PRAGMA data_version): it changes whenever
     // another connection commits to the file.

@@ -115,12 +115,7 @@ std::optional<Notice> destinationFileProblem(const QString &destinationPath)
     try {
         if (!destination.tableExists(QStringLiteral("tblKivCards")))
             return notAProject(destinationPath, QStringLiteral("It is not a KivCards project: it has no table tblKivCards."));
-        const QStringList present = destination.columns(QStringLiteral("tblKivCards"));
-        QStringList missing;
-        for (const QString &column : copiedColumns()) {
-            if (!present.contains(column, Qt::CaseInsensitive))
-                missing << column;
-        }
+        const QStringList missing = destination.missingColumns(QStringLiteral("tblKivCards"), copiedColumns());
         if (!missing.isEmpty())
             return notAProject(destinationPath, QStringLiteral("Its KivCards table lacks the columns ")
                                                     + missing.join(QStringLiteral(", ")) + QLatin1Char('.'));
