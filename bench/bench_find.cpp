@@ -32,7 +32,10 @@
 
 namespace {
 
+// A surname on one card in twenty (about 52,000 cards), and a piece of a
+// telephone number on about 900 cards: a common and a rarer five-letter word.
 const QString OneWord = QStringLiteral("Patel");
+const QString RareWord = QStringLiteral("60655");
 const QString SecondWord = QStringLiteral("Bristol");
 const QString ReplaceFrom = QStringLiteral("Mill Lane, York");
 const QString ReplaceTo = QStringLiteral("Mill Lane, Yorks");
@@ -143,12 +146,16 @@ void find(benchmark::State &state, const QStringList &words)
 void BM_BareScan_OneWord(benchmark::State &state) { bareScan(state, {OneWord}); }
 void BM_BareIndexed_OneWord(benchmark::State &state) { bareIndexed(state, {OneWord}); }
 void BM_Find_AllDates_OneWord(benchmark::State &state) { find(state, {OneWord}); }
+void BM_BareIndexed_RareWord(benchmark::State &state) { bareIndexed(state, {RareWord}); }
+void BM_Find_AllDates_RareWord(benchmark::State &state) { find(state, {RareWord}); }
 void BM_BareScan_TwoWords(benchmark::State &state) { bareScan(state, {OneWord, SecondWord}); }
 void BM_BareIndexed_TwoWords(benchmark::State &state) { bareIndexed(state, {OneWord, SecondWord}); }
 void BM_Find_AllDates_TwoWords(benchmark::State &state) { find(state, {OneWord, SecondWord}); }
 BENCHMARK(BM_BareScan_OneWord)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareIndexed_OneWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Find_AllDates_OneWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareIndexed_RareWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Find_AllDates_RareWord)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareScan_TwoWords)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_BareIndexed_TwoWords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Find_AllDates_TwoWords)->Unit(benchmark::kMillisecond);

@@ -27,8 +27,25 @@ QDate toDate(const QVariant &value)
     if (value.isNull())
         return {};
     const QString text = value.toString();
-    QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
-    return d;
+    // Stored dates are "yyyy-MM-dd", perhaps with a time after them: read the
+    // digits directly (a search or a board reads thousands of them); anything
+    // else goes through the general parser.
+    const auto digits = [&text](qsizetype from, qsizetype count) {
+        int number = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            number = number * 10 + (c - u'0');
+        }
+        return number;
+    };
+    if (text.size() >= 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-')) {
+        const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+        if (year >= 0 && month >= 0 && day >= 0)
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 QTime toTime(const QVariant &value)

@@ -106,13 +106,19 @@ QString rowVersionTriggerSql()
         .arg(RowVersionColumn);
 }
 
+QString finditViewSql()
+{
+    QString allText = QStringLiteral("coalesce(Kiv3,'')");
+    for (const QString &column : cardTextColumns().mid(1))
+        allText += QStringLiteral(" || ' ' || coalesce(%1,'')").arg(column);
+    allText += QStringLiteral(" || ' ' || coalesce(Kiv_memo,'')");
+    return QStringLiteral("CREATE VIEW qryFindit AS SELECT Kiv_Ref, Owning_Panel, Kiv_Start, Kiv_End, Start_Time, End_Time,"
+                          " Kiv3, Kiv4, Kiv5, Kiv6, Colour, Completed, Removed, %1 AS Alltext FROM tblKivCards")
+        .arg(allText);
+}
+
 QStringList schemaStatements()
 {
-    QString finditText = QStringLiteral("coalesce(Kiv3,'')");
-    for (const QString &column : cardTextColumns().mid(1))
-        finditText += QStringLiteral(" || ' ' || coalesce(%1,'')").arg(column);
-    finditText += QStringLiteral(" || ' ' || coalesce(Kiv_memo,'')");
-
     return {
         cardTableSql(),
         rowVersionTriggerSql(),
@@ -150,13 +156,17 @@ QStringList schemaStatements()
         QStringLiteral("CREATE TABLE tblUsers (userId TEXT PRIMARY KEY, userdate TEXT, kivrefopen INTEGER DEFAULT 0)"),
         QStringLiteral("CREATE INDEX idxUsersOpenCard ON tblUsers (kivrefopen)"),
         QStringLiteral("CREATE VIEW qryAllRecs AS SELECT * FROM tblKivCards"),
-        QStringLiteral("CREATE VIEW qryFindit AS SELECT Kiv_Ref, Owning_Panel, Kiv_Start, Kiv_End, Start_Time, End_Time,"
-                       " Kiv3, Kiv4, Kiv5, Kiv6, Colour, Completed, Removed, %1 AS Alltext FROM tblKivCards")
-            .arg(finditText),
+        finditViewSql(),
     };
 }
 
 }  // namespace
+
+bool hasOwnFinditView(ProjectDatabase &db)
+{
+    return db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = 'qryFindit'")).toString()
+           == finditViewSql();
+}
 
 void createTables(ProjectDatabase &db)
 {

@@ -34,6 +34,11 @@ bool ensureRowVersion(ProjectDatabase &db);
 // Tables a project file must have to be opened.
 const QStringList &requiredTables();
 
+// Whether the project's qryFindit is the one createTables makes, whose
+// Alltext is every text field verbatim, separated by spaces (a project made
+// elsewhere may define it otherwise).
+bool hasOwnFinditView(ProjectDatabase &db);
+
 // Creates every table, view and index of a project in an empty database.
 void createTables(ProjectDatabase &db);
 

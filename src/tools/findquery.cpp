@@ -3,6 +3,7 @@
 #include "store/fulltextindex.h"
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
+#include "store/schema.h"
 
 #include <QSqlQuery>
 
@@ -62,6 +63,13 @@ const QString Columns = QStringLiteral(
 const QString AllCards = QStringLiteral("qryFindit.Kiv_Ref > 0");
 const QString OnDate = QStringLiteral("qryFindit.Kiv_Start = ?");
 const QString TextLike = QStringLiteral("qryFindit.Alltext LIKE ? ESCAPE '\\'");
+// The same test when Alltext is known to hold the fields verbatim: a hit in
+// one of the fields the grid shows is decided without building Alltext, which
+// costs most of the time of a search that finds many cards.
+const QString ShownFieldsThenTextLike = QStringLiteral(
+    "(qryFindit.Kiv3 LIKE ? ESCAPE '\\' OR qryFindit.Kiv4 LIKE ? ESCAPE '\\' OR qryFindit.Kiv5 LIKE ? ESCAPE '\\'"
+    " OR qryFindit.Alltext LIKE ? ESCAPE '\\')");
+constexpr int ShownFieldsThenTextValues = 4;
 
 // The terms split at each OR: the alternatives the index is asked about.
 QList<QStringList> alternatives(const QList<FindTerm> &terms)
@@ -112,6 +120,7 @@ FindSql build(ProjectDatabase &db, const FindCriteria &criteria, FindScope scope
     } else {
         where = AllCards;
     }
+    const bool fieldsFirst = Schema::hasOwnFinditView(db);
     bool first = true;
     for (const FindTerm &term : criteria.terms()) {
         if (term.joinedByOr && !first) {
@@ -123,8 +132,10 @@ FindSql build(ProjectDatabase &db, const FindCriteria &criteria, FindScope scope
                 where += AllCards;
             }
         }
-        where += QStringLiteral(" AND ") + TextLike;
-        values << containsPattern(term.text);
+        where += QStringLiteral(" AND ") + (fieldsFirst ? ShownFieldsThenTextLike : TextLike);
+        const QString pattern = containsPattern(term.text);
+        for (int i = fieldsFirst ? ShownFieldsThenTextValues : 1; i > 0; --i)
+            values << pattern;
         first = false;
     }
 

@@ -31,6 +31,8 @@ private slots:
     void missingAliasesAreReported();
     void applyKeepsColoursLeftNull();
     void nullInAnAlwaysReadColumnFailsTheLoad();
+    void storedDatesAreRead_data();
+    void storedDatesAreRead();
 };
 
 void OrgSettingsTest::restoreDefaultsLeavesEightPanels_data()
@@ -200,6 +202,28 @@ void OrgSettingsTest::nullInAnAlwaysReadColumnFailsTheLoad()
     TestProject project;
     project.db().exec(QStringLiteral("UPDATE tblOrg SET Card_Disp = NULL"));
     QVERIFY_THROWS_EXCEPTION(KivError, OrgSettingsStore::load(project.db()));
+}
+
+void OrgSettingsTest::storedDatesAreRead_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("date") << QVariant(QStringLiteral("2025-06-27")) << QDate(2025, 6, 27);
+    QTest::newRow("with a time") << QVariant(QStringLiteral("2025-06-27 08:30:00")) << QDate(2025, 6, 27);
+    QTest::newRow("leap day") << QVariant(QStringLiteral("2024-02-29")) << QDate(2024, 2, 29);
+    QTest::newRow("impossible day") << QVariant(QStringLiteral("2025-02-30")) << QDate();
+    QTest::newRow("month 13") << QVariant(QStringLiteral("2025-13-01")) << QDate();
+    QTest::newRow("letters") << QVariant(QStringLiteral("2025-O6-27")) << QDate();
+    QTest::newRow("other order") << QVariant(QStringLiteral("27/06/2025")) << QDate();
+    QTest::newRow("short") << QVariant(QStringLiteral("2025-06")) << QDate();
+    QTest::newRow("null") << QVariant(QMetaType(QMetaType::QString)) << QDate();
+}
+
+void OrgSettingsTest::storedDatesAreRead()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QDate, expected);
+    QCOMPARE(SqlValue::toDate(stored), expected);
 }
 
 QTEST_GUILESS_MAIN(OrgSettingsTest)

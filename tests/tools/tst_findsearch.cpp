@@ -354,7 +354,7 @@ void TestFindSearch::lockedProjectIsSearchedWithoutIndex()
 void TestFindSearch::changedQueryDefinitionRebuildsTheIndex()
 {
     Cards cards;
-    const qint64 ref = cards.add(Shown, "Mill Lane", {}, {{"Removed_Reason", "Via replicate"}});
+    const qint64 ref = cards.add(Shown, "Mill Lane", "Boiler service", {{"Removed_Reason", "Via replicate"}});
     {
         Transaction transaction(cards.db());
         cards.db().exec(QStringLiteral("DROP VIEW qryFindit"));
@@ -368,6 +368,9 @@ void TestFindSearch::changedQueryDefinitionRebuildsTheIndex()
     const FindCriteria criteria = allTerms({QStringLiteral("replicate")});
     QVERIFY(FindSearch::build(cards.db(), criteria, FindScope::AllDates, Shown).narrowedByIndex);
     QCOMPARE(cards.found(criteria, FindScope::AllDates), Refs{ref});
+    // Kiv4 is no longer part of the text searched.
+    QCOMPARE(cards.found(allTerms({QStringLiteral("boiler")}), FindScope::AllDates), Refs{});
+    QCOMPARE(cards.found(allTerms({QStringLiteral("mill")}), FindScope::AllDates), Refs{ref});
 }
 
 QTEST_GUILESS_MAIN(TestFindSearch)
