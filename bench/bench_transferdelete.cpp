@@ -1,9 +1,9 @@
 // Removing old cards and transferring cards, on the large project, beside the
 // bare SQLite work each needs.
 //
-// Delete: a year of cards (about 100,000) in a start-date range, all panels,
+// Delete: a year of cards (about 150,000) in a start-date range, all panels,
 // on a copy of the large project; each iteration takes the next year, so that
-// every run deletes as many cards. Transfer: about 10,000 cards (five weeks,
+// every run deletes as many cards. Transfer: about 10,000 cards (eleven days,
 // all panels) into a new empty project, made afresh for every iteration.
 #include "support/benchproject.h"
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int TransferDays = 36;
+constexpr int TransferDays = 11;
 constexpr int DeleteIterations = 3;
 
 // A copy of the large project in a scratch folder beside it, removed at exit.

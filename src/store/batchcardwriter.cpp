@@ -45,17 +45,30 @@ int BatchCardWriter::run(const QString &sql, const QVariantList &values)
     return rows;
 }
 
+const QString &BatchCardWriter::insertSql(const CardColumns &columns)
+{
+    QStringList given;
+    given.reserve(columns.size());
+    for (const CardColumn &column : columns)
+        given << column.name;
+    if (m_insertSql.isEmpty() || given != m_insertColumns) {
+        const QStringList names = checkedNames(columns);
+        m_insertSql = QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)")
+                          .arg(names.join(QLatin1Char(',')),
+                               QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+        m_insertColumns = given;
+    }
+    return m_insertSql;
+}
+
 qint32 BatchCardWriter::insert(const CardRecord &card)
 {
     const CardColumns columns = card.columns();
-    const QStringList names = checkedNames(columns);
+    const QString &sql = insertSql(columns);
     QVariantList values;
     values.reserve(columns.size());
     for (const CardColumn &column : columns)
         values << column.value;
-    const QString sql = QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)")
-                            .arg(names.join(QLatin1Char(',')),
-                                 QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     run(sql, values);
     return qint32(statement(sql).lastInsertId().toLongLong());
 }

@@ -51,10 +51,15 @@ private:
     // The statement for a text, prepared once for the writer's life.
     QSqlQuery &statement(const QString &sql);
     int run(const QString &sql, const QVariantList &values);
+    // The INSERT for cards with these columns; checked and built again only
+    // when the columns differ from the last card's.
+    const QString &insertSql(const CardColumns &columns);
     static QStringList checkedNames(const CardColumns &columns);
 
     ProjectDatabase &m_db;
     std::optional<Transaction> m_transaction;
     QHash<QString, QSqlQuery> m_statements;
+    QStringList m_insertColumns;
+    QString m_insertSql;
     int m_rowsChanged = 0;
 };
