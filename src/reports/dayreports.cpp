@@ -52,7 +52,7 @@ ReportData DayReports::rows(const BoundSql &query)
     return ReportData::fromQuery(result);
 }
 
-std::optional<Report> DayReports::cardsForTheDay(const QDate &displayed, const QString &boardTitle)
+std::optional<Report> DayReports::boardReport(const QDate &displayed, const DesignBinder &bind)
 {
     const QStringList headings = ReportHeadings::load(m_db);
     const CardSelection selection(SelectionView::fromState(m_state, displayed));
@@ -60,20 +60,22 @@ std::optional<Report> DayReports::cardsForTheDay(const QDate &displayed, const Q
     report.data = rows(ReportQuery::dayReport(selection, m_state.ignorePanel1));
     if (report.data.isEmpty())
         return std::nullopt;
-    report.design = bindKivCard(headings, report.data.columns, boardTitle);
+    report.design = bind(headings, report.data.columns);
     return report;
+}
+
+std::optional<Report> DayReports::cardsForTheDay(const QDate &displayed, const QString &boardTitle)
+{
+    return boardReport(displayed, [&boardTitle](const QStringList &headings, const QStringList &columns) {
+        return bindKivCard(headings, columns, boardTitle);
+    });
 }
 
 std::optional<Report> DayReports::listingForTheDay(const QDate &displayed, const QString &boardTitle)
 {
-    const QStringList headings = ReportHeadings::load(m_db);
-    const CardSelection selection(SelectionView::fromState(m_state, displayed));
-    Report report;
-    report.data = rows(ReportQuery::dayReport(selection, m_state.ignorePanel1));
-    if (report.data.isEmpty())
-        return std::nullopt;
-    report.design = bindAllByDay(headings, report.data.columns, boardTitle, m_state.timeBanding);
-    return report;
+    return boardReport(displayed, [&](const QStringList &headings, const QStringList &columns) {
+        return bindAllByDay(headings, columns, boardTitle, m_state.timeBanding);
+    });
 }
 
 std::optional<Report> DayReports::cardReport(qint32 kivRef, const QString &boardTitle)

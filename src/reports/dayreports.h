@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class ProjectDatabase;
@@ -37,7 +38,12 @@ public:
                                      bool timeBanding);
 
 private:
+    using DesignBinder = std::function<ReportDesign(const QStringList &headings, const QStringList &columns)>;
+
     ReportData rows(const BoundSql &query);
+    // The report of the board's cards on the displayed date, its design bound
+    // to the headings and the rows' columns; nothing when there are no cards.
+    std::optional<Report> boardReport(const QDate &displayed, const DesignBinder &bind);
 
     ProjectDatabase &m_db;
     const ProgramState &m_state;

@@ -33,12 +33,8 @@ ReportItem ReportItem::line(int x1, int y1, int x2, int y2)
 
 ReportItem ReportItem::box(int left, int top, int width, int height, const QColor &fill)
 {
-    ReportItem item;
+    ReportItem item = label(left, top, width, height);
     item.kind = ItemKind::Box;
-    item.left = left;
-    item.top = top;
-    item.width = width;
-    item.height = height;
     item.colour = fill;
     return item;
 }

@@ -53,6 +53,14 @@ public:
     QWidget *dialogParent() const override { return parent; }
     QString programFolder() const override { return folder; }
 
+    // A board displaying date.
+    static RecordingBoard showing(const QDate &date)
+    {
+        RecordingBoard board;
+        board.date = date;
+        return board;
+    }
+
     int count(const QString &call) const { return int(calls.count(call)); }
 
     // Whether the refresh is off now: the last of the suspends and resumes.

@@ -89,13 +89,8 @@ CardDeletion::Request selectedRequest(int panelIndex = -1, bool removedOnly = fa
     return request;
 }
 
-// The board the tools work on: 15 March 2024 displayed.
-RecordingBoard fixtureBoard()
-{
-    RecordingBoard board;
-    board.date = QDate(2024, 3, 15);
-    return board;
-}
+// The date the board the tools work on displays.
+const QDate Displayed(2024, 3, 15);
 
 }  // namespace
 
@@ -205,7 +200,7 @@ void TestDelete::keepsCardsOpenElsewhere()
 void TestDelete::dialogDeletesAfterTheQuestion()
 {
     DeleteFixture fixture;
-    RecordingBoard board = fixtureBoard();
+    RecordingBoard board = RecordingBoard::showing(Displayed);
     ScriptedDialogs &dialogs = fixture.project.dialogs;
     QPointer<DeleteDialog> dialog = DeleteDialog::open(fixture.project.context(), board, Headings);
     QVERIFY(dialog);
@@ -255,7 +250,7 @@ void TestDelete::dialogDeletesAfterTheQuestion()
 void TestDelete::dialogReportsWhatWasDeleted()
 {
     DeleteFixture fixture;
-    RecordingBoard board = fixtureBoard();
+    RecordingBoard board = RecordingBoard::showing(Displayed);
     ScriptedDialogs &dialogs = fixture.project.dialogs;
     // While the user reads the question, another user adds a card in the
     // range and removes one that was counted.
@@ -281,7 +276,7 @@ void TestDelete::dialogReportsWhatWasDeleted()
 void TestDelete::dialogMeetsAnotherUsersLock()
 {
     DeleteFixture fixture;
-    RecordingBoard board = fixtureBoard();
+    RecordingBoard board = RecordingBoard::showing(Displayed);
     ScriptedDialogs &dialogs = fixture.project.dialogs;
     ProjectDatabase otherUser(fixture.project.path());
     QPointer<DeleteDialog> dialog = openForRange(fixture, board);
@@ -309,7 +304,7 @@ void TestDelete::dialogMeetsAnotherUsersLock()
 void TestDelete::toBeforeFromWarnsAndFindsNothing()
 {
     DeleteFixture fixture;
-    RecordingBoard board = fixtureBoard();
+    RecordingBoard board = RecordingBoard::showing(Displayed);
     ScriptedDialogs &dialogs = fixture.project.dialogs;
     QPointer<DeleteDialog> dialog = openForRange(fixture, board);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
@@ -342,7 +337,7 @@ void TestDelete::toBeforeFromWarnsAndFindsNothing()
 void TestDelete::allCardsClearsRemovedOnly()
 {
     DeleteFixture fixture;
-    RecordingBoard board = fixtureBoard();
+    RecordingBoard board = RecordingBoard::showing(Displayed);
     ScriptedDialogs &dialogs = fixture.project.dialogs;
     QPointer<DeleteDialog> dialog = openForRange(fixture, board);
     dialog->removedOnly()->setChecked(true);
@@ -363,7 +358,7 @@ void TestDelete::allCardsClearsRemovedOnly()
 void TestDelete::commandWarnsAndOffersSaveAs()
 {
     DeleteFixture fixture;
-    RecordingBoard board = fixtureBoard();
+    RecordingBoard board = RecordingBoard::showing(Displayed);
     QWidget window;
     window.setWindowTitle(QStringLiteral("KivCards - [Acme Ltd]"));
     board.parent = &window;
@@ -395,7 +390,7 @@ void TestDelete::commandWarnsAndOffersSaveAs()
 void TestDelete::readOnlyUserIsRefused()
 {
     DeleteFixture fixture;
-    RecordingBoard board = fixtureBoard();
+    RecordingBoard board = RecordingBoard::showing(Displayed);
     fixture.project.state().userStrength = QStringLiteral("1");
     bool savedAs = false;
     DeleteCommand command(fixture.project.context(), board, [&] { savedAs = true; }, [] { return Headings; });

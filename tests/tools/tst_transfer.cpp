@@ -86,13 +86,8 @@ CardTransfer::Request request(bool selectedOnly, int panelIndex = -1, bool inclu
     return request;
 }
 
-// The board the tools work on: 15 March 2024 displayed.
-RecordingBoard fixtureBoard()
-{
-    RecordingBoard board;
-    board.date = QDate(2024, 3, 15);
-    return board;
-}
+// The date the board the tools work on displays.
+const QDate Displayed(2024, 3, 15);
 
 }  // namespace
 
@@ -293,7 +288,7 @@ void TestTransfer::destinationHeldByAnotherUser()
 void TestTransfer::dialogCopiesAfterTheQuestions()
 {
     TransferFixture fixture;
-    RecordingBoard board = fixtureBoard();
+    RecordingBoard board = RecordingBoard::showing(Displayed);
     ScriptedDialogs &dialogs = fixture.source.dialogs;
     // Nothing is asked while the destination is being written.
     QStringList shownWhileLocked;
@@ -359,7 +354,7 @@ void TestTransfer::dialogCopiesAfterTheQuestions()
 void TestTransfer::dialogRefusesBadDestinations()
 {
     TransferFixture fixture;
-    RecordingBoard board = fixtureBoard();
+    RecordingBoard board = RecordingBoard::showing(Displayed);
     ScriptedDialogs &dialogs = fixture.source.dialogs;
     QPointer<TransferDialog> dialog = TransferDialog::open(fixture.source.context(), board, {});
     QVERIFY(dialog);
@@ -409,7 +404,7 @@ void TestTransfer::dialogRefusesBadDestinations()
 void TestTransfer::dialogMeetsALockedDestination()
 {
     TransferFixture fixture;
-    RecordingBoard board = fixtureBoard();
+    RecordingBoard board = RecordingBoard::showing(Displayed);
     ScriptedDialogs &dialogs = fixture.source.dialogs;
     QPointer<TransferDialog> dialog = TransferDialog::open(fixture.source.context(), board, {});
     dialogs.files = {fixture.destinationPath};
@@ -435,7 +430,7 @@ void TestTransfer::dialogMeetsALockedDestination()
 void TestTransfer::readOnlyUserIsRefused()
 {
     TransferFixture fixture;
-    RecordingBoard board = fixtureBoard();
+    RecordingBoard board = RecordingBoard::showing(Displayed);
     fixture.source.state().userStrength = QStringLiteral("1");
     QVERIFY(!TransferDialog::open(fixture.source.context(), board, {}));
     ScriptedDialogs &dialogs = fixture.source.dialogs;
