@@ -1,6 +1,7 @@
 // The bulk card writer on the large project, beside the bare SQLite work it
 // needs: a change of one column on every card of a panel, and 10,000 new
 // cards. Every run is rolled back, so the cached project stays as generated.
+#include "support/bareinsert.h"
 #include "support/benchproject.h"
 
 #include "store/batchcardwriter.h"
@@ -83,12 +84,7 @@ void BM_BareSql_Insert10k(benchmark::State &state)
     QSqlDatabase handle = db.handle();
     // The same columns and values the writer binds.
     const CardColumns columns = sampleCard(0).columns();
-    QStringList names;
-    for (const CardColumn &column : columns)
-        names << column.name;
-    const QString sql = QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)")
-                            .arg(names.join(QLatin1Char(',')),
-                                 QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    const QString sql = BareInsert::of(columns).sql;
     QList<QVariantList> rowsToInsert;
     for (int i = 0; i < NewCards; ++i) {
         QVariantList values;

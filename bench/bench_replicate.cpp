@@ -3,6 +3,7 @@
 // boxes being filled, each on the large project beside the bare SQLite work
 // it needs. The copies and cards a benchmark adds are deleted again, outside
 // the timing, so the cached project stays as generated.
+#include "support/bareinsert.h"
 #include "support/benchboard.h"
 #include "support/benchproject.h"
 
@@ -92,12 +93,9 @@ void BM_BareInsert_999(benchmark::State &state)
     ProjectDatabase &db = bench.context.db;
     const CardDraft card = sourceCard(db);
     const CardColumns columns = ReplicateRules::copyOf(card, bench.context.state, From, QDate::currentDate()).columns();
-    QStringList names;
-    for (const CardColumn &column : columns)
-        names << column.name;
-    const QString sql = QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)")
-                            .arg(names.join(QLatin1Char(',')),
-                                 QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    const BareInsert insert = BareInsert::of(columns);
+    const QString &sql = insert.sql;
+    const QStringList &names = insert.names;
     const qsizetype startColumn = names.indexOf(QStringLiteral("Kiv_Start"));
     const qsizetype endColumn = names.indexOf(QStringLiteral("Kiv_End"));
     for (auto _ : state) {
@@ -135,20 +133,11 @@ void BM_FastCreate_MergeAfterSave(benchmark::State &state)
         CardDraft saved = card;
         saved.text(3) = QStringLiteral("Bench value %1").arg(++n);
         const CardColumns columns = ReplicateRules::copyOf(saved, context.state, From, QDate::currentDate()).columns();
-        QStringList names;
         QVariantList values;
-        for (const CardColumn &column : columns) {
-            names << column.name;
+        for (const CardColumn &column : columns)
             values << column.value;
-        }
-        const qint32 ref = qint32(
-            context.db
-                .exec(QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)")
-                          .arg(names.join(QLatin1Char(',')),
-                               QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','))),
-                      values)
-                .lastInsertId()
-                .toLongLong());
+        const qint32 ref =
+            qint32(context.db.exec(BareInsert::of(columns).sql, values).lastInsertId().toLongLong());
         state.ResumeTiming();
         bar.cardSaved(ref);
     }
