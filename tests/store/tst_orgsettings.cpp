@@ -33,6 +33,9 @@ private slots:
     void nullInAnAlwaysReadColumnFailsTheLoad();
     void storedDatesAreRead_data();
     void storedDatesAreRead();
+    void storedTimesAreRead_data();
+    void storedTimesAreRead();
+    void datesAndTimesAreWritten();
 };
 
 void OrgSettingsTest::restoreDefaultsLeavesEightPanels_data()
@@ -224,6 +227,37 @@ void OrgSettingsTest::storedDatesAreRead()
     QFETCH(QVariant, stored);
     QFETCH(QDate, expected);
     QCOMPARE(SqlValue::toDate(stored), expected);
+}
+
+void OrgSettingsTest::storedTimesAreRead_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QTime>("expected");
+    QTest::newRow("hh:mm:ss") << "08:30:15" << QTime(8, 30, 15);
+    QTest::newRow("one-digit hour") << "8:30:15" << QTime(8, 30, 15);
+    QTest::newRow("no seconds") << "08:30" << QTime(8, 30);
+    QTest::newRow("spaces") << " 08:30:00 " << QTime(8, 30);
+    QTest::newRow("hour 24") << "24:00:00" << QTime();
+    QTest::newRow("minute 60") << "08:60:00" << QTime();
+    QTest::newRow("letters") << "08:3O:00" << QTime();
+    QTest::newRow("empty") << "" << QTime();
+}
+
+void OrgSettingsTest::storedTimesAreRead()
+{
+    QFETCH(QString, stored);
+    QFETCH(QTime, expected);
+    QCOMPARE(SqlValue::toTime(stored), expected);
+}
+
+void OrgSettingsTest::datesAndTimesAreWritten()
+{
+    QCOMPARE(SqlValue::date(QDate(2025, 6, 7)), QStringLiteral("2025-06-07"));
+    QCOMPARE(SqlValue::date(QDate(812, 1, 2)), QStringLiteral("0812-01-02"));
+    QCOMPARE(SqlValue::date(QDate()), QString());
+    QCOMPARE(SqlValue::time(QTime(7, 5, 9)), QStringLiteral("07:05:09"));
+    QCOMPARE(SqlValue::time(QTime(7, 5, 9, 500)), QStringLiteral("07:05:09"));
+    QCOMPARE(SqlValue::time(QTime()), QString());
 }
 
 QTEST_GUILESS_MAIN(OrgSettingsTest)
