@@ -37,8 +37,8 @@ namespace {
 const QString OneWord = QStringLiteral("Patel");
 const QString RareWord = QStringLiteral("60655");
 const QString SecondWord = QStringLiteral("Bristol");
-const QString ReplaceFrom = QStringLiteral("Mill Lane, York");
-const QString ReplaceTo = QStringLiteral("Mill Lane, Yorks");
+const QString ReplaceFrom = QStringLiteral("Church Rd, York");
+const QString ReplaceTo = QStringLiteral("Church Rd, Yorks");
 
 // The cached project with its word index.
 const QString &indexedProject()

@@ -19,14 +19,22 @@ struct TriggerText {
     QString sql;
 };
 
-// The columns whose change may change a card's searchable text: every card
-// column but the position on the board, which drag and drop rewrites often.
-QString watchedColumns()
+// The columns whose change may change a card's searchable text. The
+// program's own qryFindit is made of the text fields only, so a move to
+// another panel, a removal or a completion leaves the index alone; a query
+// defined otherwise may read any column but the position on the board,
+// which drag and drop rewrites often.
+QString watchedColumns(ProjectDatabase &db)
 {
     QStringList columns;
-    for (const QString &column : Schema::cardColumns())
-        if (column != QStringLiteral("X_Coord") && column != QStringLiteral("Y_Coord"))
-            columns << column;
+    if (Schema::hasOwnFinditView(db)) {
+        columns = Schema::cardTextColumns();
+        columns << QStringLiteral("Kiv_memo");
+    } else {
+        for (const QString &column : Schema::cardColumns())
+            if (column != QStringLiteral("X_Coord") && column != QStringLiteral("Y_Coord"))
+                columns << column;
+    }
     return columns.join(QStringLiteral(", "));
 }
 
@@ -34,12 +42,11 @@ QString watchedColumns()
 // it always holds exactly what the search's LIKE tests. An entry is removed
 // before its card changes, while the query still shows the old text, and
 // added again afterwards.
-QList<TriggerText> triggers()
+QList<TriggerText> triggers(const QString &watched)
 {
     const QString addNew = QStringLiteral("INSERT INTO ftsFindText (rowid, Alltext)"
                                           " SELECT Kiv_Ref, Alltext FROM qryFindit WHERE Kiv_Ref = NEW.Kiv_Ref;");
     const QString removeOld = QStringLiteral("DELETE FROM ftsFindText WHERE rowid = OLD.Kiv_Ref;");
-    const QString watched = watchedColumns();
     return {
         {"trgFindTextInsert",
          QStringLiteral("CREATE TRIGGER trgFindTextInsert AFTER INSERT ON tblKivCards BEGIN %1 END").arg(addNew)},
@@ -70,7 +77,7 @@ qint64 fileBytes(ProjectDatabase &db)
 QStringList triggerNames()
 {
     QStringList names;
-    for (const TriggerText &trigger : triggers())
+    for (const TriggerText &trigger : triggers(QString()))
         names << QString::fromLatin1(trigger.name);
     return names;
 }
@@ -129,7 +136,7 @@ void build(ProjectDatabase &db, IndexProgress *progress, IndexBuild &result)
     }
     // One merged index answers lookups fastest.
     db.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('optimize')").arg(TableName));
-    for (const TriggerText &trigger : triggers())
+    for (const TriggerText &trigger : triggers(watchedColumns(db)))
         db.exec(trigger.sql);
     result.cards = done;
 }

@@ -2,6 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/kiverror.h"
+#include "store/fulltextindex.h"
 #include "store/orgsettings.h"
 #include "store/programstate.h"
 #include "store/projectdatabase.h"
@@ -216,7 +217,7 @@ std::optional<ReplaceMessage> statusQuestion(const ReplaceRequest &request)
     return std::nullopt;
 }
 
-Selection selection(const ReplaceRequest &request)
+Selection selection(const ReplaceRequest &request, const std::optional<IndexCondition> &narrowing)
 {
     Selection result;
     const ReplaceField &field = *request.field;
@@ -257,6 +258,10 @@ Selection selection(const ReplaceRequest &request)
     } else {
         where += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(column);
         result.values << FindSearch::containsPattern(canonical(request.find, kind));
+    }
+    if (narrowing) {
+        where += QStringLiteral(" AND ") + narrowing->sql;
+        result.values << narrowing->value;
     }
     result.sql = QStringLiteral("SELECT %1 FROM tblKivCards WHERE %2 ORDER BY tblKivCards.Kiv_Ref")
                      .arg(columns.join(QStringLiteral(", ")), where);
@@ -308,13 +313,31 @@ std::optional<QVariant> newValue(const ReplaceRequest &request, const QVariant &
     return QVariant(text);
 }
 
+namespace {
+
+// A search of every date for a piece of a text field can be narrowed by the
+// word index, when that indexes the field: the program's own qryFindit holds
+// every text field and the memo verbatim.
+std::optional<IndexCondition> indexNarrowing(ProjectDatabase &db, const ReplaceRequest &request)
+{
+    const QString &column = request.field->column;
+    const bool textField = Schema::cardTextColumns().contains(column) || column == QStringLiteral("Kiv_memo");
+    const bool searchesText = request.empty != EmptyOption::FindEmpty && request.find != QStringLiteral("%");
+    if (!textField || !searchesText || request.useDisplayedDate || !Schema::hasOwnFinditView(db))
+        return std::nullopt;
+    return FullTextIndex::candidates(db, QStringLiteral("tblKivCards.Kiv_Ref"),
+                                     {{canonical(request.find, request.field->kind)}});
+}
+
+}  // namespace
+
 QList<FoundCard> find(ProjectDatabase &db, const ReplaceRequest &request)
 {
     const ReplaceKind kind = request.field->kind;
     // Dates and times are read as a pair: start then end.
     const bool paired = request.field->isDateOrTime();
     const bool fieldIsFirst = kind == ReplaceKind::StartDate || kind == ReplaceKind::StartTime;
-    const Selection select = selection(request);
+    const Selection select = selection(request, indexNarrowing(db, request));
     QSqlQuery query = db.exec(select.sql, select.values);
     QList<FoundCard> cards;
     while (query.next()) {

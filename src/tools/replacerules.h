@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/fulltextindex.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -125,7 +127,9 @@ struct Selection {
     QString sql;
     QVariantList values;
 };
-Selection selection(const ReplaceRequest &request);
+// narrowing, when given, is ANDed to the conditions (a word-index condition
+// on tblKivCards.Kiv_Ref that can only leave out cards the LIKE rejects).
+Selection selection(const ReplaceRequest &request, const std::optional<IndexCondition> &narrowing = std::nullopt);
 
 // A matching card as read: the field's value and, for a date or time, the
 // other of the pair (the end for a start, the start for an end).

@@ -368,6 +368,10 @@ void TestFindSearch::changedQueryDefinitionRebuildsTheIndex()
     const FindCriteria criteria = allTerms({QStringLiteral("replicate")});
     QVERIFY(FindSearch::build(cards.db(), criteria, FindScope::AllDates, Shown).narrowedByIndex);
     QCOMPARE(cards.found(criteria, FindScope::AllDates), Refs{ref});
+    // The index follows the columns this query reads.
+    cards.db().exec(QStringLiteral("UPDATE tblKivCards SET Removed_Reason = 'Via transfer' WHERE Kiv_Ref = ?"), {ref});
+    QCOMPARE(cards.found(criteria, FindScope::AllDates), Refs{});
+    QCOMPARE(cards.found(allTerms({QStringLiteral("transfer")}), FindScope::AllDates), Refs{ref});
     // Kiv4 is no longer part of the text searched.
     QCOMPARE(cards.found(allTerms({QStringLiteral("boiler")}), FindScope::AllDates), Refs{});
     QCOMPARE(cards.found(allTerms({QStringLiteral("mill")}), FindScope::AllDates), Refs{ref});

@@ -134,6 +134,7 @@ private slots:
     void cardOpenElsewhereStopsTheWholeReplace();
     void projectLockedByAnotherUserChangesNothing();
     void replacedTextIsFoundAtOnce();
+    void indexNarrowedSearchFindsTheSameCards();
 };
 
 void TestReplaceCommand::fieldListFollowsTheAliases()
@@ -575,6 +576,39 @@ void TestReplaceCommand::replacedTextIsFoundAtOnce()
     criteria.clear();
     criteria.pressFind(QStringLiteral("kitchen"), FindScope::AllDates, Shown);
     QVERIFY(FindSearch::run(f.db(), criteria, FindScope::AllDates, Shown).isEmpty());
+}
+
+void TestReplaceCommand::indexNarrowedSearchFindsTheSameCards()
+{
+    Fixture f;
+    const QStringList texts{QStringLiteral("Rewire KITCHEN"), QStringLiteral("kitchen tap"),
+                            QStringLiteral("Café \"The Works\""), QStringLiteral("CAFÉ"),
+                            QStringLiteral("50% deposit"), QStringLiteral("Kit chen")};
+    for (const QString &text : texts) {
+        f.add({{"Kiv5", text}});
+        f.add({{"Kiv_memo", text}, {"Kiv3", QStringLiteral("kitchen in Kiv3 only")}});
+    }
+    const QList<QPair<QString, QString>> searches{
+        {"Kiv5", "kitchen"}, {"Kiv5", "Café"}, {"Kiv5", "café"}, {"Kiv5", "% dep"},
+        {"Kiv5", "\"the"},  {"Kiv5", "ki"},   {"Kiv_memo", "kitchen"}, {"Kiv_memo", "works"}};
+    for (const auto &[column, term] : searches) {
+        ReplaceRequest request = f.request(column, term, QStringLiteral("x"));
+        request.useDisplayedDate = false;
+        const QList<ReplaceRules::FoundCard> narrowed = ReplaceRules::find(f.db(), request);
+        FullTextIndex::drop(f.db());
+        const QList<ReplaceRules::FoundCard> scanned = ReplaceRules::find(f.db(), request);
+        FullTextIndex::ensure(f.db());
+        QCOMPARE(narrowed.size(), scanned.size());
+        for (qsizetype i = 0; i < scanned.size(); ++i)
+            QCOMPARE(narrowed.at(i).ref, scanned.at(i).ref);
+    }
+    // The index is really asked: a card taken out of it is no longer found.
+    ReplaceRequest request = f.request("Kiv5", "kitchen", "x");
+    request.useDisplayedDate = false;
+    const QList<ReplaceRules::FoundCard> before = ReplaceRules::find(f.db(), request);
+    QCOMPARE(before.size(), 2);
+    f.db().exec(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(FullTextIndex::TableName), {before.first().ref});
+    QCOMPARE(ReplaceRules::find(f.db(), request).size(), 1);
 }
 
 QTEST_MAIN(TestReplaceCommand)
