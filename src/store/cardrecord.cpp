@@ -2,35 +2,70 @@
 
 #include "store/orgsettings.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlRecord>
+
+#include <functional>
+
+namespace {
+
+using ColumnReader = std::function<void(CardRecord &, const QVariant &)>;
+
+// How each column of tblKivCards is read into a card, by the column's name in
+// lower case (names in a record match without regard to case).
+const QHash<QString, ColumnReader> &columnReaders()
+{
+    static const QHash<QString, ColumnReader> readers = [] {
+        QHash<QString, ColumnReader> table{
+            {"kiv_ref", [](CardRecord &c, const QVariant &v) { c.kivRef = v.toInt(); }},
+            {"owning_panel", [](CardRecord &c, const QVariant &v) { c.owningPanel = v.toInt(); }},
+            {"kiv_start", [](CardRecord &c, const QVariant &v) { c.kivStart = SqlValue::toDate(v); }},
+            {"kiv_end", [](CardRecord &c, const QVariant &v) { c.kivEnd = SqlValue::toDate(v); }},
+            {"start_time", [](CardRecord &c, const QVariant &v) { c.startTime = SqlValue::toTime(v); }},
+            {"end_time", [](CardRecord &c, const QVariant &v) { c.endTime = SqlValue::toTime(v); }},
+            {"kiv_memo", [](CardRecord &c, const QVariant &v) { c.kivMemo = SqlValue::text(v); }},
+            {"colour", [](CardRecord &c, const QVariant &v) { c.colour = quint32(v.toLongLong()); }},
+            {"completed", [](CardRecord &c, const QVariant &v) { c.completed = SqlValue::flag(v); }},
+            {"completed_date", [](CardRecord &c, const QVariant &v) { c.completedDate = SqlValue::toDate(v); }},
+            {"removed", [](CardRecord &c, const QVariant &v) { c.removed = SqlValue::flag(v); }},
+            {"removed_date", [](CardRecord &c, const QVariant &v) { c.removedDate = SqlValue::toDate(v); }},
+            {"removed_by", [](CardRecord &c, const QVariant &v) { c.removedBy = SqlValue::text(v); }},
+            {"removed_reason", [](CardRecord &c, const QVariant &v) { c.removedReason = SqlValue::text(v); }},
+            {"created_date", [](CardRecord &c, const QVariant &v) { c.createdDate = SqlValue::toDate(v); }},
+            {"card_date", [](CardRecord &c, const QVariant &v) { c.cardDate = SqlValue::toDate(v); }},
+            {"user_id", [](CardRecord &c, const QVariant &v) { c.userId = SqlValue::text(v); }},
+            {"x_coord", [](CardRecord &c, const QVariant &v) { c.xCoord = v.toInt(); }},
+            {"y_coord",
+             [](CardRecord &c, const QVariant &v) {
+                 c.yCoordNull = v.isNull();
+                 c.yCoord = v.toDouble();
+             }},
+        };
+        for (int n = 3; n <= 20; ++n)
+            table.insert(QStringLiteral("kiv%1").arg(n),
+                         [n](CardRecord &c, const QVariant &v) { c.text(n) = SqlValue::text(v); });
+        return table;
+    }();
+    return readers;
+}
+
+}  // namespace
 
 CardRecord CardRecord::fromRecord(const QSqlRecord &record)
 {
-    auto value = [&](const char *column) { return record.value(QString::fromLatin1(column)); };
+    // One pass over the record's columns: a copy of many cards reads
+    // thousands of records. A name that comes twice is read the first time.
     CardRecord card;
-    card.kivRef = value("Kiv_Ref").toInt();
-    card.owningPanel = value("Owning_Panel").toInt();
-    card.kivStart = SqlValue::toDate(value("Kiv_Start"));
-    card.kivEnd = SqlValue::toDate(value("Kiv_End"));
-    card.startTime = SqlValue::toTime(value("Start_Time"));
-    card.endTime = SqlValue::toTime(value("End_Time"));
-    for (int n = 3; n <= 20; ++n)
-        card.text(n) = SqlValue::text(record.value(QStringLiteral("Kiv%1").arg(n)));
-    card.kivMemo = SqlValue::text(value("Kiv_memo"));
-    card.colour = quint32(value("Colour").toLongLong());
-    card.completed = SqlValue::flag(value("Completed"));
-    card.completedDate = SqlValue::toDate(value("Completed_Date"));
-    card.removed = SqlValue::flag(value("Removed"));
-    card.removedDate = SqlValue::toDate(value("Removed_Date"));
-    card.removedBy = SqlValue::text(value("Removed_by"));
-    card.removedReason = SqlValue::text(value("Removed_Reason"));
-    card.createdDate = SqlValue::toDate(value("Created_date"));
-    card.cardDate = SqlValue::toDate(value("Card_Date"));
-    card.userId = SqlValue::text(value("User_Id"));
-    card.xCoord = value("X_Coord").toInt();
-    const QVariant y = value("Y_Coord");
-    card.yCoordNull = y.isNull();
-    card.yCoord = y.toDouble();
+    QSet<QString> read;
+    for (int i = 0; i < record.count(); ++i) {
+        const QString name = record.fieldName(i).toLower();
+        const auto reader = columnReaders().constFind(name);
+        if (reader == columnReaders().cend() || read.contains(name))
+            continue;
+        read.insert(name);
+        (*reader)(card, record.value(i));
+    }
     return card;
 }
 
