@@ -1,6 +1,7 @@
 #include "board/reanalyse.h"
 
 #include "board/cardselection.h"
+#include "common/busypointer.h"
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "store/appcontext.h"
@@ -121,20 +122,26 @@ ReanalyseBoard::Result ReanalyseBoard::run()
             m_hooks.resumeRefresh();
     };
     try {
-        const QList<QVariant> values = regroup(m_context.db, state.flipField, state.ignorePanel1);
-        state.flipMode = true;
-        waitOnce();
+        QList<QVariant> values;
+        {
+            const BusyPointer busy;
+            values = regroup(m_context.db, state.flipField, state.ignorePanel1);
+            state.flipMode = true;
+            waitOnce();
+        }
         const int count = int(values.size());
         if (count > state.panelsMax) {
             state.flipMode = false;
             m_context.dialogs.message(FlipMaxTitle, flipMaxText(count, state.panelsMax));
             return Result::TooManyPanels;
         }
-        // Every value heads a panel of the board: none may be Null, and the
-        // board must have a panel for each.
+        // Every value heads a panel of the board: none may be empty (Null or
+        // an empty text, which Find and Replace can leave), and the board
+        // must have a panel for each.
         const int panels = m_hooks.panelCount ? m_hooks.panelCount() : state.panelsMax;
         for (int rank = 1; rank <= count; ++rank) {
-            if (values.at(rank - 1).isNull())
+            const QVariant &value = values.at(rank - 1);
+            if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
                 throw KivError(InvalidUseOfNull, QStringLiteral("Invalid use of Null"), QStringLiteral("KivCards"));
             if (rank > panels)
                 throw KivError(NoSuchPanel, QStringLiteral("Panel %1 is not on the board").arg(rank),

@@ -2,6 +2,7 @@
 
 #include "board/boardlayout.h"
 #include "board/periods.h"
+#include "common/busypointer.h"
 #include "common/errorreport.h"
 #include "mainwindow/refreshcontrol.h"
 #include "store/appcontext.h"
@@ -42,18 +43,6 @@ QString boardTitle(const ProgramState &state, const QDate &date)
 {
     return BoardLayout::titleFor(state.systemName, state.useDate, Periods::viewText(state.periodView, date));
 }
-
-namespace {
-
-// Keeps the wait pointer up for as long as it lives.
-struct WaitPointer {
-    WaitPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitPointer() { QApplication::restoreOverrideCursor(); }
-    WaitPointer(const WaitPointer &) = delete;
-    WaitPointer &operator=(const WaitPointer &) = delete;
-};
-
-}  // namespace
 
 DateNavigation::DateNavigation(AppContext &context, QAbstractButton &down, QDateEdit &picker, QAbstractButton &up,
                                RefreshControl &refresh, TitleSink showTitle, QObject *parent)
@@ -229,7 +218,7 @@ void DateNavigation::redraw()
         m_context.state.tbLastSlot = -999;
         m_editing = false;
         {
-            const WaitPointer wait;
+            const BusyPointer wait;
             m_refresh.refreshBoard();
         }
         m_refresh.resumeRefresh();

@@ -2,6 +2,7 @@
 
 #include "board/boardcommands.h"
 #include "board/commandrunner.h"
+#include "common/busypointer.h"
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "store/appcontext.h"
@@ -19,23 +20,6 @@ namespace {
 const QString NoCanDoTitle = QStringLiteral("Sorry No Can Do!");
 const QString OverwriteText = QStringLiteral("You are trying to overwrite the open project");
 const QString ProjectFilter = QStringLiteral("mdb Files (*.mdb) |*.mdb");
-
-// The hourglass while a file is copied or compacted.
-class WaitCursor {
-public:
-    WaitCursor()
-    {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor()
-    {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-            QApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 }  // namespace
 
@@ -82,7 +66,7 @@ void ProjectFileCommands::newProject()
         if (name.isEmpty())
             return AfterCommand::Resume;
         {
-            WaitCursor wait;
+            BusyPointer wait;
             ProjectFiles(m_context.db).copyTo(name);
         }
         m_context.useProject(name);
@@ -137,7 +121,7 @@ bool ProjectFileCommands::saveAs()
         if (name.isEmpty())
             return AfterCommand::Resume;
         {
-            WaitCursor wait;
+            BusyPointer wait;
             ProjectFiles(m_context.db).copyTo(name);
         }
         saved = true;
@@ -179,7 +163,7 @@ void ProjectFileCommands::compact()
         m_context.db.setPath(path);
         CompactOutcome outcome;
         {
-            WaitCursor wait;
+            BusyPointer wait;
             outcome = ProjectFiles(m_context.db).compact(DailyBackup::CompactBusyTimeoutMs);
         }
         switch (outcome.status) {

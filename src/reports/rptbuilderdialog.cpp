@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QSqlQuery>
 
@@ -245,9 +246,24 @@ void RptBuilderDialog::exitDialog()
     close();
 }
 
+void RptBuilderDialog::keyPressEvent(QKeyEvent *event)
+{
+    // Exit is the cancel button: Escape presses it, saved query and all.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        exitDialog();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void RptBuilderDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
+    ErrorReport(m_context).guard(ResizeOperation, [this] { layOut(); });
+}
+
+void RptBuilderDialog::layOut()
+{
     const TwipScale scale = TwipScale::forDevice(*this);
     const int w = int(scale.toTwipsX(width()));
     const int h = int(scale.toTwipsY(height()));

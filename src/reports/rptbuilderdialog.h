@@ -49,10 +49,12 @@ public:
     void clearChoice();  // cmdMain(2)
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     void load();
+    void layOut();
     void showChoice();
     void writeCsv(const BuilderQuery &query);
     void handleClickError(const KivError &error);

@@ -19,45 +19,64 @@ struct TriggerText {
     QString sql;
 };
 
-// The columns whose change may change a card's searchable text. The
-// program's own qryFindit is made of the text fields only, so a move to
-// another panel, a removal or a completion leaves the index alone; a query
-// defined otherwise may read any column but the position on the board,
-// which drag and drop rewrites often.
-QString watchedColumns(ProjectDatabase &db)
-{
-    QStringList columns;
-    if (Schema::hasOwnFinditView(db)) {
-        columns = Schema::cardTextColumns();
-        columns << QStringLiteral("Kiv_memo");
-    } else {
-        for (const QString &column : Schema::cardColumns())
-            if (column != QStringLiteral("X_Coord") && column != QStringLiteral("Y_Coord"))
-                columns << column;
-    }
-    return columns.join(QStringLiteral(", "));
-}
+// How the triggers keep the index in step: which columns they watch and how
+// an entry is added and removed.
+struct TriggerPlan {
+    QString watched;
+    QString addNew;
+    QString removeOld;
+};
 
 // The index reads the card texts through qryFindit (its external content), so
 // it always holds exactly what the search's LIKE tests. An entry is removed
-// before its card changes, while the query still shows the old text, and
-// added again afterwards.
-QList<TriggerText> triggers(const QString &watched)
+// before its card changes, with the text it was added with, and added again
+// afterwards.
+//
+// The program's own qryFindit is made of the text fields only: the triggers
+// then watch just those (a move to another panel, a removal or a completion
+// leaves the index alone) and build the text from the row itself, which
+// spares a lookup through the view for every card. A query defined otherwise
+// may read any column but the position on the board, which drag and drop
+// rewrites often; its text is read through the view.
+TriggerPlan triggerPlan(ProjectDatabase &db)
 {
-    const QString addNew = QStringLiteral("INSERT INTO ftsFindText (rowid, Alltext)"
-                                          " SELECT Kiv_Ref, Alltext FROM qryFindit WHERE Kiv_Ref = NEW.Kiv_Ref;");
-    const QString removeOld = QStringLiteral("DELETE FROM ftsFindText WHERE rowid = OLD.Kiv_Ref;");
+    TriggerPlan plan;
+    if (Schema::hasOwnFinditView(db)) {
+        QStringList columns{QStringLiteral("Kiv_Ref")};
+        columns << Schema::cardTextColumns() << QStringLiteral("Kiv_memo");
+        plan.watched = columns.join(QStringLiteral(", "));
+        plan.addNew = QStringLiteral("INSERT INTO ftsFindText (rowid, Alltext) VALUES (NEW.Kiv_Ref, %1);")
+                          .arg(Schema::finditAllTextSql(QStringLiteral("NEW")));
+        plan.removeOld = QStringLiteral("INSERT INTO ftsFindText (ftsFindText, rowid, Alltext)"
+                                        " VALUES ('delete', OLD.Kiv_Ref, %1);")
+                             .arg(Schema::finditAllTextSql(QStringLiteral("OLD")));
+        return plan;
+    }
+    QStringList columns;
+    for (const QString &column : Schema::cardColumns())
+        if (column != QStringLiteral("X_Coord") && column != QStringLiteral("Y_Coord"))
+            columns << column;
+    plan.watched = columns.join(QStringLiteral(", "));
+    plan.addNew = QStringLiteral("INSERT INTO ftsFindText (rowid, Alltext)"
+                                 " SELECT Kiv_Ref, Alltext FROM qryFindit WHERE Kiv_Ref = NEW.Kiv_Ref;");
+    plan.removeOld = QStringLiteral("DELETE FROM ftsFindText WHERE rowid = OLD.Kiv_Ref;");
+    return plan;
+}
+
+QList<TriggerText> triggers(const TriggerPlan &plan)
+{
     return {
         {"trgFindTextInsert",
-         QStringLiteral("CREATE TRIGGER trgFindTextInsert AFTER INSERT ON tblKivCards BEGIN %1 END").arg(addNew)},
+         QStringLiteral("CREATE TRIGGER trgFindTextInsert AFTER INSERT ON tblKivCards BEGIN %1 END").arg(plan.addNew)},
         {"trgFindTextBeforeUpdate",
          QStringLiteral("CREATE TRIGGER trgFindTextBeforeUpdate BEFORE UPDATE OF %1 ON tblKivCards BEGIN %2 END")
-             .arg(watched, removeOld)},
+             .arg(plan.watched, plan.removeOld)},
         {"trgFindTextAfterUpdate",
          QStringLiteral("CREATE TRIGGER trgFindTextAfterUpdate AFTER UPDATE OF %1 ON tblKivCards BEGIN %2 END")
-             .arg(watched, addNew)},
+             .arg(plan.watched, plan.addNew)},
         {"trgFindTextDelete",
-         QStringLiteral("CREATE TRIGGER trgFindTextDelete BEFORE DELETE ON tblKivCards BEGIN %1 END").arg(removeOld)},
+         QStringLiteral("CREATE TRIGGER trgFindTextDelete BEFORE DELETE ON tblKivCards BEGIN %1 END")
+             .arg(plan.removeOld)},
     };
 }
 
@@ -77,7 +96,7 @@ qint64 fileBytes(ProjectDatabase &db)
 QStringList triggerNames()
 {
     QStringList names;
-    for (const TriggerText &trigger : triggers(QString()))
+    for (const TriggerText &trigger : triggers(TriggerPlan()))
         names << QString::fromLatin1(trigger.name);
     return names;
 }
@@ -136,7 +155,7 @@ void build(ProjectDatabase &db, IndexProgress *progress, IndexBuild &result)
     }
     // One merged index answers lookups fastest.
     db.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('optimize')").arg(TableName));
-    for (const TriggerText &trigger : triggers(watchedColumns(db)))
+    for (const TriggerText &trigger : triggers(triggerPlan(db)))
         db.exec(trigger.sql);
     result.cards = done;
 }

@@ -108,13 +108,9 @@ QString rowVersionTriggerSql()
 
 QString finditViewSql()
 {
-    QString allText = QStringLiteral("coalesce(Kiv3,'')");
-    for (const QString &column : cardTextColumns().mid(1))
-        allText += QStringLiteral(" || ' ' || coalesce(%1,'')").arg(column);
-    allText += QStringLiteral(" || ' ' || coalesce(Kiv_memo,'')");
     return QStringLiteral("CREATE VIEW qryFindit AS SELECT Kiv_Ref, Owning_Panel, Kiv_Start, Kiv_End, Start_Time, End_Time,"
                           " Kiv3, Kiv4, Kiv5, Kiv6, Colour, Completed, Removed, %1 AS Alltext FROM tblKivCards")
-        .arg(allText);
+        .arg(finditAllTextSql());
 }
 
 QStringList schemaStatements()
@@ -161,6 +157,17 @@ QStringList schemaStatements()
 }
 
 }  // namespace
+
+QString finditAllTextSql(const QString &row)
+{
+    const QString prefix = row.isEmpty() ? QString() : row + QLatin1Char('.');
+    QStringList fields = cardTextColumns();
+    fields << QStringLiteral("Kiv_memo");
+    QStringList pieces;
+    for (const QString &column : fields)
+        pieces << QStringLiteral("coalesce(%1%2,'')").arg(prefix, column);
+    return pieces.join(QStringLiteral(" || ' ' || "));
+}
 
 bool hasOwnFinditView(ProjectDatabase &db)
 {

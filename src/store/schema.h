@@ -34,6 +34,11 @@ bool ensureRowVersion(ProjectDatabase &db);
 // Tables a project file must have to be opened.
 const QStringList &requiredTables();
 
+// The expression of Alltext in the qryFindit createTables makes: the text
+// fields and the memo, Nulls as empty, joined by spaces; with row ("OLD",
+// "NEW") its columns are those of that row of a trigger.
+QString finditAllTextSql(const QString &row = {});
+
 // Whether the project's qryFindit is the one createTables makes, whose
 // Alltext is every text field verbatim, separated by spaces (a project made
 // elsewhere may define it otherwise).

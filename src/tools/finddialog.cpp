@@ -2,6 +2,7 @@
 
 #include "board/boardcommands.h"
 #include "board/boardgeometry.h"
+#include "common/busypointer.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
@@ -292,10 +293,7 @@ void FindDialog::letsSearch(Origin origin)
         const FindScope searched = scope();
         QList<FindHit> hits;
         {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            struct Restore {
-                ~Restore() { QApplication::restoreOverrideCursor(); }
-            } restore;
+            const BusyPointer busy;
             hits = FindSearch::run(m_context.db, m_criteria, searched, m_board.displayedDate());
         }
         if (hits.isEmpty()) {

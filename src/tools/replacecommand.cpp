@@ -5,6 +5,7 @@
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "store/appcontext.h"
+#include "common/busypointer.h"
 #include "store/batchcardwriter.h"
 #include "users/userrights.h"
 
@@ -13,28 +14,6 @@
 #include <QSqlQuery>
 
 namespace {
-
-// The hourglass while the cards are read and worked out.
-class BusyPointer {
-public:
-    BusyPointer()
-    {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_set = true;
-        }
-    }
-    ~BusyPointer()
-    {
-        if (m_set)
-            QApplication::restoreOverrideCursor();
-    }
-    BusyPointer(const BusyPointer &) = delete;
-    BusyPointer &operator=(const BusyPointer &) = delete;
-
-private:
-    bool m_set = false;
-};
 
 DialogAnswer ask(Dialogs &dialogs, const QString &title, const QString &text)
 {

@@ -194,9 +194,11 @@ ReplaceCheck check(const ReplaceRequest &request)
     if (request.replaceEnabled() && request.replace.isEmpty())
         return stop({QStringLiteral("No Replace supplied"), QStringLiteral("You must supply a value to Replace with")},
                     ReplaceFocus::ReplaceBox);
-    // Numbers never reach the SQL as text.
+    // Numbers never reach the SQL as text; "%" finds every colour (a panel
+    // is found by its number alone).
     if (field.isWholeNumber()) {
-        if (request.findEnabled() && !wholeNumber(request.find, field.kind))
+        const bool everyColour = field.kind == ReplaceKind::Colour && request.find == QStringLiteral("%");
+        if (request.findEnabled() && !everyColour && !wholeNumber(request.find, field.kind))
             return stop(wholeNumberMessage(field, request.find), ReplaceFocus::FindBox);
         if (request.replaceEnabled() && !wholeNumber(request.replace, field.kind))
             return stop(wholeNumberMessage(field, request.replace), ReplaceFocus::ReplaceBox);

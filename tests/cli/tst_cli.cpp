@@ -515,6 +515,7 @@ void CliTest::boardLeavesTheFileByteForByte()
 void CliTest::boardReanalysedByAField()
 {
     KnownBoard known;
+    known.project.db().exec(QStringLiteral("UPDATE tblKivCards SET Kiv5 = 'Depot' WHERE Kiv5 = ''"));
     const QString path = known.path();
     const QByteArray cards = cardDigest(path);
     const CliRun run = m_cli.run({QStringLiteral("board"), path, QStringLiteral("--date"), QStringLiteral("2008-03-15"),
@@ -523,14 +524,14 @@ void CliTest::boardReanalysedByAField()
     const QJsonObject board = run.json();
     // Three values among the cards not removed: three panels headed by them.
     const QJsonArray panels = board.value(QStringLiteral("panels")).toArray();
-    QCOMPARE(panels.at(0).toObject().value(QStringLiteral("heading")).toString(), QString());
-    QCOMPARE(panels.at(1).toObject().value(QStringLiteral("heading")).toString(), QStringLiteral("12 Mill Lane"));
+    QCOMPARE(panels.at(0).toObject().value(QStringLiteral("heading")).toString(), QStringLiteral("12 Mill Lane"));
+    QCOMPARE(panels.at(1).toObject().value(QStringLiteral("heading")).toString(), QStringLiteral("Depot"));
     QCOMPARE(panels.at(2).toObject().value(QStringLiteral("heading")).toString(), QStringLiteral("Zürich"));
     QCOMPARE(panels.at(3).toObject().value(QStringLiteral("heading")).toString(), QStringLiteral("Panel 4"));
     QMap<qint64, int> panelOf;
     for (const QJsonValue &card : board.value(QStringLiteral("cards")).toArray())
         panelOf.insert(card.toObject().value(QStringLiteral("ref")).toInteger(), card.toObject().value(QStringLiteral("panel")).toInt());
-    QCOMPARE(panelOf, (QMap<qint64, int>{{known.stray, 1}, {known.completed, 1}, {known.alpha, 2}, {known.obrien, 3}}));
+    QCOMPARE(panelOf, (QMap<qint64, int>{{known.alpha, 1}, {known.stray, 2}, {known.completed, 2}, {known.obrien, 3}}));
     QCOMPARE(board.value(QStringLiteral("messages")).toArray().size(), 0);
     QCOMPARE(cardDigest(path), cards);
 }
@@ -543,6 +544,8 @@ void CliTest::boardFlipRefusalsAndErrors_data()
     QTest::addColumn<QString>("textStart");
     QTest::newRow("a field with Nulls") << QStringLiteral("Kiv9") << 0 << QStringLiteral("Re Analyse error use of a null")
                                         << QStringLiteral("An error occurred because you tried to ");
+    QTest::newRow("a field with empty texts") << QStringLiteral("Kiv5") << 0 << QStringLiteral("Re Analyse error use of a null")
+                                              << QStringLiteral("An error occurred because you tried to ");
     QTest::newRow("more values than panelsMax") << QStringLiteral("Kiv8") << 21 << QStringLiteral("Re analyse data - Flip max")
                                                 << QStringLiteral("Sorry the field you are trying to analyse on\r\nwill result in 21 Panels. The maximum allowed is 20\r\nYou could try analysing by another field.");
     QTest::newRow("not a card field") << QStringLiteral("Kiv5 FROM tblUsers --") << 0 << QStringLiteral("Re Analyse error ")

@@ -391,9 +391,9 @@ void TestReportBuilder::savedQueryRoundTrip()
         QCOMPARE(design.pageHeader.control(4)->caption, QStringLiteral("Job"));
         QCOMPARE(design.pageHeader.control(5)->caption, QStringLiteral("Client"));
         QCOMPARE(design.pageHeader.control(6)->caption, QString());
-        // Unticked, Exit clears it.
+        // Unticked, Exit clears it; Escape is Exit.
         builder.check("chkSaveQry")->setChecked(false);
-        builder.dialog->exitDialog();
+        QTest::keyClick(builder.dialog.get(), Qt::Key_Escape);
     }
     row = other.first(viewRow, {QStringLiteral("zzzzzztester")});
     QCOMPARE(row->value(0).toInt(), 0);

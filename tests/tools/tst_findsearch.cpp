@@ -269,8 +269,19 @@ void TestFindSearch::indexFollowsEveryChange()
     cards.db().exec(QStringLiteral("UPDATE tblKivCards SET Kiv_memo = 'gutter too' WHERE Kiv_Ref = ?"), {ref});
     QCOMPARE(cards.found(allTerms({QStringLiteral("gutter"), QStringLiteral("damp")}), FindScope::AllDates), Refs{ref});
 
+    // Text set to Null and back, and a card added beside it.
+    cards.db().exec(QStringLiteral("UPDATE tblKivCards SET Kiv_memo = NULL, Kiv20 = 'Déjà vu' WHERE Kiv_Ref = ?"), {ref});
+    QCOMPARE(cards.found(gutter, FindScope::AllDates), Refs{});
+    QCOMPARE(cards.found(allTerms({QStringLiteral("déjà")}), FindScope::AllDates), Refs{ref});
+    const qint64 other = cards.add(Shown, "Damp course");
+    QCOMPARE(cards.found(allTerms({QStringLiteral("damp")}), FindScope::AllDates), (Refs{ref, other}));
+    // The index agrees with the cards entry by entry (SQLite checks it).
+    cards.db().exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1)").arg(FullTextIndex::TableName));
+
     cards.db().exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
     QCOMPARE(cards.found(damp, FindScope::AllDates), Refs{});
+    QCOMPARE(cards.found(allTerms({QStringLiteral("damp")}), FindScope::AllDates), Refs{other});
+    cards.db().exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1)").arg(FullTextIndex::TableName));
     QVERIFY(FullTextIndex::isPresent(cards.db()));
 }
 

@@ -213,10 +213,10 @@ void TestReplaceCommand::checksStopBeforeAnyCardIsRead_data()
         << QStringList{line("Find and Replace - Whole Numbers Only",
                             "Owning_Panel takes whole numbers only, \"-1\" can not be used")}
         << int(ReplaceFocus::ReplaceBox);
-    QTest::newRow("colour percent") << "Colour" << none << false << "%" << "255"
-                                    << QStringList{line("Find and Replace - Whole Numbers Only",
-                                                        "Colour takes whole numbers only, \"%\" can not be used")}
-                                    << int(ReplaceFocus::FindBox);
+    QTest::newRow("colour replace percent") << "Colour" << none << false << "%" << "%"
+                                            << QStringList{line("Find and Replace - Whole Numbers Only",
+                                                                "Colour takes whole numbers only, \"%\" can not be used")}
+                                            << int(ReplaceFocus::ReplaceBox);
     QTest::newRow("colour too large") << "Colour" << none << false << "255" << "16777216"
                                       << QStringList{line("Find and Replace - Whole Numbers Only",
                                                           "Colour takes whole numbers only, \"16777216\" can not be used")}
@@ -279,6 +279,14 @@ void TestReplaceCommand::percentReplacesEveryValueWhole()
     QCOMPARE(f.dialogs.shown(), (QStringList{line("", "2 KivCards are about to be changed, Save all changes?"),
                                              line("Find and Replace", "2 KivCards have been replaced label Kiv5")}));
     QCOMPARE(f.dialogs.messages.first().buttons, MessageButtons::YesNo);
+
+    // A colour: "%" recolours every card that has one.
+    const qint64 blue = f.add({{"Colour", 0xFF0000}});
+    const qint64 noColour = f.add({{"Colour", QVariant()}});
+    f.dialogs.messages.clear();
+    QCOMPARE(f.run(f.request("Colour", "%", "255")).status, ReplaceOutcome::Status::Replaced);
+    QCOMPARE(f.value(blue, "Colour").toLongLong(), 255);
+    QVERIFY(f.value(noColour, "Colour").isNull());
 }
 
 void TestReplaceCommand::findIgnoresCaseReplaceKeepsIt()
