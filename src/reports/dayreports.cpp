@@ -52,28 +52,33 @@ ReportData DayReports::rows(const BoundSql &query)
     return ReportData::fromQuery(result);
 }
 
-std::optional<Report> DayReports::boardReport(const QDate &displayed, const DesignBinder &bind)
+BoundSql DayReports::boardQuery(const QDate &displayed) const
+{
+    const CardSelection selection(SelectionView::fromState(m_state, displayed));
+    return ReportQuery::dayReport(selection, m_state.ignorePanel1);
+}
+
+std::optional<Report> DayReports::boardReport(const BoundSql &query, const DesignBinder &bind)
 {
     const QStringList headings = ReportHeadings::load(m_db);
-    const CardSelection selection(SelectionView::fromState(m_state, displayed));
     Report report;
-    report.data = rows(ReportQuery::dayReport(selection, m_state.ignorePanel1));
+    report.data = rows(query);
     if (report.data.isEmpty())
         return std::nullopt;
     report.design = bind(headings, report.data.columns);
     return report;
 }
 
-std::optional<Report> DayReports::cardsForTheDay(const QDate &displayed, const QString &boardTitle)
+std::optional<Report> DayReports::cardsForTheDay(const BoundSql &query, const QString &boardTitle)
 {
-    return boardReport(displayed, [&boardTitle](const QStringList &headings, const QStringList &columns) {
+    return boardReport(query, [&boardTitle](const QStringList &headings, const QStringList &columns) {
         return bindKivCard(headings, columns, boardTitle);
     });
 }
 
-std::optional<Report> DayReports::listingForTheDay(const QDate &displayed, const QString &boardTitle)
+std::optional<Report> DayReports::listingForTheDay(const BoundSql &query, const QString &boardTitle)
 {
-    return boardReport(displayed, [&](const QStringList &headings, const QStringList &columns) {
+    return boardReport(query, [&](const QStringList &headings, const QStringList &columns) {
         return bindAllByDay(headings, columns, boardTitle, m_state.timeBanding);
     });
 }

@@ -22,12 +22,29 @@ public:
     DayReports(ProjectDatabase &db, const ProgramState &state) : m_db(db), m_state(state) {}
 
     static inline const QString NoCardsText = QStringLiteral(" No KivCards found. Try again");
+    // The operation an error in building boardQuery is reported under.
+    static inline const QString QueryOperation = QStringLiteral("Get Command Text");
 
-    // The board's cards as T cards, one per detail band (rptKivCard).
-    // boardTitle is the board's title (lblSystem). Throws KivError.
-    std::optional<Report> cardsForTheDay(const QDate &displayed, const QString &boardTitle);
+    // The report query of the board's cards on the displayed date (the
+    // board's view, period, time banding, re-analysis and Ignore Panel 1).
+    // Throws KivError.
+    BoundSql boardQuery(const QDate &displayed) const;
+
+    // The board's cards as T cards, one per detail band (rptKivCard), read
+    // by query (boardQuery). boardTitle is the board's title (lblSystem).
+    // Throws KivError.
+    std::optional<Report> cardsForTheDay(const BoundSql &query, const QString &boardTitle);
     // The board's cards one line each (rptAllbyDay).
-    std::optional<Report> listingForTheDay(const QDate &displayed, const QString &boardTitle);
+    std::optional<Report> listingForTheDay(const BoundSql &query, const QString &boardTitle);
+    // The same, querying the board of the displayed date.
+    std::optional<Report> cardsForTheDay(const QDate &displayed, const QString &boardTitle)
+    {
+        return cardsForTheDay(boardQuery(displayed), boardTitle);
+    }
+    std::optional<Report> listingForTheDay(const QDate &displayed, const QString &boardTitle)
+    {
+        return listingForTheDay(boardQuery(displayed), boardTitle);
+    }
     // One card as a T card, titled boardTitle + " - #" + the number.
     std::optional<Report> cardReport(qint32 kivRef, const QString &boardTitle);
 
@@ -41,9 +58,9 @@ private:
     using DesignBinder = std::function<ReportDesign(const QStringList &headings, const QStringList &columns)>;
 
     ReportData rows(const BoundSql &query);
-    // The report of the board's cards on the displayed date, its design bound
-    // to the headings and the rows' columns; nothing when there are no cards.
-    std::optional<Report> boardReport(const QDate &displayed, const DesignBinder &bind);
+    // The report of the board's cards the query reads, its design bound to
+    // the headings and the rows' columns; nothing when there are no cards.
+    std::optional<Report> boardReport(const BoundSql &query, const DesignBinder &bind);
 
     ProjectDatabase &m_db;
     const ProgramState &m_state;

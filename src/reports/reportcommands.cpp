@@ -6,6 +6,7 @@
 #include "board/boardview.h"
 #include "board/commandrunner.h"
 #include "board/periods.h"
+#include "common/errorreport.h"
 #include "reports/boardprint.h"
 #include "reports/dayreports.h"
 #include "reports/printdialogs.h"
@@ -34,9 +35,12 @@ void ReportCommands::dayReport(const QString &operation, bool listing)
 {
     CommandRunner(m_context, m_board).runDeciding(operation, [&] {
         DayReports reports(m_context.db, m_context.state);
-        const QDate displayed = m_board.displayedDate();
-        const std::optional<Report> report = listing ? reports.listingForTheDay(displayed, boardTitle())
-                                                     : reports.cardsForTheDay(displayed, boardTitle());
+        BoundSql query;
+        if (!ErrorReport(m_context).guard(DayReports::QueryOperation,
+                                          [&] { query = reports.boardQuery(m_board.displayedDate()); }))
+            return AfterCommand::Resume;
+        const std::optional<Report> report = listing ? reports.listingForTheDay(query, boardTitle())
+                                                     : reports.cardsForTheDay(query, boardTitle());
         if (!report) {
             m_context.dialogs.message(QString(), DayReports::NoCardsText);
             return AfterCommand::Nothing;
@@ -78,7 +82,8 @@ void ReportCommands::printPanels()
             BoardView *view = m_boardView ? m_boardView() : nullptr;
             if (!view)
                 return;
-            BoardPrint::print(*view, m_printDialogs, m_context.dialogs);
+            ErrorReport(m_context).guard(BoardPrint::Operation,
+                                         [&] { BoardPrint::print(*view, m_printDialogs, m_context.dialogs); });
         },
         AfterCommand::Resume);
 }

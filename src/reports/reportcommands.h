@@ -21,7 +21,9 @@ public:
     static inline const QString CardsOperation = QStringLiteral("Reports T Card");
     static inline const QString ListingOperation = QStringLiteral("Reports All");
     static inline const QString CardOperation = QStringLiteral("Reports One T Card");
-    static inline const QString PrintOperation = QStringLiteral("Print Panels");
+    // The menu handler of Print Panels; the printing itself reports as
+    // BoardPrint::Operation.
+    static inline const QString PrintOperation = QStringLiteral("Print Screen Click");
 
     // boardView gives the board window (nullptr while no board is loaded).
     ReportCommands(AppContext &context, BoardCommands &board, PrintDialogs &printDialogs,

@@ -82,6 +82,8 @@ const QString ClearOperation = QStringLiteral("Find Clear Clicked");
 const QString SearchOperation = QStringLiteral("Find - Lets Search");
 const QString DisplayOperation = QStringLiteral("Find Display");
 const QString UnloadOperation = QStringLiteral("Form Unload");
+const QString ResizeOperation = QStringLiteral("Find Form Resize");
+const QString AddTermOperation = QStringLiteral("Find Valid Combination");
 
 // The dialog's size, in twips.
 constexpr int DialogWidth = 7200;
@@ -202,9 +204,11 @@ void FindDialog::layOut()
 void FindDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    layOut();
-    m_all->setChecked(true);
-    m_term->setFocus();
+    ErrorReport(m_context).guard(ResizeOperation, [this] {
+        layOut();
+        m_all->setChecked(true);
+        m_term->setFocus();
+    });
 }
 
 FindScope FindDialog::scope() const
@@ -226,6 +230,16 @@ void FindDialog::hideGrid()
         m_grid->hide();
 }
 
+void FindDialog::addTerm(const std::function<void()> &press)
+{
+    // A term that cannot be added leaves the next one joined with AND.
+    if (!ErrorReport(m_context).guard(AddTermOperation, press)) {
+        m_criteria.clearOr();
+        return;
+    }
+    termAdded();
+}
+
 void FindDialog::termAdded()
 {
     m_criteriaLabel->setText(m_criteria.words());
@@ -242,8 +256,7 @@ void FindDialog::pressAnd()
             m_term->setFocus();
             return;
         }
-        m_criteria.pressAnd(m_term->text(), scope(), m_board.displayedDate());
-        termAdded();
+        addTerm([this] { m_criteria.pressAnd(m_term->text(), scope(), m_board.displayedDate()); });
     });
 }
 
@@ -254,8 +267,7 @@ void FindDialog::pressOr()
             m_term->setFocus();
             return;
         }
-        m_criteria.pressOr(m_term->text(), scope(), m_board.displayedDate());
-        termAdded();
+        addTerm([this] { m_criteria.pressOr(m_term->text(), scope(), m_board.displayedDate()); });
     });
 }
 

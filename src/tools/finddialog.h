@@ -87,6 +87,8 @@ private:
     void pressOr();
     void pressFind();
     void pressClear();
+    // Adds the term the And or Or button pressed (press), then shows it.
+    void addTerm(const std::function<void()> &press);
     void termAdded();
     void hideGrid();
     void editorClosed();

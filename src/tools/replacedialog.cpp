@@ -21,6 +21,7 @@ namespace {
 
 const QString LoadOperation = QStringLiteral("Find and Replace Load");
 const QString ListOperation = QStringLiteral("Find and Replace");
+const QString ResizeOperation = QStringLiteral("Find and Replace Resize");
 
 // The dialog's inner size, in twips.
 constexpr int InnerWidth = 5800;
@@ -128,7 +129,7 @@ void ReplaceDialog::build()
 
     const TwipScale scale = TwipScale::forDevice(*this);
     setFixedSize(scale.toPixels(QSize(InnerWidth, InnerHeight)));
-    layOut();
+    ErrorReport(m_context).guard(ResizeOperation, [this] { layOut(); });
 }
 
 void ReplaceDialog::layOut()
