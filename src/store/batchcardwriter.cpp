@@ -61,9 +61,10 @@ const QString &BatchCardWriter::insertSql(const CardColumns &columns)
     return m_insertSql;
 }
 
-qint32 BatchCardWriter::insert(const CardRecord &card)
+qint32 BatchCardWriter::insert(const CardRecord &card) { return insert(card.columns()); }
+
+qint32 BatchCardWriter::insert(const CardColumns &columns)
 {
-    const CardColumns columns = card.columns();
     const QString &sql = insertSql(columns);
     QVariantList values;
     values.reserve(columns.size());

@@ -31,6 +31,9 @@ public:
     // A new card with the card's values (Kiv_Ref is the database's next
     // number); returns that Kiv_Ref.
     qint32 insert(const CardRecord &card);
+    // A new card with just these columns set; the others take the table's
+    // defaults.
+    qint32 insert(const CardColumns &columns);
 
     // Sets columns of the card ref; returns the rows changed (0 when the
     // card is gone).

@@ -31,7 +31,7 @@ const QStringList &sourceColumns()
 }
 
 // The new destination card for a source row: the source's values where the
-// copy takes them over, the transfer's stamp, and nothing else.
+// copy takes them over, and the transfer's stamp.
 CardRecord copyOf(const QSqlRecord &sourceRow, const CopyStamp &stamp)
 {
     const CardRecord source = CardRecord::fromRecord(sourceRow);
@@ -54,6 +54,16 @@ CardRecord copyOf(const QSqlRecord &sourceRow, const CopyStamp &stamp)
     card.userId = stamp.userId;
     card.removedReason = TransferredReason;
     return card;
+}
+
+// The columns of a card the copy writes, in the card's order.
+CardColumns onlyCopied(const CardColumns &columns)
+{
+    CardColumns written;
+    for (const CardColumn &column : columns)
+        if (copiedColumns().contains(column.name))
+            written << column;
+    return written;
 }
 
 QString sameFileKey(const QString &path)
@@ -98,12 +108,9 @@ std::optional<Notice> destinationChoiceProblem(const QString &chosen, const QStr
 
 const QStringList &copiedColumns()
 {
-    static const QStringList names = [] {
-        QStringList list;
-        for (const CardColumn &column : CardRecord().columns())
-            list << column.name;
-        return list;
-    }();
+    static const QStringList names = QStringList(sourceColumns())
+                                     << QStringLiteral("Created_date") << QStringLiteral("X_Coord")
+                                     << QStringLiteral("User_Id") << QStringLiteral("Removed_Reason");
     return names;
 }
 
@@ -175,7 +182,7 @@ int copy(ProjectDatabase &source, const QString &destinationPath, const Request 
     int copied = 0;
     int shown = -1;
     while (rows.next()) {
-        writer.insert(copyOf(rows.record(), stamp));
+        writer.insert(onlyCopied(copyOf(rows.record(), stamp).columns()));
         ++copied;
         if (progress && expected > 0) {
             const int percent = std::min(100, int(qint64(copied) * 100 / expected));

@@ -34,8 +34,10 @@ std::optional<Notice> destinationChoiceProblem(const QString &chosen, const QStr
 // only. A destination another user holds locked is checked at the copy.
 std::optional<Notice> destinationFileProblem(const QString &destinationPath);
 
-// The columns written into each destination row (every card column but
-// Kiv_Ref, which the destination numbers): the destination must have them.
+// The columns written into each destination row: the source's panel, place,
+// flags, colour, dates, times and texts, and the transfer's stamp (creation
+// date, X_Coord, user, reason). The destination must have them; its other
+// columns keep their defaults, and it numbers Kiv_Ref itself.
 const QStringList &copiedColumns();
 
 int count(ProjectDatabase &source, const Request &request);

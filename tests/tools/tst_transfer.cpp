@@ -97,6 +97,7 @@ private slots:
     void copiesTheChosenCards_data();
     void copiesTheChosenCards();
     void copyCarriesTheTransferStamp();
+    void destinationKeepsItsOwnDefaults();
     void destinationChoice_data();
     void destinationChoice();
     void destinationMustBeAProject_data();
@@ -168,6 +169,29 @@ void TestTransfer::copyCarriesTheTransferStamp()
         QVERIFY2(value(column).isNull(), column);
 }
 
+void TestTransfer::destinationKeepsItsOwnDefaults()
+{
+    // A destination card table with just the copied columns and one more,
+    // whose default the copy must leave in place.
+    TransferFixture fixture;
+    QFile::remove(fixture.destinationPath);
+    {
+        QFile(fixture.destinationPath).open(QIODevice::WriteOnly);
+        ProjectDatabase destination(fixture.destinationPath);
+        destination.exec(QStringLiteral("CREATE TABLE tblKivCards (Kiv_Ref INTEGER PRIMARY KEY, %1,"
+                                        " Removed_by TEXT DEFAULT 'nobody')")
+                             .arg(CardTransfer::copiedColumns().join(QStringLiteral(", "))));
+    }
+    QVERIFY(!CardTransfer::destinationFileProblem(fixture.destinationPath));
+    QCOMPARE(fixture.copy(request(true, 0)), 1);
+    ProjectDatabase destination(fixture.destinationPath);
+    const auto row = destination.first(QStringLiteral("SELECT Kiv3, Removed_by, Removed_Reason FROM tblKivCards"));
+    QVERIFY(row);
+    QCOMPARE(row->value(0).toString(), QStringLiteral("first"));
+    QCOMPARE(row->value(1).toString(), QStringLiteral("nobody"));
+    QCOMPARE(row->value(2).toString(), CardTransfer::TransferredReason);
+}
+
 void TestTransfer::destinationChoice_data()
 {
     QTest::addColumn<QString>("chosen");
@@ -206,7 +230,7 @@ void TestTransfer::destinationMustBeAProject_data()
     QTest::newRow("a text file") << "text" << "file is not a database";
     QTest::newRow("an empty file") << "empty" << "it has no table tblKivCards";
     QTest::newRow("a database without cards") << "no cards" << "it has no table tblKivCards";
-    QTest::newRow("a card table lacking columns") << "old cards" << "lacks the columns Owning_Panel, Start_Time, End_Time, Kiv4";
+    QTest::newRow("a card table lacking columns") << "old cards" << "lacks the columns Owning_Panel, Y_Coord, Completed, Card_Date, Removed, Colour, Start_Time, End_Time, Kiv4";
     QTest::newRow("no such file") << "missing" << "The file does not exist.";
     QTest::newRow("a project") << "project" << QString();
 }
