@@ -85,6 +85,7 @@ private slots:
     void openChecksTheExtension_data();
     void openChecksTheExtension();
     void sameProjectOpenedTwiceFillsAandB();
+    void recentEntryMovesToTheTop_data();
     void recentEntryMovesToTheTop();
     void missingRecentEntryOffersTheOpenDialog();
     void commandsFromMenuAndToolbar_data();
@@ -132,29 +133,44 @@ void TestProjectFiles::sameProjectOpenedTwiceFillsAandB()
     QVERIFY(harness.window->board().isLoaded());
 }
 
+void TestProjectFiles::recentEntryMovesToTheTop_data()
+{
+    QTest::addColumn<int>("entry");
+    QTest::addColumn<QString>("order");  // "A" to "D" afterwards, as the files first held there
+    QTest::newRow("first") << 0 << "ABCD";
+    QTest::newRow("second") << 1 << "BACD";
+    QTest::newRow("third") << 2 << "CABD";
+    QTest::newRow("fourth") << 3 << "DABC";
+}
+
 void TestProjectFiles::recentEntryMovesToTheTop()
 {
+    QFETCH(int, entry);
+    QFETCH(QString, order);
     Harness harness;
-    const QString b = harness.newProject(QStringLiteral("B.mdb"));
-    const QString c = harness.newProject(QStringLiteral("C.mdb"));
-    const QString d = harness.newProject(QStringLiteral("D.mdb"));
-    const QString a = harness.project.path();
-    harness.project.settings().setProgram(QStringLiteral("B"), b);
-    harness.project.settings().setProgram(QStringLiteral("C"), c);
-    harness.project.settings().setProgram(QStringLiteral("D"), d);
+    const QMap<QChar, QString> files{{QLatin1Char('A'), harness.project.path()},
+                                     {QLatin1Char('B'), harness.newProject(QStringLiteral("B.mdb"))},
+                                     {QLatin1Char('C'), harness.newProject(QStringLiteral("C.mdb"))},
+                                     {QLatin1Char('D'), harness.newProject(QStringLiteral("D.mdb"))}};
+    for (const QChar key : {QLatin1Char('B'), QLatin1Char('C'), QLatin1Char('D')})
+        harness.project.settings().setProgram(QString(key), files.value(key));
     Mru::readInto(harness.project.settings(), harness.state());
     harness.window->loadMruMenu();
     harness.state().flipMode = true;
     harness.state().flipPaused = true;
 
-    harness.trigger("mnuFileMRU2");
+    harness.trigger(QStringLiteral("mnuFileMRU%1").arg(entry).toLatin1().constData());
 
-    QCOMPARE(harness.state().projectPath, c);
+    const QString chosen = files.value(order.at(0));
+    QCOMPARE(harness.state().projectPath, chosen);
+    QStringList expected;
+    for (const QChar key : order)
+        expected << files.value(key);
     QCOMPARE((QStringList{harness.recent("A"), harness.recent("B"), harness.recent("C"), harness.recent("D")}),
-             (QStringList{c, a, b, d}));
-    QCOMPARE(harness.window->action(QStringLiteral("mnuFileMRU0"))->text(), QStringLiteral("&1 ") + c);
+             expected);
+    QCOMPARE(harness.window->action(QStringLiteral("mnuFileMRU0"))->text(), QStringLiteral("&1 ") + chosen);
     QVERIFY(harness.window->board().isLoaded());
-    QCOMPARE(harness.project.db().path(), c);
+    QCOMPARE(harness.project.db().path(), chosen);
     // A reopened project starts afresh: no re-analysis, and the next one pauses again.
     QVERIFY(!harness.state().flipMode);
     QVERIFY(!harness.state().flipPaused);
