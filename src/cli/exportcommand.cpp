@@ -54,8 +54,9 @@ int ExportCommand::run(const QStringList &arguments, CliStreams &streams)
                                    QStringLiteral("user"), QStringLiteral("csv")});
     const QString path = args.single(QStringLiteral("PATH"));
     const QDate date = args.date(QStringLiteral("date"), QDate::currentDate());
-    options.useDate = args.has(QStringLiteral("date"));
     options.criterion = criterionOf(args.text(QStringLiteral("period")));
+    // A period alone is the period around today.
+    options.useDate = args.has(QStringLiteral("date")) || options.criterion != 0;
     options.group = false;
     const QString csv = args.text(QStringLiteral("csv"));
     if (csv.isEmpty())

@@ -104,6 +104,10 @@ void TestReportCli::noCardsExitsOne()
     const CliText exported = runCli({"export", m_path, "--fields", "Kiv3", "--date", "2010-01-01", "--csv", csv});
     QCOMPARE(exported.exitCode, 1);
     QVERIFY(!QFile::exists(csv));
+    // A period alone is the period around today: this year has no cards.
+    const CliText thisYear = runCli({"export", m_path, "--fields", "Kiv3", "--period", "y", "--csv", csv});
+    QCOMPARE(thisYear.exitCode, 1);
+    QVERIFY(!QFile::exists(csv));
 }
 
 void TestReportCli::badArgumentsExitTwo_data()
