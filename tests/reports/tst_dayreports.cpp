@@ -59,6 +59,7 @@ private slots:
     void headingsFollowShowme();
     void kivCardPutsFieldsInTheirPlaces();
     void kivCardOutlineAndShadow();
+    void kivCardDetailControlsInBandOrder();
     void cardsForTheDayOneCardPerPage();
     void listingColumns_data();
     void listingColumns();
@@ -191,6 +192,43 @@ void TestDayReports::headingsFollowShowme()
     QCOMPARE(headings.at(7), QStringLiteral("Client"));
     QCOMPARE(headings.at(9), QStringLiteral("Kiv5"));  // "Town" has Showme off
     QCOMPARE(headings.at(24), QStringLiteral("Kiv20"));
+}
+
+void TestDayReports::kivCardDetailControlsInBandOrder()
+{
+    QStringList headings, columns;
+    for (int i = 0; i < 25; ++i)
+        headings << QStringLiteral("h%1").arg(i);
+    for (int i = 0; i < 26; ++i)
+        columns << QStringLiteral("c%1").arg(i);
+    const ReportDesign design = DayReports::bindKivCard(headings, columns, QStringLiteral("Title"));
+    const QList<ReportItem> &items = design.detail.items;
+    QCOMPARE(items.size(), 62);
+
+    // Kinds in band order: 5 lines, 23 boxes, 3 lines, the memo, 4 shadows,
+    // 23 heading labels, a line, "Notes:", the Kiv_Ref box.
+    QString kinds;
+    for (const ReportItem &item : items)
+        kinds += QLatin1Char("LTlB"[int(item.kind)]);
+    QCOMPARE(kinds, QString(5, 'l') + QString(23, 'T') + QString(3, 'l') + QStringLiteral("T") + QString(4, 'B')
+                        + QString(23, 'L') + QStringLiteral("lLT"));
+
+    // The n-th text box met shows the n-th report column.
+    QStringList bound;
+    for (const ReportItem &item : items)
+        if (item.kind == ItemKind::TextBox)
+            bound << item.dataField;
+    QCOMPARE(bound, columns.mid(0, 25));
+
+    // Positions 37..59 carry the headings in the card's order.
+    QStringList captions;
+    for (int position = 37; position <= 59; ++position)
+        captions << items.at(position - 1).caption;
+    QStringList expected{"h0", "h1", "h7", "h8", "h9", "h10", "h11", "h2", "h3", "h4"};
+    for (int i = 12; i <= 24; ++i)
+        expected << QStringLiteral("h%1").arg(i);
+    QCOMPARE(captions, expected);
+    QCOMPARE(items.at(60).caption, QStringLiteral("Notes:"));
 }
 
 void TestDayReports::kivCardPutsFieldsInTheirPlaces()
