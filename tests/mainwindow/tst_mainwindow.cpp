@@ -78,6 +78,7 @@ private slots:
     void menusSuspendTheRefresh();
     void editMenuWarnsReadOnlyUsers_data();
     void editMenuWarnsReadOnlyUsers();
+    void readOnlyUserCannotDeleteFromMenuOrToolbar();
     void failedRefreshIsReportedAndReleasesTheBoard();
     void passwordCommandOpensTheChangeDialog();
     void projectSettingsCommandSavesAndReloadsTheBoard();
@@ -478,6 +479,25 @@ void TestMainWindow::editMenuWarnsReadOnlyUsers()
                  QStringLiteral("Sorry your administrator has decided you are Read Only"));
     }
     QVERIFY(harness.project.state().refreshSuspended);
+}
+
+void TestMainWindow::readOnlyUserCannotDeleteFromMenuOrToolbar()
+{
+    Harness harness;
+    harness.project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("1"));
+    QVERIFY(harness.window->start(QString()));
+    const qint64 cards = harness.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toLongLong();
+    QToolBar *toolbar = harness.find<QToolBar>(QStringLiteral("tbrMain0"));
+    for (QAction *command : {harness.action(QStringLiteral("mnuDelete")), toolbar->actions().at(7)}) {
+        harness.project.dialogs.clear();
+        command->trigger();
+        QCOMPARE(harness.project.dialogs.messages.size(), 1);
+        QCOMPARE(harness.project.dialogs.last().title, QStringLiteral("Sorry No Delete in Read Only Mode"));
+        QCOMPARE(harness.project.dialogs.last().text,
+                 QStringLiteral("Sorry you are designated as Read Only you can not Delete"));
+        QVERIFY(!harness.window->findChild<QDialog *>(QStringLiteral("frmDelete")));
+    }
+    QCOMPARE(harness.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toLongLong(), cards);
 }
 
 void TestMainWindow::failedRefreshIsReportedAndReleasesTheBoard()
