@@ -99,15 +99,6 @@ ReplaceMessage wholeNumberMessage(const ReplaceField &field, const QString &valu
             QStringLiteral("%1 takes whole numbers only, \"%2\" can not be used").arg(field.display, value)};
 }
 
-// Whole-number fields compare numbers, so "03" finds and replaces 3.
-QString canonical(const QString &text, ReplaceKind kind)
-{
-    if (kind != ReplaceKind::Panel && kind != ReplaceKind::Colour)
-        return text;
-    const auto number = wholeNumber(text, kind);
-    return number ? QString::number(*number) : text;
-}
-
 QDate parseDate(const QString &text)
 {
     const QString trimmed = text.trimmed();
@@ -115,6 +106,20 @@ QDate parseDate(const QString &text)
     if (!date.isValid())
         date = QLocale::system().toDate(trimmed, QLocale::ShortFormat);
     return date;
+}
+
+// Whole-number fields compare numbers, so "03" finds and replaces 3; a
+// whole date, written as the user writes dates, finds the date as stored.
+QString canonical(const QString &text, ReplaceKind kind)
+{
+    if (isDate(kind)) {
+        const QDate date = parseDate(text);
+        return date.isValid() ? SqlValue::date(date) : text;
+    }
+    if (kind != ReplaceKind::Panel && kind != ReplaceKind::Colour)
+        return text;
+    const auto number = wholeNumber(text, kind);
+    return number ? QString::number(*number) : text;
 }
 
 KivError mismatch()

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLocale>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -409,6 +410,9 @@ void TestReplaceCommand::datesAndTimesKeepTheirSpan_data()
                                           << QStringList{"2031-04-01", "2031-04-03", "09:00:00", "10:30:00"};
     QTest::newRow("start date alone") << "Kiv_Start" << "%" << "2031-03-13" << false
                                       << QStringList{"2031-03-13", "2031-03-16", "09:00:00", "10:30:00"};
+    QTest::newRow("start date found as the user writes it")
+        << "Kiv_Start" << QLocale::system().toString(QDate(2031, 3, 14), QLocale::ShortFormat) << "2031-04-01" << true
+        << QStringList{"2031-04-01", "2031-04-03", "09:00:00", "10:30:00"};
     QTest::newRow("end date kept span") << "Kiv_End" << "03-16" << "03-20" << true
                                         << QStringList{"2031-03-18", "2031-03-20", "09:00:00", "10:30:00"};
     QTest::newRow("start time kept span") << "Start_Time" << "09" << "13" << true
