@@ -92,23 +92,9 @@ QString trigrams(const QString &word)
     return pieces.join(QStringLiteral(" AND "));
 }
 
-void bareScan(benchmark::State &state, const QStringList &words)
-{
-    ProjectDatabase db(indexedProject());
-    QStringList conditions;
-    QVariantList values;
-    for (const QString &word : words) {
-        conditions << TextLike;
-        values << FindSearch::containsPattern(word);
-    }
-    const QString sql = HitColumns + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY Kiv_Ref");
-    int rows = 0;
-    for (auto _ : state)
-        rows = readEveryValue(db.exec(sql, values));
-    state.counters["cards"] = rows;
-}
-
-void bareIndexed(benchmark::State &state, const QStringList &words)
+// Times the bare search for every word, its rows read value by value; with
+// the index, the cards are first narrowed to those holding every trigram.
+void bareSearch(benchmark::State &state, const QStringList &words, bool indexed)
 {
     ProjectDatabase db(indexedProject());
     QStringList match, conditions;
@@ -118,15 +104,19 @@ void bareIndexed(benchmark::State &state, const QStringList &words)
         conditions << TextLike;
         values << FindSearch::containsPattern(word);
     }
-    const QString sql = HitColumns + QStringLiteral("Kiv_Ref IN (SELECT rowid FROM ftsFindText WHERE ftsFindText MATCH ?)")
-                        + QStringLiteral(" AND ") + conditions.join(QStringLiteral(" AND "))
-                        + QStringLiteral(" ORDER BY Kiv_Ref");
-    values.prepend(match.join(QStringLiteral(" AND ")));
+    if (indexed) {
+        conditions.prepend(QStringLiteral("Kiv_Ref IN (SELECT rowid FROM ftsFindText WHERE ftsFindText MATCH ?)"));
+        values.prepend(match.join(QStringLiteral(" AND ")));
+    }
+    const QString sql = HitColumns + conditions.join(QStringLiteral(" AND ")) + QStringLiteral(" ORDER BY Kiv_Ref");
     int rows = 0;
     for (auto _ : state)
         rows = readEveryValue(db.exec(sql, values));
     state.counters["cards"] = rows;
 }
+
+void bareScan(benchmark::State &state, const QStringList &words) { bareSearch(state, words, false); }
+void bareIndexed(benchmark::State &state, const QStringList &words) { bareSearch(state, words, true); }
 
 void find(benchmark::State &state, const QStringList &words)
 {

@@ -14,7 +14,6 @@
 #include "store/appcontext.h"
 
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <limits>
 
@@ -50,19 +49,9 @@ void printBoard(const BoardSnapshot &snapshot, const QString &path)
     view.resize(BoardWidth, BoardHeight);
     view.show();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw KivError(ErrorNumber::PermissionDenied,
-                       QStringLiteral("Can't create the file %1: %2").arg(path, file.errorString()));
-    {
-        QPdfWriter writer(&file);
-        writer.setResolution(600);
-        writer.setCreator(QStringLiteral("KivCards"));
+    writePdfFile(path, 600, QString(), [&view](QPdfWriter &writer) {
         BoardPrint::paint(*view.canvas(), BoardPrint::visibleArea(view), writer);
-    }
-    if (!file.commit())
-        throw KivError(ErrorNumber::PermissionDenied,
-                       QStringLiteral("Can't create the file %1: %2").arg(path, file.errorString()));
+    });
 }
 
 }  // namespace

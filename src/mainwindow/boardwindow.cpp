@@ -146,21 +146,16 @@ bool BoardWindow::refresh(const QDate &displayed)
     if (m_view.isNull())
         return false;
     try {
+        // The refresher draws the new board before it says anything about it.
         BoardRefresher refresher(m_context);
-        bool drawn = false;
-        refresher.drawWith([this, &drawn](const BoardContents &contents) {
-            if (m_view.isNull())
-                return;
-            m_view->setContents(contents);
-            drawn = true;
+        refresher.drawWith([this](const BoardContents &contents) {
+            if (!m_view.isNull())
+                m_view->setContents(contents);
         });
         const RefreshOutcome outcome =
             refresher.refresh(displayed, m_layout.geometry.panelCount(), m_layout.geometry.slotCount());
-        if (outcome.refreshed && !m_view.isNull()) {
-            if (!drawn)
-                m_view->setContents(outcome.contents);
+        if (outcome.refreshed && !m_view.isNull())
             emit refreshed(outcome.refreshToolTip);
-        }
         return true;
     } catch (const KivError &error) {
         ErrorReport(m_context, m_openProject).report(error, RefreshOperation);

@@ -12,28 +12,35 @@
 #include <QPrinter>
 #include <QToolBar>
 
-int saveReportAsPdf(const Report &report, const QString &path)
+void writePdfFile(const QString &path, int resolution, const QString &title,
+                  const std::function<void(QPdfWriter &writer)> &paint)
 {
     // Written under a temporary name and renamed when complete, so a failed
     // write leaves no half-written file behind.
     QSaveFile file(path);
+    const auto cannotWrite = [&file, &path] {
+        return KivError(ErrorNumber::PermissionDenied,
+                        QStringLiteral("Can't create the file %1: %2").arg(path, file.errorString()),
+                        QStringLiteral("KivCards"));
+    };
     if (!file.open(QIODevice::WriteOnly))
-        throw KivError(ErrorNumber::PermissionDenied,
-                       QStringLiteral("Can't create the file %1: %2").arg(path, file.errorString()),
-                       QStringLiteral("KivCards"));
-    int pages = 0;
+        throw cannotWrite();
     {
         QPdfWriter writer(&file);
-        writer.setResolution(1200);
-        writer.setTitle(report.design.caption);
+        writer.setResolution(resolution);
+        writer.setTitle(title);
         writer.setCreator(QStringLiteral("KivCards"));
-        ReportRenderer renderer(report);
-        pages = renderer.print(writer);
+        paint(writer);
     }
     if (!file.commit())
-        throw KivError(ErrorNumber::PermissionDenied,
-                       QStringLiteral("Can't create the file %1: %2").arg(path, file.errorString()),
-                       QStringLiteral("KivCards"));
+        throw cannotWrite();
+}
+
+int saveReportAsPdf(const Report &report, const QString &path)
+{
+    int pages = 0;
+    writePdfFile(path, 1200, report.design.caption,
+                 [&report, &pages](QPdfWriter &writer) { pages = ReportRenderer(report).print(writer); });
     return pages;
 }
 

@@ -2,7 +2,10 @@
 
 #include "reports/printdialogs.h"
 
+#include <functional>
+
 class Dialogs;
+class QPdfWriter;
 class QWidget;
 
 // The real preview (QPrintPreviewDialog with a "Save as PDF" button that
@@ -20,6 +23,12 @@ private:
     Dialogs &m_dialogs;
     QWidget *m_parent;
 };
+
+// Writes a PDF file at path with what paint draws on the writer (at the
+// given resolution, titled title); the file appears only when complete.
+// Throws KivError (70) when it cannot be written.
+void writePdfFile(const QString &path, int resolution, const QString &title,
+                  const std::function<void(QPdfWriter &writer)> &paint);
 
 // Writes a report to a PDF file and returns its page count; throws KivError
 // (70) when the file cannot be written.

@@ -22,12 +22,8 @@ ReportItem ReportItem::textBox(int left, int top, int width, int height, const Q
 
 ReportItem ReportItem::line(int x1, int y1, int x2, int y2)
 {
-    ReportItem item;
+    ReportItem item = label(x1, y1, x2 - x1, y2 - y1);
     item.kind = ItemKind::Line;
-    item.left = x1;
-    item.top = y1;
-    item.width = x2 - x1;
-    item.height = y2 - y1;
     return item;
 }
 

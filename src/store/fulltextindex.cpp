@@ -14,11 +14,6 @@ namespace {
 const QString SourceTable = QStringLiteral("ftsFindTextSource");
 const QString FinditView = QStringLiteral("qryFindit");
 
-struct TriggerText {
-    const char *name;
-    QString sql;
-};
-
 // How the triggers keep the index in step: which columns they watch and how
 // an entry is added and removed.
 struct TriggerPlan {
@@ -42,8 +37,7 @@ TriggerPlan triggerPlan(ProjectDatabase &db)
 {
     TriggerPlan plan;
     if (Schema::hasOwnFinditView(db)) {
-        QStringList columns{QStringLiteral("Kiv_Ref")};
-        columns << Schema::cardTextColumns() << QStringLiteral("Kiv_memo");
+        const QStringList columns = QStringList{QStringLiteral("Kiv_Ref")} + Schema::finditTextColumns();
         plan.watched = columns.join(QStringLiteral(", "));
         plan.addNew = QStringLiteral("INSERT INTO ftsFindText (rowid, Alltext) VALUES (NEW.Kiv_Ref, %1);")
                           .arg(Schema::finditAllTextSql(QStringLiteral("NEW")));
@@ -63,20 +57,24 @@ TriggerPlan triggerPlan(ProjectDatabase &db)
     return plan;
 }
 
-QList<TriggerText> triggers(const TriggerPlan &plan)
+const QStringList &triggerNames()
 {
+    static const QStringList names{QStringLiteral("trgFindTextInsert"), QStringLiteral("trgFindTextBeforeUpdate"),
+                                   QStringLiteral("trgFindTextAfterUpdate"), QStringLiteral("trgFindTextDelete")};
+    return names;
+}
+
+// The statements that make the triggers named by triggerNames(), in order.
+QStringList triggerStatements(const TriggerPlan &plan)
+{
+    const QStringList &names = triggerNames();
     return {
-        {"trgFindTextInsert",
-         QStringLiteral("CREATE TRIGGER trgFindTextInsert AFTER INSERT ON tblKivCards BEGIN %1 END").arg(plan.addNew)},
-        {"trgFindTextBeforeUpdate",
-         QStringLiteral("CREATE TRIGGER trgFindTextBeforeUpdate BEFORE UPDATE OF %1 ON tblKivCards BEGIN %2 END")
-             .arg(plan.watched, plan.removeOld)},
-        {"trgFindTextAfterUpdate",
-         QStringLiteral("CREATE TRIGGER trgFindTextAfterUpdate AFTER UPDATE OF %1 ON tblKivCards BEGIN %2 END")
-             .arg(plan.watched, plan.addNew)},
-        {"trgFindTextDelete",
-         QStringLiteral("CREATE TRIGGER trgFindTextDelete BEFORE DELETE ON tblKivCards BEGIN %1 END")
-             .arg(plan.removeOld)},
+        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON tblKivCards BEGIN %2 END").arg(names.at(0), plan.addNew),
+        QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON tblKivCards BEGIN %3 END")
+            .arg(names.at(1), plan.watched, plan.removeOld),
+        QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON tblKivCards BEGIN %3 END")
+            .arg(names.at(2), plan.watched, plan.addNew),
+        QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON tblKivCards BEGIN %2 END").arg(names.at(3), plan.removeOld),
     };
 }
 
@@ -91,14 +89,6 @@ qint64 fileBytes(ProjectDatabase &db)
 {
     return db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()
            * db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
-}
-
-QStringList triggerNames()
-{
-    QStringList names;
-    for (const TriggerText &trigger : triggers(TriggerPlan()))
-        names << QString::fromLatin1(trigger.name);
-    return names;
 }
 
 void dropObjects(ProjectDatabase &db)
@@ -155,8 +145,8 @@ void build(ProjectDatabase &db, IndexProgress *progress, IndexBuild &result)
     }
     // One merged index answers lookups fastest.
     db.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('optimize')").arg(TableName));
-    for (const TriggerText &trigger : triggers(triggerPlan(db)))
-        db.exec(trigger.sql);
+    for (const QString &statement : triggerStatements(triggerPlan(db)))
+        db.exec(statement);
     result.cards = done;
 }
 

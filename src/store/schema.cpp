@@ -158,13 +158,17 @@ QStringList schemaStatements()
 
 }  // namespace
 
+const QStringList &finditTextColumns()
+{
+    static const QStringList columns = QStringList(cardTextColumns()) << QStringLiteral("Kiv_memo");
+    return columns;
+}
+
 QString finditAllTextSql(const QString &row)
 {
     const QString prefix = row.isEmpty() ? QString() : row + QLatin1Char('.');
-    QStringList fields = cardTextColumns();
-    fields << QStringLiteral("Kiv_memo");
     QStringList pieces;
-    for (const QString &column : fields)
+    for (const QString &column : finditTextColumns())
         pieces << QStringLiteral("coalesce(%1%2,'')").arg(prefix, column);
     return pieces.join(QStringLiteral(" || ' ' || "));
 }

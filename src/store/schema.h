@@ -34,6 +34,9 @@ bool ensureRowVersion(ProjectDatabase &db);
 // Tables a project file must have to be opened.
 const QStringList &requiredTables();
 
+// The columns Alltext is made of in the qryFindit createTables makes: the
+// text fields Kiv3..Kiv20 and the memo, in that order.
+const QStringList &finditTextColumns();
 // The expression of Alltext in the qryFindit createTables makes: the text
 // fields and the memo, Nulls as empty, joined by spaces; with row ("OLD",
 // "NEW") its columns are those of that row of a trigger.

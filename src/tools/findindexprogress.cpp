@@ -11,7 +11,6 @@ FindIndexProgressDialog::~FindIndexProgressDialog() { finished(); }
 
 void FindIndexProgressDialog::started(qint64 cards)
 {
-    m_total = cards;
     auto *dialog = new QProgressDialog(Label, QString(), 0, steps(cards), m_parent);
     dialog->setObjectName(QStringLiteral("prgFindIndex"));
     dialog->setWindowTitle(Title);

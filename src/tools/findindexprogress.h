@@ -26,5 +26,4 @@ public:
 private:
     QPointer<QWidget> m_parent;
     QPointer<QProgressDialog> m_dialog;
-    qint64 m_total = 0;
 };

@@ -328,7 +328,7 @@ namespace {
 std::optional<IndexCondition> indexNarrowing(ProjectDatabase &db, const ReplaceRequest &request)
 {
     const QString &column = request.field->column;
-    const bool textField = Schema::cardTextColumns().contains(column) || column == QStringLiteral("Kiv_memo");
+    const bool textField = Schema::finditTextColumns().contains(column);
     const bool searchesText = request.empty != EmptyOption::FindEmpty && request.find != QStringLiteral("%");
     if (!textField || !searchesText || request.useDisplayedDate || !Schema::hasOwnFinditView(db))
         return std::nullopt;
