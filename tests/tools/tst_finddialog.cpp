@@ -55,7 +55,8 @@ public:
             editor = CardEditor::openCard(project.context(), &frame, {Shown, {"One", "Two", "Three"}}, ref);
             return editor.data();
         }, &frame);
-        QTest::qWaitForWindowExposed(dialog);
+        if (!QTest::qWaitForWindowExposed(dialog))
+            QTest::qFail("the Find dialog was never shown", __FILE__, __LINE__);
         return dialog;
     }
 

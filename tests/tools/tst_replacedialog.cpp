@@ -28,7 +28,8 @@ public:
         dialog = std::make_unique<ReplaceDialog>(project.context(), board, QStringList{"Gas", "Electrics", "Plumbing"});
         dialog->show();
         dialog->activateWindow();
-        QTest::qWaitForWindowActive(dialog.get());
+        if (!QTest::qWaitForWindowActive(dialog.get()))
+            QTest::qFail("the Find and Replace dialog never became active", __FILE__, __LINE__);
     }
 
     QComboBox *list(const char *name) const { return dialog->findChild<QComboBox *>(QLatin1String(name)); }
