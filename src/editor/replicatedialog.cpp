@@ -1,9 +1,9 @@
 #include "editor/replicatedialog.h"
 
 #include "board/boardgeometry.h"
+#include "common/busypointer.h"
 #include "store/appcontext.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QFocusEvent>
@@ -129,11 +129,12 @@ void ReplicateDialog::replicate()
         return;
     }
     ReplicateRun run(m_context, QDate::currentDate(), m_boardDate);
-    run.setBusy([](bool busy) {
+    std::optional<BusyPointer> pointer;
+    run.setBusy([&pointer](bool busy) {
         if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            pointer.emplace();
         else
-            QApplication::restoreOverrideCursor();
+            pointer.reset();
     });
     const ReplicateOutcome outcome = run.run(m_card, request());
     m_created << outcome.created;

@@ -3,7 +3,6 @@
 #include "store/orgsettings.h"
 
 #include <QHash>
-#include <QSet>
 #include <QSqlRecord>
 
 #include <functional>
@@ -55,16 +54,14 @@ const QHash<QString, ColumnReader> &columnReaders()
 CardRecord CardRecord::fromRecord(const QSqlRecord &record)
 {
     // One pass over the record's columns: a copy of many cards reads
-    // thousands of records. A name that comes twice is read the first time.
+    // thousands of records. Read from the last column to the first, so that
+    // a name that comes twice ends with its first value.
     CardRecord card;
-    QSet<QString> read;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString name = record.fieldName(i).toLower();
-        const auto reader = columnReaders().constFind(name);
-        if (reader == columnReaders().cend() || read.contains(name))
-            continue;
-        read.insert(name);
-        (*reader)(card, record.value(i));
+    const QHash<QString, ColumnReader> &readers = columnReaders();
+    for (int i = record.count() - 1; i >= 0; --i) {
+        const auto reader = readers.constFind(record.fieldName(i).toLower());
+        if (reader != readers.cend())
+            (*reader)(card, record.value(i));
     }
     return card;
 }

@@ -88,18 +88,10 @@ CardRange CardRangeForm::range() const
     return range;
 }
 
-CardRangeForm::~CardRangeForm()
-{
-    if (m_waiting)
-        QApplication::restoreOverrideCursor();
-}
-
 void CardRangeForm::showProgress()
 {
-    if (!m_waiting) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_waiting = true;
-    }
+    if (!m_busy)
+        m_busy.emplace();
     progress->setValue(0);
     progress->show();
     progress->repaint();
@@ -115,10 +107,7 @@ void CardRangeForm::setProgress(int percent)
 
 void CardRangeForm::hideProgress()
 {
-    if (m_waiting) {
-        QApplication::restoreOverrideCursor();
-        m_waiting = false;
-    }
+    m_busy.reset();
     progress->hide();
 }
 

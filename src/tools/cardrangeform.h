@@ -1,9 +1,12 @@
 #pragma once
 
+#include "common/busypointer.h"
 #include "tools/cardrange.h"
 
 #include <QObject>
 #include <QStringList>
+
+#include <optional>
 
 class Dialogs;
 class QComboBox;
@@ -30,7 +33,6 @@ public:
 
     CardRangeForm(QDialog &dialog, const QString &frameName, const QString &panelBoxName,
                   const QStringList &panelHeadings, const QDate &date);
-    ~CardRangeForm() override;
 
     // Further controls that follow the "Selected KivCards" choice.
     void addSelectionControl(QWidget *control);
@@ -74,5 +76,5 @@ private:
 
     QDialog &m_dialog;
     QList<QWidget *> m_selectionControls;
-    bool m_waiting = false;
+    std::optional<BusyPointer> m_busy;  // while the progress bar shows
 };

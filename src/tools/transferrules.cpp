@@ -7,6 +7,7 @@
 #include "store/schema.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -59,9 +60,10 @@ CardRecord copyOf(const QSqlRecord &sourceRow, const CopyStamp &stamp)
 // The columns of a card the copy writes, in the card's order.
 CardColumns onlyCopied(const CardColumns &columns)
 {
+    static const QSet<QString> copied(copiedColumns().cbegin(), copiedColumns().cend());
     CardColumns written;
     for (const CardColumn &column : columns)
-        if (copiedColumns().contains(column.name))
+        if (copied.contains(column.name))
             written << column;
     return written;
 }
