@@ -264,13 +264,18 @@ bool BoardRefresher::confirmAssistMode()
     ProgramState &state = m_context.state;
     if (!state.assistMode)
         return true;
+    if (m_memory && m_memory->assistModeDeclined())
+        return false;
     const DialogAnswer answer = m_context.dialogs.message(
         QStringLiteral("Assist Mode"),
         joinLines({QStringLiteral("You are currently in Assist Mode - This will enable you to rectify some problems"),
                    QStringLiteral("Do you want to show Cards now?")}),
         MessageIcon::Critical, MessageButtons::YesNo);
-    if (answer != DialogAnswer::Yes)
+    if (answer != DialogAnswer::Yes) {
+        if (m_memory)
+            m_memory->declineAssistMode();
         return false;
+    }
     state.assistMode = false;
     return true;
 }
@@ -279,8 +284,23 @@ void BoardRefresher::say(const PlacementEvent &event)
 {
     if (event.error)
         ErrorReport(m_context).report(*event.error, event.operation);
-    else
+    else if (firstTime(event.message.title, event.message.text))
         m_context.dialogs.message(event.message.title, event.message.text, event.message.icon);
+}
+
+bool BoardRefresher::firstTime(const QString &title, const QString &text)
+{
+    return !m_memory || m_memory->firstLayoutMessage(title, text);
+}
+
+bool BoardRefresher::anyNewReminder(const QList<DueReminder> &due)
+{
+    if (!m_memory)
+        return true;
+    bool any = false;
+    for (const DueReminder &card : due)
+        any = m_memory->firstReminder(card.ref, card.date, card.time) || any;
+    return any;
 }
 
 RefreshOutcome BoardRefresher::refresh(const QDate &displayed, int panelCount, int slotsPerPanel)
@@ -290,6 +310,11 @@ RefreshOutcome BoardRefresher::refresh(const QDate &displayed, int panelCount, i
         return outcome;
 
     ProgramState &state = m_context.state;
+    if (m_memory)
+        m_memory->showing(QStringList{displayed.toString(Qt::ISODate), state.periodView, state.dateView,
+                                      state.useDate ? QStringLiteral("date") : QString(),
+                                      state.flipMode ? state.flipField : QString()}
+                              .join(QLatin1Char('|')));
     m_context.db.ensureOpen();
     BoardBusy busy(state.boardBusy);
     state.tbLastSlot = -1;
@@ -350,19 +375,20 @@ RefreshOutcome BoardRefresher::refresh(const QDate &displayed, int panelCount, i
     // The new board first, then what the refresh has to say about it.
     if (m_draw)
         m_draw(placed.contents);
-    if (warnNoCards)
+    if (warnNoCards && firstTime(QString(), NoCardsText))
         m_context.dialogs.message(QString(), NoCardsText);
     for (const PlacementEvent &event : placed.events)
         say(event);
 
     if (state.slotsExhausted) {
-        m_context.dialogs.message(QString(), SlotsExhaustedText);
+        if (firstTime(QString(), SlotsExhaustedText))
+            m_context.dialogs.message(QString(), SlotsExhaustedText);
         state.slotsExhausted = false;
         SlotCalculation(m_context).run(displayed);
     }
 
     busy.end();
-    if (placed.reminderDue) {
+    if (placed.reminderDue && anyNewReminder(placed.dueReminders)) {
         m_context.dialogs.beep();
         m_context.dialogs.message(ReminderRule::title(now.time(), state.userId),
                                   ReminderRule::text(state.refreshInterval));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/boardmessages.h"
 #include "board/boardmodel.h"
 #include "board/cardheading.h"
 #include "board/cardplacement.h"
@@ -85,6 +86,11 @@ public:
     using Drawing = std::function<void(const BoardContents &contents)>;
     void drawWith(Drawing drawing) { m_draw = std::move(drawing); }
 
+    // Given, what the board has said before is not said again (the board
+    // window keeps one memory for all its refreshes); without it every
+    // refresh says everything.
+    void rememberWith(BoardMessageMemory &memory) { m_memory = &memory; }
+
     RefreshOutcome refresh(const QDate &displayed, int panelCount, int slotsPerPanel);
 
     // The refresh button's tool tip after n cards were loaded.
@@ -96,8 +102,12 @@ public:
 private:
     bool confirmAssistMode();
     void say(const PlacementEvent &event);
+    // False for a layout message this board has already shown.
+    bool firstTime(const QString &title, const QString &text);
+    bool anyNewReminder(const QList<DueReminder> &due);
 
     AppContext &m_context;
     Clock m_clock;
     Drawing m_draw;
+    BoardMessageMemory *m_memory = nullptr;
 };

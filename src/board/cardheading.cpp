@@ -13,17 +13,25 @@ Choice choose(const QList<FieldAlias> &aliases, const QString &heading)
     if (heading == AsEntered)
         return {QStringLiteral("Kiv_Ref"), true};
 
-    QString winner;
-    for (const FieldAlias &alias : aliases) {
-        const bool byName = alias.kivCardname == QStringLiteral("lbl") + heading;
-        const bool byDisplayName = !alias.displayName.isEmpty() && alias.displayName == heading;
-        if (byName || byDisplayName)
-            winner = alias.column();
-    }
+    const int index = matchingAlias(aliases, heading);
+    const QString winner = index < 0 ? QString() : aliases.at(index).column();
     const QString column = CardSelection::knownColumn(winner);
     if (winner.isEmpty() || column.isEmpty())
         return {FallbackColumn, false};
     return {column, true};
+}
+
+int matchingAlias(const QList<FieldAlias> &aliases, const QString &heading)
+{
+    int winner = -1;
+    for (int index = 0; index < aliases.size(); ++index) {
+        const FieldAlias &alias = aliases.at(index);
+        const bool byName = alias.kivCardname == QStringLiteral("lbl") + heading;
+        const bool byDisplayName = !alias.displayName.isEmpty() && alias.displayName == heading;
+        if (byName || byDisplayName)
+            winner = index;
+    }
+    return winner;
 }
 
 QString mismatchText(const QString &heading)

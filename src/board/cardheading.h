@@ -27,6 +27,8 @@ struct Choice {
 // is the heading wins; "As Entered" shows Kiv_Ref. A heading that names no
 // card column falls back to Kiv3.
 Choice choose(const QList<FieldAlias> &aliases, const QString &heading);
+// The index of the alias choose() takes the heading to name, or -1.
+int matchingAlias(const QList<FieldAlias> &aliases, const QString &heading);
 
 // "I suspect you have changed your titles ..." for the heading.
 QString mismatchText(const QString &heading);

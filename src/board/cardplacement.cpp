@@ -347,6 +347,8 @@ PlacementResult CardPlacer::finish(const QDate &today, const QTime &now)
             PlacedCard &card = cards[i];
             card.due = ReminderRule::isDue(row, reminder);
             m_result.reminderDue = m_result.reminderDue || card.due;
+            if (card.due)
+                m_result.dueReminders.append({card.ref, row.kivStart, row.startTime});
         }
     }
     if (m_settings.timeBanding)

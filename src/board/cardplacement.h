@@ -87,12 +87,20 @@ struct PlacementEvent {
     QString operation;
 };
 
+// A card whose reminder is due: the card and its appointment.
+struct DueReminder {
+    qint32 ref = 0;
+    QDate date;
+    QTime time;
+};
+
 struct PlacementResult {
     BoardContents contents;
     QList<PlacementEvent> events;  // in the order they arose
     QHash<int, qint32> cardRefs;   // button number -> Kiv_Ref
     bool slotsExhausted = false;
     bool reminderDue = false;
+    QList<DueReminder> dueReminders;  // the cards that made reminderDue
     BandTracking bands;
 };
 

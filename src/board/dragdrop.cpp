@@ -1,6 +1,7 @@
 #include "board/dragdrop.h"
 
 #include "board/datededuction.h"
+#include "common/moveicons.h"
 #include "board/verticalposition.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
@@ -32,10 +33,9 @@ qint32 prepareOpen(ProgramState &state, int button)
     return state.openCardRef;
 }
 
-QString dragIcon(const AppContext &context)
+QString dragIcon(const AppContext &context, const QString &programFolder)
 {
-    const QString path = context.settings.user(context.state.userId, QStringLiteral("moveicon"));
-    return !path.isEmpty() && QFileInfo(path).isFile() ? path : QString();
+    return MoveIcons::inUse(context.settings.user(context.state.userId, QStringLiteral("moveicon")), programFolder);
 }
 
 }  // namespace CardPress

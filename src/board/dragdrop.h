@@ -29,8 +29,9 @@ Qt::MouseButton dragButton(bool swapButtons);
 qint32 prepareOpen(ProgramState &state, int button);
 
 // The picture shown while a card is dragged: the user's "moveicon" file when
-// it exists, else empty (the card's outline is dragged).
-QString dragIcon(const AppContext &context);
+// it exists, else the program's own move icon, else empty (the card's
+// outline is dragged).
+QString dragIcon(const AppContext &context, const QString &programFolder);
 
 }  // namespace CardPress
 

@@ -88,10 +88,14 @@ SlotsNeeded SlotCalculation::compute(ProjectDatabase &db, const CardSelection &s
     return needed;
 }
 
-QString SlotCalculation::capText()
+QString SlotCalculation::capText(const QDate &displayed, const SlotsNeeded &needed)
 {
     return joinLines({QStringLiteral("The maximum number of slots has been"),
-                      QStringLiteral(" allocated, please review your work")});
+                      QStringLiteral(" allocated, please review your work"), QString(),
+                      QStringLiteral("The display for ") + Periods::shortDateText(displayed) + QStringLiteral(" needs ")
+                          + QString::number(needed.wanted) + QStringLiteral(" Slots in one Panel; a Panel can have at most ")
+                          + QString::number(MaxSlots) + QLatin1Char('.'),
+                      QStringLiteral("Choose a shorter period or date view, or spread the KivCards over more Panels.")});
 }
 
 QString SlotCalculation::requirementText(const QDate &displayed, const SlotsNeeded &needed)
@@ -112,9 +116,12 @@ bool SlotCalculation::run(const QDate &displayed)
     try {
         const CardSelection selection(SelectionView::fromState(state, displayed));
         const SlotsNeeded needed = compute(m_context.db, selection, state);
+        // More slots than a panel can have: say so once, with what can be done
+        // instead, and advise no number the settings cannot take.
         if (needed.capped())
-            dialogs.message(CapTitle, capText());
-        dialogs.message(RequirementTitle, requirementText(displayed, needed), MessageIcon::Critical);
+            dialogs.message(CapTitle, capText(displayed, needed), MessageIcon::Critical);
+        else
+            dialogs.message(RequirementTitle, requirementText(displayed, needed), MessageIcon::Critical);
         m_context.settings.setUser(state.userId, QStringLiteral("Reload"), QStringLiteral("True"));
         m_context.settings.setUser(state.userId, QStringLiteral("Slots_num"), QString::number(needed.slotsPerPanel));
         m_context.settings.setUser(state.userId, QStringLiteral("Panels_num"), QString::number(needed.panels));

@@ -45,7 +45,9 @@ public:
     static inline const QString RequirementTitle = QStringLiteral("More Panels or Slots Required");
     static inline const QString CapTitle = QStringLiteral("Ooooooerrrrrr Slots calc");
     static inline const QString ErrorTitle = QStringLiteral("Get Panels calculation");
-    static QString capText();
+    // When the cards need more slots than a panel can have (instead of the
+    // requirement, whose numbers the settings could not take).
+    static QString capText(const QDate &displayed, const SlotsNeeded &needed);
 
 private:
     AppContext &m_context;

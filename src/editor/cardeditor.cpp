@@ -588,7 +588,8 @@ void CardEditor::closeEvent(QCloseEvent *event)
 
 void CardEditor::reject()
 {
-    // Escape does not close the card.
+    // Escape leaves the card as X does.
+    exitEditor();
 }
 
 // --- focus and mouse -------------------------------------------------------------------

@@ -71,7 +71,7 @@ void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
         m_commands.suspendRefresh();
         // The user's move icon as the pointer, read afresh for each drag.
         if (BoardView *view = m_board.view())
-            view->canvas()->setDragIcon(QPixmap(CardPress::dragIcon(m_context)));
+            view->canvas()->setDragIcon(QPixmap(CardPress::dragIcon(m_context, m_commands.programFolder())));
         break;
     case CardPress::Action::None:
         break;

@@ -115,10 +115,13 @@ void BoardWindow::unload()
 BoardLoadOutcome BoardWindow::load(const QDate &today)
 {
     unload();
+    // A new load may bring other settings: its layout is said afresh.
+    m_messages.forgetLayout();
     try {
         FindIndexProgressDialog indexProgress(&m_frame);
         const BoardLoadSequence::Result project = BoardLoadSequence(m_context, &indexProgress).openProject(today);
         const ProgramState &state = m_context.state;
+        m_loadedSettings = project.settings;
         m_layout = BoardLayout::build(project.settings, state, project.reload,
                                       Periods::viewText(state.periodView, today));
         m_layout.applyTo(m_context.state);
@@ -141,6 +144,11 @@ BoardLoadOutcome BoardWindow::load(const QDate &today)
     }
 }
 
+bool BoardWindow::settingsChangedSinceLoad()
+{
+    return isLoaded() && !(OrgSettingsStore::load(m_context.db) == m_loadedSettings);
+}
+
 bool BoardWindow::refresh(const QDate &displayed)
 {
     if (m_view.isNull())
@@ -148,6 +156,7 @@ bool BoardWindow::refresh(const QDate &displayed)
     try {
         // The refresher draws the new board before it says anything about it.
         BoardRefresher refresher(m_context);
+        refresher.rememberWith(m_messages);
         refresher.drawWith([this](const BoardContents &contents) {
             if (!m_view.isNull())
                 m_view->setContents(contents);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/boardlayout.h"
+#include "board/boardmessages.h"
 #include "store/orgsettings.h"
 #include "store/userview.h"
 
@@ -81,6 +82,9 @@ public:
     BoardLoadOutcome load(const QDate &today);
     void unload();
     bool isLoaded() const;
+    // Whether the project's settings in the file differ from those the board
+    // was built with (another user saved them).
+    bool settingsChangedSinceLoad();
 
     // RefreshBoard: selects and places the cards of the displayed date and
     // shows them. An error is reported under "MainRefresh" (the refresher
@@ -109,5 +113,7 @@ private:
     QMainWindow &m_frame;
     QPointer<BoardView> m_view;
     BoardLayout m_layout;
+    OrgSettings m_loadedSettings;   // what the board was built from
+    BoardMessageMemory m_messages;  // what the refreshes have said
     std::function<void()> m_openProject;
 };

@@ -1,5 +1,6 @@
 #include "mainwindow/helpcommands.h"
 
+#include "common/desktopopener.h"
 #include "common/dialogs.h"
 #include "editor/opendocument.h"
 #include "mainwindow/aboutwindow.h"
@@ -7,7 +8,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 
@@ -15,7 +15,7 @@ HelpCommands::HelpCommands(AppContext &context, QWidget *window, QString program
                            QObject *parent)
     : QObject(parent), m_context(context), m_window(window),
       m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(programFolder)),
-      m_opener(opener ? std::move(opener) : UrlOpener([](const QUrl &url) { return QDesktopServices::openUrl(url); }))
+      m_opener(opener ? std::move(opener) : UrlOpener(&DesktopOpener::open))
 {
 }
 
@@ -68,10 +68,12 @@ QString HelpCommands::noViewerText(const QString &path)
 {
     return joinLines({QStringLiteral("No web browser could be started to show the manual."),
                       QStringLiteral("The manual is the file ") + path,
+                      QStringLiteral("in the folder ") + QFileInfo(path).absolutePath(),
                       QStringLiteral("Open it in any web browser.")});
 }
 
-void HelpCommands::showWebSite() { openDocument(WebSite); }
+// The program has no web site of its own: the item shows the manual.
+void HelpCommands::showWebSite() { showManual(); }
 
 AboutDialog *HelpCommands::showAbout()
 {

@@ -23,7 +23,6 @@ public:
 
     static inline const QString ManualFolder = QStringLiteral("Help");
     static inline const QString ManualFile = QStringLiteral("KivCards.html");
-    static inline const QString WebSite = QStringLiteral("https://kivcards.example.org/");
 
     // programFolder: where the program is installed (its Help folder holds
     // the manual); empty for the running program's folder. opener: empty for
@@ -37,7 +36,7 @@ public:
 
     // "KivCards Help"; when no browser can show it, says where the manual is.
     void showManual();
-    // The web-site item.
+    // "KivCards on the Web": the manual, as "KivCards Help".
     void showWebSite();
     // "About", modeless.
     AboutDialog *showAbout();

@@ -97,8 +97,10 @@ MainWindow::MainWindow(AppContext &context, MainWindowOptions options, QWidget *
 
     m_board = new BoardWindow(m_context, *this);
     m_board->setOpenProjectHook([this] { openProject(); });
-    connect(m_board, &BoardWindow::refreshed, this,
-            [this](const QString &tip) { m_refreshButton->setToolTip(tip); });
+    connect(m_board, &BoardWindow::refreshed, this, [this](const QString &tip) {
+        m_refreshButton->setToolTip(tip);
+        action(QStringLiteral("mnuNormalBoard"))->setEnabled(m_context.state.flipMode);
+    });
     m_interaction = new BoardInteraction(m_context, *m_board, *this, this);
     connect(m_board, &BoardWindow::viewCreated, this, [this](BoardView *view) {
         // The board's focus box taking the focus brings the refresh back.
@@ -377,7 +379,11 @@ void MainWindow::connectProjectFiles(ToolbarCommands &toolbar)
         toolbar.setCommand(entry.button, entry.command);
     }
 
-    // Button 7: re-analysis.
+    // Button 7: re-analysis; the Settings menu leads back to the normal board.
+    connect(action(QStringLiteral("mnuNormalBoard")), &QAction::triggered, this, [this] {
+        CommandRunner(m_context, *this).run(
+            QStringLiteral("Normal Board Click"), [this] { m_context.state.flipMode = false; }, AfterCommand::Reload);
+    });
     toolbar.setCommand(7, [this] {
         FlipDialog::open(m_context, *this, [this](int panel, const QString &heading) {
             if (BoardView *view = m_board->view())
@@ -429,12 +435,17 @@ void MainWindow::reloadBoard()
         loadMruMenu();
 }
 
-void MainWindow::afterLoad()
+void MainWindow::showLoadedBoard()
 {
     const QString caption = m_board->layout().windowCaption;
     setWindowTitle(caption.isEmpty() ? QStringLiteral("KivCards")
                                      : QStringLiteral("KivCards - [%1]").arg(caption));
     applyView();
+}
+
+void MainWindow::afterLoad()
+{
+    showLoadedBoard();
     m_refresh->refreshBoard();
     m_fastCreate->fillFields();
     if (m_context.state.refreshInterval > 0)
@@ -481,9 +492,22 @@ bool MainWindow::refreshBoard()
     return m_refresh->refreshBoard();
 }
 
+bool MainWindow::loadAgainForNewSettings()
+{
+    // Another user saved the project settings: the board is built again from
+    // them, keeping the date it shows.
+    if (m_board->load(QDate::currentDate()) != BoardLoadOutcome::Loaded)
+        return false;
+    showLoadedBoard();
+    m_fastCreate->fillFields();
+    return true;
+}
+
 bool MainWindow::drawBoard()
 {
     if (!m_board->isLoaded())
+        return false;
+    if (m_board->settingsChangedSinceLoad() && !loadAgainForNewSettings())
         return false;
     // The title first: the refresh draws the new board before it says
     // anything about it.

@@ -100,6 +100,8 @@ private:
     void connectCommands();
     bool chooseProject();
     void afterLoad();
+    void showLoadedBoard();
+    bool loadAgainForNewSettings();
     void applyView();
     void resetViewControls();
     void connectFeatures();

@@ -228,6 +228,9 @@ MainMenus MainMenus::build(QMainWindow &window)
                                  {"qryEqandGrtr", "Date and Future", false, true},
                                  {"qryLess", "Prior Only", false, true},
                                  {"qryGrtr", "Future Only", false, true}});
+    // Enabled while the board is re-analysed: the way back without opening
+    // the project again.
+    addItem(menus.settings, {"mnuNormalBoard", "Back to the Normal Board", false, false});
     for (const ItemDef &def : {ItemDef{"mnuSFont", "Use Small Fonts", false, true},
                                  ItemDef{"mnuBlock", "Block Time", false, true},
                                  ItemDef{"mnuCount", "Count Cards", false, true},

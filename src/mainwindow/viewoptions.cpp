@@ -3,6 +3,7 @@
 #include "editor/cardeditor.h"
 #include "common/errorreport.h"
 #include "board/boardcommands.h"
+#include "common/moveicons.h"
 #include "mainwindow/refreshcontrol.h"
 #include "mainwindow/refreshintervaldialog.h"
 #include "tools/replacerules.h"
@@ -10,6 +11,7 @@
 #include "store/userview.h"
 #include "users/userrights.h"
 
+#include <QFileInfo>
 #include <QAction>
 #include <QMenu>
 
@@ -74,8 +76,9 @@ std::optional<Notice> reminderWarning(const ProgramState &state)
 
 FileRequest moveIconRequest(const QString &iconInUse, const QString &programFolder)
 {
+    const bool chosenExists = !iconInUse.isEmpty() && QFileInfo(iconInUse).isFile();
     return {QStringLiteral("Choose an icon"), QStringLiteral("Icon Files (*.ico) |*.ico"),
-            iconInUse.isEmpty() ? programFolder : iconInUse};
+            chosenExists ? iconInUse : MoveIcons::folder(programFolder)};
 }
 
 Notice moveIconNotChanged()

@@ -39,8 +39,9 @@ std::optional<Notice> queueTimeRefusal(const ProgramState &state);
 // "Remind me" switched on while the refresh is off.
 std::optional<Notice> reminderWarning(const ProgramState &state);
 
-// "Choose Move Icon": the file dialog, starting at the icon in use or the
-// program's folder, and the message when it is cancelled.
+// "Choose Move Icon": the file dialog, starting at the chosen icon when it
+// exists, else in the folder of the icons the program ships, and the message
+// when it is cancelled.
 FileRequest moveIconRequest(const QString &iconInUse, const QString &programFolder);
 Notice moveIconNotChanged();
 

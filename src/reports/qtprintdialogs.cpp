@@ -4,6 +4,7 @@
 #include "common/kiverror.h"
 #include "reports/reportrenderer.h"
 
+#include <QApplication>
 #include <QAction>
 #include <QSaveFile>
 #include <QPdfWriter>
@@ -48,7 +49,13 @@ void QtPrintDialogs::preview(std::shared_ptr<const Report> report)
 {
     auto *printer = new QPrinter(QPrinter::HighResolution);
     printer->setPageLayout(ReportRenderer::pageLayout(report->design, printer->pageLayout().pageSize()));
-    auto *dialog = new QPrintPreviewDialog(printer, m_parent);
+    // Over a modal window (the card editor prints its card) the preview
+    // belongs to that window and is modal in its turn, so it takes the
+    // clicks and closes while the window stays open beneath it.
+    QWidget *modal = QApplication::activeModalWidget();
+    auto *dialog = new QPrintPreviewDialog(printer, modal ? modal : m_parent);
+    if (modal)
+        dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setObjectName(QStringLiteral("rptPreview"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(report->design.caption);

@@ -281,7 +281,7 @@ BuilderQuery ReportBuilder::build(const ReportChoice &choice, const BuilderOptio
                               : QStringLiteral(" ORDER BY ") + selectList.join(QStringLiteral(", "));
 
     built.fieldCount = choice.effectiveCount();
-    if (choice.csv() || built.fieldCount >= 8)
+    if (options.csvFile || choice.onlyCsv())
         built.output = BuilderOutput::Csv;
     else if (built.fieldCount >= 6)
         built.output = BuilderOutput::Landscape;

@@ -36,6 +36,7 @@ struct BuilderOptions {
     bool includeRemoved = false;
     bool group = true;
     bool supress = true;
+    bool csvFile = false;  // the user asked for a CSV file instead of a report
 };
 
 namespace BuilderFields {
@@ -81,6 +82,9 @@ public:
     int fieldCount() const { return m_fieldCount; }
     int savedCount() const { return m_savedCount; }
     bool csv() const { return m_csv; }
+    // The memo, all fields or eight or more fields do not fit a page: they
+    // can only be written to a CSV file.
+    bool onlyCsv() const { return m_csv || effectiveCount() >= 8; }
     // Heading k (1-based) is the k-th chosen text.
     const QStringList &headings() const { return m_headings; }
     // The count the report works with: the saved count before a new choice.

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -75,6 +76,8 @@ RptBuilderDialog::RptBuilderDialog(AppContext &context, BoardCommands &board, Pr
     m_supress->setObjectName(QStringLiteral("chkSupress"));
     m_supress->setToolTip(QStringLiteral("Use in conjunction with Group to hide column 1"));
     m_supress->setChecked(true);
+    m_csvFile = new QCheckBox(QStringLiteral("Save as a CSV File"), m_frame);
+    m_csvFile->setObjectName(QStringLiteral("chkCsv"));
     m_usrView = new QLabel(m_frame);
     m_usrView->setObjectName(QStringLiteral("lblUsrView"));
     m_usrView->setWordWrap(true);
@@ -142,6 +145,7 @@ BuilderOptions RptBuilderDialog::options() const
     options.includeRemoved = m_removed->isChecked();
     options.group = m_group->isChecked();
     options.supress = m_supress->isChecked();
+    options.csvFile = m_csvFile->isChecked();
     return options;
 }
 
@@ -149,6 +153,13 @@ void RptBuilderDialog::showChoice()
 {
     m_usrView->setText(m_choice.usrView());
     m_sysView->setText(m_choice.sysView());
+    // A choice that cannot be printed is written to a CSV file: the box says so.
+    const bool onlyCsv = m_choice.onlyCsv();
+    const bool wasOnlyCsv = !m_csvFile->isEnabled();
+    if (onlyCsv != wasOnlyCsv)
+        m_csvFile->setChecked(onlyCsv);
+    m_csvFile->setEnabled(!onlyCsv);
+    m_csvFile->setToolTip(onlyCsv ? CsvOnlyTip : QString());
 }
 
 void RptBuilderDialog::chooseField(int index)
@@ -231,6 +242,12 @@ void RptBuilderDialog::writeCsv(const BuilderQuery &query)
         return;
     }
     CsvExport::write(m_context.db, query.query, query.csvHeader, *path);
+    m_context.dialogs.message(Caption, csvWrittenText(*path), MessageIcon::Information);
+}
+
+QString RptBuilderDialog::csvWrittenText(const QString &path)
+{
+    return QStringLiteral("The CSV file has been saved as:\r\n") + QDir::toNativeSeparators(path);
 }
 
 void RptBuilderDialog::exitDialog()
@@ -275,6 +292,7 @@ void RptBuilderDialog::layOut()
     place(m_useDate, 320, 1500, 2000, 300);
     place(m_removed, w / 2, 1500, 2500, 300);
     place(m_dates, 300, 2000, 1750, 315);
+    place(m_csvFile, 320, 2450, 2800, 250);
     place(m_fieldList, w / 2 - 800, 2000, 1500, 315);
     place(m_saveQuery, w / 2 + 1000, 1950, 1600, 200);
     place(m_group, w / 2 + 1000, 2200, 1600, 200);

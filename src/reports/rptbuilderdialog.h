@@ -26,6 +26,9 @@ class RptBuilderDialog : public QDialog {
 public:
     static inline const QString Caption = QStringLiteral("KivCards Report Designer");
     static inline const QString CsvAbandonedText = QStringLiteral("Create CSV file abandoned");
+    static inline const QString CsvOnlyTip =
+        QStringLiteral("The memo, all fields or eight or more fields can only be written to a CSV file");
+    static QString csvWrittenText(const QString &path);
     static constexpr int WidthTwips = 7800;
     static constexpr int HeightTwips = 6300;
 
@@ -74,6 +77,7 @@ private:
     QCheckBox *m_saveQuery = nullptr;
     QCheckBox *m_group = nullptr;
     QCheckBox *m_supress = nullptr;
+    QCheckBox *m_csvFile = nullptr;
     QLabel *m_usrView = nullptr;
     QLabel *m_sysView = nullptr;
     QList<QPushButton *> m_buttons;  // cmdMain(0..2)

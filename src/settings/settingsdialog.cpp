@@ -375,9 +375,18 @@ void SettingsDialog::fillPanelsPage()
     if (sizeIndex >= 0)
         checkPanelCount();
 
-    const QStringList headings = SettingsFields::headingEntries(m_loaded.aliases);
-    m_cbo.value(1)->addItems(headings);
-    m_cbo.value(1)->setCurrentIndex(SettingsFields::headingIndex(headings, state.cardDispHeading));
+    // The stored heading is shown as the field it names and written back as
+    // stored unless the user picks another; one that names no field is
+    // shown as it stands.
+    QComboBox *heading = m_cbo.value(1);
+    heading->addItems(SettingsFields::headingEntries(m_loaded.aliases));
+    m_storedHeading = state.cardDispHeading;
+    m_storedHeadingIndex = SettingsFields::headingIndex(m_loaded.aliases, m_storedHeading);
+    if (m_storedHeadingIndex < 0 && !m_storedHeading.isEmpty()) {
+        heading->addItem(m_storedHeading);
+        m_storedHeadingIndex = heading->count() - 1;
+    }
+    heading->setCurrentIndex(m_storedHeadingIndex);
     checkPanelCount();
 
     m_chk.value(3)->setChecked(m_loaded.allowRetro);
@@ -500,6 +509,8 @@ SettingsDialogValues SettingsDialog::values() const
         values.chkMain.insert(it.key(), it.value()->isChecked());
     for (auto it = m_cbo.cbegin(); it != m_cbo.cend(); ++it)
         values.cboMain.insert(it.key(), it.value()->currentText());
+    if (m_cbo.value(1)->currentIndex() == m_storedHeadingIndex)
+        values.cboMain.insert(1, m_storedHeading);
     for (const int index : {302, 303})
         values.lblMain.insert(index, m_lbl.value(index)->text());
     return values;

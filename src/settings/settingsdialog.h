@@ -120,6 +120,8 @@ private:
     QMap<int, QPushButton *> m_cmd;
     QMap<int, quint32> m_swatches;  // colour of txtMain(101..106)
 
+    QString m_storedHeading;        // the card heading as stored, kept unless another is picked
+    int m_storedHeadingIndex = -1;  // its entry in cboMain(1)
     OrgSettings m_loaded;           // the settings as read at load, to spot another user's save
     QList<SortField> m_sortFields;  // parallel to cboMain(301)
     SortChoice m_sort{QString(), QString()};

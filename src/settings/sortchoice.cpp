@@ -1,5 +1,6 @@
 #include "settings/sortchoice.h"
 
+#include "board/cardheading.h"
 #include "board/cardselection.h"
 #include "store/orgsettings.h"
 #include "store/programstate.h"
@@ -20,10 +21,11 @@ QStringList headingEntries(const QList<FieldAlias> &aliases)
     return entries;
 }
 
-int headingIndex(const QStringList &entries, const QString &cardDispHeading)
+int headingIndex(const QList<FieldAlias> &aliases, const QString &cardDispHeading)
 {
-    const int index = int(entries.indexOf(cardDispHeading));
-    return index < 0 ? 0 : index;
+    if (cardDispHeading == AsEntered)
+        return int(aliases.size());
+    return CardHeading::matchingAlias(aliases, cardDispHeading);
 }
 
 QList<SortField> sortFields(const QList<FieldAlias> &aliases, const QString &colourWord)

@@ -28,8 +28,10 @@ QString shownName(const FieldAlias &alias);
 
 // The card-heading list: every field's name, then "As Entered".
 QStringList headingEntries(const QList<FieldAlias> &aliases);
-// The entry to select for the heading in force: the one with its text, else the first.
-int headingIndex(const QStringList &entries, const QString &cardDispHeading);
+// The entry of headingEntries() that stands for the stored heading, read as
+// the board reads it (a field's column or display name, or "As Entered");
+// -1 when it names no field.
+int headingIndex(const QList<FieldAlias> &aliases, const QString &cardDispHeading);
 
 // The sort-field list: the fields, "As Entered" (Kiv_Ref) and the colour
 // ("Colour" or "Color" as the locale spells it). A field whose column is not

@@ -47,6 +47,7 @@ ReloadRequest takeReloadRequest(SettingsStore &settings, const QString &userId)
 void restoreViewRow(ProjectDatabase &db, ProgramState &state)
 {
     state.dateView = DateView::Equal;
+    state.refreshInterval = DefaultRefreshInterval;
     const auto row = db.first(QStringLiteral("SELECT * FROM tblOrg WHERE System_name = ? COLLATE NOCASE ORDER BY Org_Id LIMIT 1"),
                               {viewRowName(state.userId)});
     if (row) {
@@ -54,7 +55,8 @@ void restoreViewRow(ProjectDatabase &db, ProgramState &state)
         state.dateView = dateView.isEmpty() ? DateView::Equal : dateView;
         state.periodView = SqlValue::text(row->value(QStringLiteral("Address1")));
         const QVariant interval = row->value(QStringLiteral("Time_banding_units"));
-        state.refreshInterval = interval.isNull() ? 0 : interval.toInt();
+        if (!interval.isNull())
+            state.refreshInterval = interval.toInt();
         state.ignorePanel1 = !SqlValue::text(row->value(QStringLiteral("Address2"))).isEmpty();
         state.deduceDate = !SqlValue::text(row->value(QStringLiteral("Address3"))).isEmpty();
         state.showQueueTime = SqlValue::flag(row->value(QStringLiteral("Time_banding")));

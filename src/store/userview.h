@@ -37,7 +37,9 @@ ReloadRequest takeReloadRequest(SettingsStore &settings, const QString &userId);
 // The user's view row of tblOrg ("zzzzzz" and the login, matched without
 // regard to case, as the login's settings are): date view, period, refresh
 // interval and the four switches. Without a row the state keeps its values
-// (date view " = ").
+// (date view " = "); a user who never chose a refresh interval gets
+// DefaultRefreshInterval, so colleagues' changes reach a new user's board.
+inline constexpr qint32 DefaultRefreshInterval = 30000;
 void restoreViewRow(ProjectDatabase &db, ProgramState &state);
 
 ViewPresentation presentation(const ProgramState &state);

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -168,6 +169,8 @@ void FindDialog::build()
     connect(m_find, &QPushButton::clicked, this, &FindDialog::pressFind);
     connect(m_clear, &QPushButton::clicked, this, &FindDialog::pressClear);
     connect(m_grid, &QTableView::clicked, this, [this](const QModelIndex &index) { openRow(index.row()); });
+    // Enter on a row opens its card, as a click does (not the default Find).
+    m_grid->installEventFilter(this);
 
     const TwipScale scale = TwipScale::forDevice(*this);
     resize(scale.toPixels(QSize(DialogWidth, DialogHeight)));
@@ -323,6 +326,18 @@ void FindDialog::letsSearch(Origin origin)
     });
     if (!ok)
         m_criteria.clearOr();
+}
+
+bool FindDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_grid->currentIndex().isValid()) {
+            openRow(m_grid->currentIndex().row());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FindDialog::openRow(int row)

@@ -74,6 +74,7 @@ public:
     static QString foundText(qsizetype count, const QString &words);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;

@@ -130,6 +130,12 @@ void TransferDialog::transfer()
         showNotice(dialogs, CardTransfer::nothingToTransfer());
         return;
     }
+    const CardTransfer::DestinationFit fit = CardTransfer::destinationFit(m_context.db, m_destination, request);
+    if (!fit.fits()
+        && dialogs.message(CardTransfer::Title, CardTransfer::fitWarning(fit), MessageIcon::Warning,
+                           MessageButtons::YesNo)
+               != DialogAnswer::Yes)
+        return;
     if (dialogs.message(CardTransfer::Title, CardTransfer::question(count, m_destination), MessageIcon::Question,
                         MessageButtons::YesNo)
         != DialogAnswer::Yes)

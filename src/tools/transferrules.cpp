@@ -7,6 +7,7 @@
 #include "store/schema.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -140,6 +141,92 @@ int count(ProjectDatabase &source, const Request &request)
 {
     const BoundSql where = condition(request);
     return source.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE ") + where.sql, where.values).toInt();
+}
+
+namespace {
+
+// The columns that tell one card's content from another's.
+const QStringList &contentColumns()
+{
+    static const QStringList names = QStringList{QStringLiteral("Owning_Panel"), QStringLiteral("Kiv_Start"),
+                                                 QStringLiteral("Start_Time"), QStringLiteral("Kiv_End"),
+                                                 QStringLiteral("End_Time")}
+                                     << Schema::cardTextColumns();
+    return names;
+}
+
+// Each matching card's content as one text, with how often it occurs.
+QHash<QString, int> contents(ProjectDatabase &db, const BoundSql &where)
+{
+    QHash<QString, int> found;
+    QSqlQuery rows = db.exec(QStringLiteral("SELECT %1 FROM tblKivCards WHERE %2")
+                                 .arg(contentColumns().join(QLatin1Char(',')), where.sql),
+                             where.values);
+    const int columns = int(contentColumns().size());
+    QStringList values;
+    while (rows.next()) {
+        values.clear();
+        for (int column = 0; column < columns; ++column) {
+            const QVariant value = rows.value(column);
+            values << (value.isNull() ? QStringLiteral("\x01") : value.toString());
+        }
+        ++found[values.join(QChar(0x1f))];
+    }
+    return found;
+}
+
+}  // namespace
+
+DestinationFit destinationFit(ProjectDatabase &source, const QString &destinationPath, const Request &request)
+{
+    const BoundSql where = condition(request);
+    ProjectDatabase destination(destinationPath);
+    DestinationFit fit;
+    if (destination.tableExists(QStringLiteral("tblPanel"))) {
+        QSet<int> panels;
+        QSqlQuery rows = destination.exec(QStringLiteral("SELECT Panel FROM tblPanel"));
+        while (rows.next())
+            panels.insert(rows.value(0).toInt());
+        QSqlQuery used = source.exec(QStringLiteral("SELECT Owning_Panel, count(*) FROM tblKivCards WHERE %1"
+                                                    " GROUP BY Owning_Panel ORDER BY Owning_Panel")
+                                         .arg(where.sql),
+                                     where.values);
+        while (used.next()) {
+            const int panel = used.value(0).toInt();
+            if (!panels.contains(panel)) {
+                fit.missingPanels << panel;
+                fit.cardsInMissingPanels += used.value(1).toInt();
+            }
+        }
+    }
+    // Earlier copies keep the source's dates, panel and flags, so the same
+    // condition finds them in the destination.
+    const QHash<QString, int> there = contents(destination, where);
+    if (!there.isEmpty()) {
+        const QHash<QString, int> copying = contents(source, where);
+        for (auto it = copying.cbegin(); it != copying.cend(); ++it)
+            fit.alreadyThere += std::min(it.value(), there.value(it.key()));
+    }
+    return fit;
+}
+
+QString fitWarning(const DestinationFit &fit)
+{
+    QStringList lines;
+    if (!fit.missingPanels.isEmpty()) {
+        QStringList panels;
+        for (const int panel : fit.missingPanels)
+            panels << QString::number(panel);
+        lines << QStringLiteral("The destination project has no Panel %1: %2 of these KivCards could not be seen there.")
+                     .arg(panels.join(QStringLiteral(", ")))
+                     .arg(fit.cardsInMissingPanels);
+    }
+    if (fit.alreadyThere > 0)
+        lines << QStringLiteral("%1 of these KivCards are in the destination project already (the same dates, times,"
+                                " panel and text): transferring them again makes copies.")
+                     .arg(fit.alreadyThere);
+    lines << QStringLiteral("Do you want to transfer them anyway?");
+    return joinLines(lines);
 }
 
 QString question(int count, const QString &destinationPath)

@@ -41,6 +41,20 @@ std::optional<Notice> destinationFileProblem(const QString &destinationPath);
 const QStringList &copiedColumns();
 
 int count(ProjectDatabase &source, const Request &request);
+
+// How the cards to copy sit in the destination: panels it does not have
+// (the cards there could never be seen) and cards it holds already (the
+// same dates, times, panel and texts: an earlier transfer of the same range).
+struct DestinationFit {
+    QList<int> missingPanels;
+    int cardsInMissingPanels = 0;
+    int alreadyThere = 0;
+    bool fits() const { return missingPanels.isEmpty() && alreadyThere == 0; }
+};
+// Reads both projects only.
+DestinationFit destinationFit(ProjectDatabase &source, const QString &destinationPath, const Request &request);
+// The warning for a destination that does not fit, asked before the copy.
+QString fitWarning(const DestinationFit &fit);
 QString question(int count, const QString &destinationPath);
 Notice nothingToTransfer();
 Notice noDestination();

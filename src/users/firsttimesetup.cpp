@@ -1,5 +1,6 @@
 #include "users/firsttimesetup.h"
 
+#include "common/moveicons.h"
 #include "store/appcontext.h"
 #include "store/schema.h"
 #include "users/passwordstore.h"
@@ -102,7 +103,7 @@ FirstTimeSetUp::Outcome FirstTimeSetUp::submit(const QString &login, const QStri
     settings.setUser(login, QStringLiteral("showcount"), QStringLiteral("N"));
     settings.setUser(login, PasswordStore::StrengthKey, state.userStrength);
     // Settings keys match case exactly: the drag reads "moveicon".
-    settings.setUser(login, QStringLiteral("moveicon"), withSlash(m_folders.program) + QStringLiteral("kivtray.ico"));
+    settings.setUser(login, QStringLiteral("moveicon"), MoveIcons::defaultIcon(m_folders.program));
 
     settings.setProgram(QStringLiteral("iconpath"), withSlash(m_folders.program));
     settings.setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));

@@ -74,6 +74,7 @@ private slots:
     void slotCalculationFailureIsSaid();
     void remindersComeLast_data();
     void remindersComeLast();
+    void theTimerSaysEachThingOnce();
     void asEnteredShowsTheReference();
     void oddTextIsShownAsTyped();
     void stickyPlacementFromTheProject();
@@ -260,14 +261,19 @@ void TestBoardRefresh::slotCalculation()
     QCOMPARE(needed.panels, panels);
 
     QVERIFY(SlotCalculation(board.project.context()).run(Displayed));
-    QStringList titles{QStringLiteral("More Panels or Slots Required")};
+    // Cards that need more slots than a panel can have get one message that
+    // advises no impossible number.
+    QCOMPARE(board.project.dialogs.titles(),
+             QStringList{capped ? QStringLiteral("Ooooooerrrrrr Slots calc") : QStringLiteral("More Panels or Slots Required")});
     if (capped)
-        titles.prepend(QStringLiteral("Ooooooerrrrrr Slots calc"));
-    QCOMPARE(board.project.dialogs.titles(), titles);
-    if (capped)
-        QCOMPARE(board.project.dialogs.messages.first().text,
-                 QStringLiteral("The maximum number of slots has been\r\n allocated, please review your work"));
-    QCOMPARE(board.project.dialogs.last().text, requirement(wanted, panels));
+        QCOMPARE(board.project.dialogs.last().text,
+                 QStringLiteral("The maximum number of slots has been\r\n allocated, please review your work\r\n\r\n"
+                                "The display for ")
+                     + Periods::shortDateText(Displayed) + QStringLiteral(" needs ") + QString::number(wanted)
+                     + QStringLiteral(" Slots in one Panel; a Panel can have at most 100.\r\nChoose a shorter period "
+                                      "or date view, or spread the KivCards over more Panels."));
+    else
+        QCOMPARE(board.project.dialogs.last().text, requirement(wanted, panels));
     QCOMPARE(board.registry("Slots_num"), QString::number(slotCount));
     QCOMPARE(board.registry("Panels_num"), QString::number(panels));
 }
@@ -314,6 +320,56 @@ void TestBoardRefresh::remindersComeLast()
     for (const PlacedCard &card : outcome.contents.cards)
         due += card.due ? 1 : 0;
     QCOMPARE(due, 1);
+}
+
+void TestBoardRefresh::theTimerSaysEachThingOnce()
+{
+    Board board;
+    BoardMessageMemory memory;
+    board.refresher.rememberWith(memory);
+    board.state().remindMe = true;
+    board.state().refreshInterval = 60000;
+    board.add(1, {{"Start_Time", "09:58:30"}});
+    board.addMany(31, 1);
+    board.refresh();
+    QCOMPARE(board.project.dialogs.titles(),
+             (QStringList{QString(), QStringLiteral("More Panels or Slots Required"),
+                          QStringLiteral("9:58 : tester you have a reminder")}));
+
+    // The next ticks show the same board: nothing is said again.
+    board.project.dialogs.clear();
+    board.refresh();
+    board.refresh();
+    QCOMPARE(board.project.dialogs.titles(), QStringList());
+    QCOMPARE(board.project.dialogs.beeps, 0);
+
+    // Another appointment falls due: only its reminder is new.
+    board.project.db().exec(QStringLiteral("UPDATE tblKivCards SET Start_Time = '09:58:45' WHERE Kiv_Ref = 2"));
+    board.refresh();
+    QCOMPARE(board.project.dialogs.titles(), QStringList{QStringLiteral("9:58 : tester you have a reminder")});
+
+    // Another date is another board; coming back says its messages again.
+    board.project.dialogs.clear();
+    board.state().warnNoCards = true;
+    board.refresher.refresh(Displayed.addDays(1), 8, 30);
+    board.refresher.refresh(Displayed.addDays(1), 8, 30);
+    const auto texts = [&board] {
+        QStringList said;
+        for (const RecordedMessage &message : board.project.dialogs.messages)
+            said << message.text;
+        return said;
+    };
+    QCOMPARE(texts(), QStringList{BoardRefresher::NoCardsText});
+    board.refresh();
+    QCOMPARE(texts(), (QStringList{BoardRefresher::NoCardsText, BoardRefresher::SlotsExhaustedText}));
+
+    // Assist Mode's No holds for the session.
+    board.project.dialogs.clear();
+    board.state().assistMode = true;
+    board.project.dialogs.answers = {DialogAnswer::No};
+    QVERIFY(!board.refresh().refreshed);
+    QVERIFY(!board.refresh().refreshed);
+    QCOMPARE(board.project.dialogs.titles(), QStringList{QStringLiteral("Assist Mode")});
 }
 
 void TestBoardRefresh::asEnteredShowsTheReference()

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QSqlRecord>
+#include <QDir>
+#include <QPixmap>
 #include <QtTest>
 
 namespace {
@@ -62,6 +64,7 @@ private slots:
     void buttonsOpenOrDrag();
     void openTakesTheButtonsCard();
     void dragIconIsTheUsersFileWhenItExists();
+    void shippedMoveIconIsTheDefault();
     void panelPress_data();
     void panelPress();
     void panelPressFailsWithoutUnits();
@@ -116,15 +119,35 @@ void TestDragDrop::openTakesTheButtonsCard()
 void TestDragDrop::dragIconIsTheUsersFileWhenItExists()
 {
     Board board;
-    QCOMPARE(CardPress::dragIcon(board.project.context()), QString());
-    const QString icon = board.project.filePath(QStringLiteral("kivtray.ico"));
+    const QString noIcons = board.project.folder();
+    QCOMPARE(CardPress::dragIcon(board.project.context(), noIcons), QString());
+    const QString icon = board.project.filePath(QStringLiteral("hand.ico"));
     board.project.settings().setUser(board.state().userId, QStringLiteral("moveicon"), icon);
-    QCOMPARE(CardPress::dragIcon(board.project.context()), QString());
+    QCOMPARE(CardPress::dragIcon(board.project.context(), noIcons), QString());
     QFile file(icon);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("icon");
     file.close();
-    QCOMPARE(CardPress::dragIcon(board.project.context()), icon);
+    QCOMPARE(CardPress::dragIcon(board.project.context(), noIcons), icon);
+}
+
+void TestDragDrop::shippedMoveIconIsTheDefault()
+{
+    // The build draws the move icons beside the program; a user whose chosen
+    // icon is gone (or who never chose one) drags with the shipped one.
+    const QString program = QString::fromLocal8Bit(qgetenv("KIVCARDS_BIN_DIR"));
+    QVERIFY(!program.isEmpty());
+    const QString shipped = program + QStringLiteral("/Icons/kivtray.ico");
+    QVERIFY(!QPixmap(shipped).isNull());
+    const QStringList offered = QDir(program + QStringLiteral("/Icons")).entryList({QStringLiteral("*.ico")});
+    QVERIFY(offered.size() > 1);
+    for (const QString &name : offered)
+        QVERIFY2(!QPixmap(program + QStringLiteral("/Icons/") + name).isNull(), qPrintable(name));
+
+    Board board;
+    board.project.settings().setUser(board.state().userId, QStringLiteral("moveicon"),
+                                     program + QStringLiteral("/kivtray.ico"));
+    QCOMPARE(CardPress::dragIcon(board.project.context(), program), shipped);
 }
 
 void TestDragDrop::panelPress_data()

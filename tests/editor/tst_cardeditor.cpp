@@ -154,7 +154,7 @@ private slots:
     void readOnlyUserCannotSave();
     void printAndReplicateWorkThroughTheirHooks();
     void failedSaveKeepsTheEditorOpen();
-    void escapeDoesNotClose();
+    void escapeLeavesAsExitDoes();
     void exitLeavesAFieldHoldingAnOverlongValue_data();
     void exitLeavesAFieldHoldingAnOverlongValue();
     void textShowsWholeInItsBoxes();
@@ -763,14 +763,19 @@ void TestCardEditor::failedSaveKeepsTheEditorOpen()
     QCOMPARE(f.focus(), f.find("dtpStartTime"));
 }
 
-void TestCardEditor::escapeDoesNotClose()
+void TestCardEditor::escapeLeavesAsExitDoes()
 {
     Fixture f;
     QVERIFY(f.openNew(1));
-    QTest::keyClick(f.field(3), Qt::Key_Escape);
+    // Closing the window by other means leaves it open ...
     f.editor->close();
     QVERIFY(!f.closed());
     QVERIFY(f.editor->isVisible());
+    // ... but Escape is X: the editor closes and writes nothing.
+    f.field(3)->setText(QStringLiteral("typed"));
+    QTest::keyClick(f.field(3), Qt::Key_Escape);
+    QVERIFY(f.closed());
+    QCOMPARE(f.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE Kiv3 = 'typed'")).toInt(), 0);
 }
 
 void TestCardEditor::exitLeavesAFieldHoldingAnOverlongValue_data()

@@ -1,6 +1,7 @@
 // Two small windows of the main window as a user meets them: the refresh
 // interval dialog shows its whole label beside the box, and Help says where
 // the manual is when no browser can show it.
+#include "common/desktopopener.h"
 #include "mainwindow/helpcommands.h"
 #include "mainwindow/refreshintervaldialog.h"
 #include "support/recordingboard.h"
@@ -12,6 +13,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QFileInfo>
 #include <QtTest>
 
 class TestHelpAndInterval : public QObject {
@@ -20,6 +23,7 @@ private slots:
     void intervalLabelIsNotCoveredByItsBox_data();
     void intervalLabelIsNotCoveredByItsBox();
     void manualWithoutABrowserSaysWhereItIs();
+    void desktopWithoutABrowserIsNoSuccess();
 };
 
 void TestHelpAndInterval::intervalLabelIsNotCoveredByItsBox_data()
@@ -83,7 +87,50 @@ void TestHelpAndInterval::manualWithoutABrowserSaysWhereItIs()
     QCOMPARE(project.dialogs.last().title, QString());
     QCOMPARE(project.dialogs.last().text,
              QStringLiteral("No web browser could be started to show the manual.\r\nThe manual is the file ") + path
+                 + QStringLiteral("\r\nin the folder ") + QFileInfo(path).absolutePath()
                  + QStringLiteral("\r\nOpen it in any web browser."));
+}
+
+void TestHelpAndInterval::desktopWithoutABrowserIsNoSuccess()
+{
+    // A desktop whose settings name no program for web pages or HTML files:
+    // the manual is not "opened" into nothing, the user is told where it is.
+    QTemporaryDir home;
+    for (const char *folder : {"config", "data", "dirs"})
+        QVERIFY(QDir(home.path()).mkpath(QString::fromLatin1(folder)));
+    // The MIME types stay known; only the programs are gone.
+    QVERIFY(QFile::link(QStringLiteral("/usr/share/mime"), home.filePath(QStringLiteral("dirs/mime"))));
+    const QStringList saved{qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_DATA_HOME"),
+                            qEnvironmentVariable("XDG_DATA_DIRS"), qEnvironmentVariable("XDG_CONFIG_DIRS")};
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath(QStringLiteral("data"))));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(home.filePath(QStringLiteral("dirs"))));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(home.filePath(QStringLiteral("dirs"))));
+
+    QCOMPARE(DesktopOpener::typeFor(QUrl(QStringLiteral("https://example.org/"))),
+             QStringLiteral("x-scheme-handler/https"));
+    QCOMPARE(DesktopOpener::typeFor(QUrl::fromLocalFile(home.filePath(QStringLiteral("KivCards.html")))),
+             QStringLiteral("text/html"));
+    QCOMPARE(DesktopOpener::handlerFor(QStringLiteral("text/html")).value_or(QStringLiteral("unasked")), QString());
+    QVERIFY(!DesktopOpener::open(QUrl(QStringLiteral("https://example.org/"))));
+
+    TestProject project;
+    QVERIFY(QDir(project.folder()).mkpath(QStringLiteral("Help")));
+    QFile manual(project.filePath(QStringLiteral("Help/KivCards.html")));
+    QVERIFY(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    HelpCommands help(project.context(), nullptr, project.folder());
+    help.showManual();
+    QCOMPARE(project.dialogs.messages.size(), 1);
+    QVERIFY(project.dialogs.last().text.startsWith(QStringLiteral("No web browser could be started")));
+
+    const char *names[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"};
+    for (int i = 0; i < 4; ++i) {
+        if (saved.at(i).isEmpty())
+            qunsetenv(names[i]);
+        else
+            qputenv(names[i], saved.at(i).toLocal8Bit());
+    }
 }
 
 QTEST_MAIN(TestHelpAndInterval)

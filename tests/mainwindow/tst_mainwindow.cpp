@@ -82,6 +82,8 @@ private slots:
     void failedRefreshIsReportedAndReleasesTheBoard();
     void passwordCommandOpensTheChangeDialog();
     void projectSettingsCommandSavesAndReloadsTheBoard();
+    void reanalysedBoardLeadsBackToTheNormalBoard();
+    void anotherUsersSettingsReachTheBoardAtItsRefresh();
 };
 
 void TestMainWindow::menuItems_data()
@@ -125,6 +127,7 @@ void TestMainWindow::menuItems_data()
         {"qryEqandGrtr", "Date and Future", true},
         {"qryLess", "Prior Only", true},
         {"qryGrtr", "Future Only", true},
+        {"mnuNormalBoard", "Back to the Normal Board", false},
         {"mnuSFont", "Use Small Fonts", true},
         {"mnuBlock", "Block Time", true},
         {"mnuCount", "Count Cards", true},
@@ -435,17 +438,16 @@ void TestMainWindow::menusSuspendTheRefresh()
     QVERIFY(!harness.project.state().refreshSuspended);
     QCOMPARE(button->text(), QStringLiteral("Refresh On"));
 
-    // Opening a project resets the refresh to off; the load brings back the
-    // interval the user keeps in that project.
+    // Opening a project brings the interval the user keeps in that project;
+    // one where the user never chose an interval refreshes every 30 seconds.
     const QString other = harness.project.filePath(QStringLiteral("Other.mdb"));
     Schema::createProject(other, QStringLiteral("tester"));
     harness.project.dialogs.files.push_back(other);
     emit harness.window->menus().file->aboutToShow();
     harness.action(QStringLiteral("mnuOpen"))->trigger();
-    QCOMPARE(harness.project.state().refreshInterval, 0);
-    QVERIFY(!timer.isActive());
-    QCOMPARE(timer.interval(), 1000);
-    QCOMPARE(button->text(), QStringLiteral("Refresh Off"));
+    QCOMPARE(harness.project.state().refreshInterval, 30000);
+    QVERIFY(timer.isActive());
+    QCOMPARE(button->text(), QStringLiteral("Refresh On"));
     harness.project.dialogs.files.push_back(harness.project.path());
     emit harness.window->menus().file->aboutToShow();
     harness.action(QStringLiteral("mnuOpen"))->trigger();
@@ -574,6 +576,52 @@ void TestMainWindow::projectSettingsCommandSavesAndReloadsTheBoard()
     QCOMPARE(harness.window->board().layout().geometry.slotCount(), 12);
     QVERIFY(!harness.project.state().refreshSuspended);
     QVERIFY(harness.window->refreshTimer().isActive());
+}
+
+void TestMainWindow::reanalysedBoardLeadsBackToTheNormalBoard()
+{
+    Harness harness;
+    QVERIFY(harness.window->start(QString()));
+    QAction *back = harness.action(QStringLiteral("mnuNormalBoard"));
+    QVERIFY(!back->isEnabled());
+
+    // A re-analysed board offers the way back ...
+    ProgramState &state = harness.project.state();
+    state.flipField = QStringLiteral("Kiv3");
+    state.flipMode = true;
+    harness.window->refreshBoard();
+    QVERIFY(back->isEnabled());
+
+    // ... which loads the normal board again.
+    emit harness.window->menus().settings->aboutToShow();
+    back->trigger();
+    QVERIFY(!state.flipMode);
+    QVERIFY(!back->isEnabled());
+    QCOMPARE(harness.centralName(), QStringLiteral("frmMain"));
+    QVERIFY(harness.project.dialogs.messages.isEmpty());
+    QVERIFY(!state.refreshSuspended);
+}
+
+void TestMainWindow::anotherUsersSettingsReachTheBoardAtItsRefresh()
+{
+    Harness harness;
+    QVERIFY(harness.window->start(QString()));
+    QCOMPARE(harness.window->board().layout().geometry.slotCount(), 30);
+    auto *picker = harness.find<QDateEdit>(QStringLiteral("DTPicker1"));
+    QVERIFY(picker);
+    const QDate shown = QDate::currentDate().addDays(3);
+    picker->setDate(shown);
+
+    {
+        ProjectDatabase other(harness.project.path());
+        other.exec(QStringLiteral("UPDATE tblPanel SET Slots_Number = 12"));
+        other.exec(QStringLiteral("UPDATE tblOrg SET Organisation = 'Renamed Ltd' WHERE Org_Id = 1"));
+    }
+    QVERIFY(harness.window->refreshBoard());
+    QCOMPARE(harness.window->board().layout().geometry.slotCount(), 12);
+    QVERIFY(harness.window->windowTitle().contains(QStringLiteral("Renamed Ltd")));
+    QCOMPARE(harness.window->displayedDate(), shown);
+    QVERIFY(harness.project.dialogs.messages.isEmpty());
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -9,6 +9,7 @@
 #include "support/testproject.h"
 
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -58,6 +59,7 @@ class TestRefreshOverlap : public QObject {
 private slots:
     void aBrokenProjectGivesOneBox();
     void boxesOfAReloadAreNeverNested();
+    void theSameMessageIsNotRepeatedByTheTimer();
 };
 
 void TestRefreshOverlap::aBrokenProjectGivesOneBox()
@@ -97,21 +99,50 @@ void TestRefreshOverlap::aBrokenProjectGivesOneBox()
 void TestRefreshOverlap::boxesOfAReloadAreNeverNested()
 {
     RunningWindow running;
-    // "Warn if No Cards" on an empty board and "Remind me": every timed
-    // reload shows "There are No KivCards for this date".
+    running.project.db().exec(
+        QStringLiteral("UPDATE tblOrg SET Use_Date = 1 WHERE Org_Id = (SELECT min(Org_Id) FROM tblOrg)"));
+    running.project.settings().setUser(QStringLiteral("tester"), QStringLiteral("reminder"), QStringLiteral("Y"));
+    QVERIFY(running.start());
+    QVERIFY(running.project.state().remindMe);
+
+    // Another user keeps booking appointments that are due now, so timed
+    // reloads keep finding a new reminder to show (each is shown once).
+    ProjectDatabase other(running.project.path());
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    int booked = 0;
+    QTimer booking;
+    QObject::connect(&booking, &QTimer::timeout, [&] {
+        const QString due = QTime::currentTime().addSecs(-30).toString(QStringLiteral("hh:mm:ss"));
+        other.exec(QStringLiteral("INSERT INTO tblKivCards (Kiv_Start, Kiv_End, Start_Time, Owning_Panel, Kiv3)"
+                                  " VALUES (?, ?, ?, 1, ?)"),
+                   {today, today, due, QStringLiteral("booking %1").arg(++booked)});
+    });
+    booking.start(700);
+    QTest::qWait(4500);
+    booking.stop();
+
+    int boxes = 0;
+    for (const RecordedMessage &message : running.dialogs.messages)
+        boxes += message.title.endsWith(QStringLiteral("you have a reminder")) ? 1 : 0;
+    QVERIFY2(boxes >= 1, "the timed refresh did not run");
+    QVERIFY2(boxes <= 3, qPrintable(QStringLiteral("%1 boxes in 4.5 s").arg(boxes)));
+    QCOMPARE(running.dialogs.maxDepth, 1);
+    QVERIFY(running.window->refreshTimer().isActive());
+}
+
+void TestRefreshOverlap::theSameMessageIsNotRepeatedByTheTimer()
+{
+    RunningWindow running;
+    // "Warn if No Cards" on an empty board: said when the board is shown,
+    // not again at every tick.
     running.project.db().exec(
         QStringLiteral("UPDATE tblOrg SET Warn_NoCards = 1, Use_Date = 1 WHERE Org_Id = (SELECT min(Org_Id) FROM tblOrg)"));
     running.project.settings().setUser(QStringLiteral("tester"), QStringLiteral("reminder"), QStringLiteral("Y"));
     QVERIFY(running.start());
-    QVERIFY(running.project.state().warnNoCards);
-    QVERIFY(running.project.state().remindMe);
-
-    QTest::qWait(4500);
-
-    const int boxes = running.boxesEndingWith(QStringLiteral("There are No KivCards for this date"));
-    QVERIFY2(boxes >= 1, "the timed refresh did not run");
-    QVERIFY2(boxes <= 2, qPrintable(QStringLiteral("%1 boxes in 4.5 s").arg(boxes)));
-    QCOMPARE(running.dialogs.maxDepth, 1);
+    const int reloadsBefore = running.window->refreshControl().timedReloads();
+    QTest::qWait(3500);
+    QVERIFY2(running.window->refreshControl().timedReloads() - reloadsBefore >= 2, "the timed refresh did not run");
+    QCOMPARE(running.boxesEndingWith(QStringLiteral("There are No KivCards for this date")), 0);
     QVERIFY(running.window->refreshTimer().isActive());
 }
 

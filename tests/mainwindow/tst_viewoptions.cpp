@@ -365,10 +365,14 @@ void TestViewOptions::chooseMoveIcon()
     QCOMPARE(window.registry("moveicon"), icon);
     QCOMPARE(project.dialogs.fileRequests.last().title, QStringLiteral("Choose an icon"));
     QCOMPARE(project.dialogs.fileRequests.last().filter, QStringLiteral("Icon Files (*.ico) |*.ico"));
-    QCOMPARE(project.dialogs.fileRequests.last().directory, project.folder());
+    // It starts among the icons the program ships.
+    QCOMPARE(project.dialogs.fileRequests.last().directory, project.folder() + QStringLiteral("/Icons"));
     QVERIFY(project.dialogs.messages.isEmpty());
 
     // Cancelled: the icon stays, and the dialog started at it.
+    QFile chosen(icon);
+    QVERIFY(chosen.open(QIODevice::WriteOnly));
+    chosen.close();
     window.item(QStringLiteral("mnuSettingsIcon"))->trigger();
     QCOMPARE(project.dialogs.fileRequests.last().directory, icon);
     QCOMPARE(window.registry("moveicon"), icon);
@@ -508,7 +512,8 @@ void TestViewOptions::manualAndWebSiteOpenInTheBrowser()
     menus.action(QStringLiteral("mnuHelpZ"))->trigger();
     QCOMPARE(opened.size(), 2);
     QCOMPARE(opened.at(0), QUrl::fromLocalFile(manual.fileName()));
-    QCOMPARE(opened.at(1).scheme(), QStringLiteral("https"));
+    // There is no web site: the item shows the installed manual.
+    QCOMPARE(opened.at(1), QUrl::fromLocalFile(manual.fileName()));
     QVERIFY(project.dialogs.messages.isEmpty());
 }
 

@@ -10,6 +10,10 @@
 #include "reportsupport.h"
 
 #include <QImage>
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QMainWindow>
 
 #include <algorithm>
 #include <QtTest>
@@ -65,6 +69,7 @@ private slots:
     void listingColumns();
     void cardReportTitleAndMissingPanel();
     void noCardsGivesNothing();
+    void previewOverAModalWindowTakesInput();
 };
 
 void TestDayReports::reportQuerySelectsTheBoardsCards_data()
@@ -390,6 +395,34 @@ void TestDayReports::noCardsGivesNothing()
     QVERIFY(!reports.cardsForTheDay(QDate(2009, 1, 1), "Works Board"));
     QVERIFY(!reports.listingForTheDay(QDate(2009, 1, 1), "Works Board"));
     QCOMPARE(DayReports::NoCardsText, QStringLiteral(" No KivCards found. Try again"));
+}
+
+void TestDayReports::previewOverAModalWindowTakesInput()
+{
+    DayFixture fixture;
+    DayReports reports(fixture.project.db(), fixture.state());
+    const auto card = reports.cardReport(qint32(fixture.gone), "Works Board");
+    QVERIFY(card);
+
+    // The card editor is modal over the main window when it prints its card.
+    QMainWindow frame;
+    frame.show();
+    QDialog editor(&frame);
+    editor.setWindowModality(Qt::ApplicationModal);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+    QtPrintDialogs(fixture.project.dialogs, &frame).preview(std::make_shared<Report>(*card));
+    QPointer<QDialog> preview = editor.findChild<QDialog *>(QStringLiteral("rptPreview"));
+    QVERIFY(preview);
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    QCOMPARE(QApplication::activeModalWidget(), preview.data());
+
+    // Escape closes it; the editor stays, and takes input again.
+    QTest::keyClick(preview, Qt::Key_Escape);
+    QTRY_VERIFY(preview.isNull());
+    QVERIFY(editor.isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), &editor);
 }
 
 QTEST_MAIN(TestDayReports)

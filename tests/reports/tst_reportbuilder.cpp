@@ -116,6 +116,7 @@ private slots:
     void csvReadsBackFieldByField();
     void csvOfAllFields();
     void csvCancelledOrUnwritable();
+    void csvIsAChoiceForAnyFieldList();
     void okWithNothingOrNoCards();
 };
 
@@ -449,7 +450,10 @@ void TestReportBuilder::csvReadsBackFieldByField()
     const QString path = dir.filePath(QStringLiteral("cards.csv"));
     fixture.project.dialogs.files.push_back(path);
     builder.dialog->ok();
-    QVERIFY(fixture.project.dialogs.messages.isEmpty());
+    QCOMPARE(fixture.project.dialogs.messages.size(), 1);
+    QCOMPARE(fixture.project.dialogs.last().title, QStringLiteral("KivCards Report Designer"));
+    QCOMPARE(fixture.project.dialogs.last().text,
+             QStringLiteral("The CSV file has been saved as:\r\n") + QDir::toNativeSeparators(path));
     QVERIFY(builder.printDialogs.reports.isEmpty());
 
     QFile file(path);
@@ -547,6 +551,41 @@ void TestReportBuilder::csvCancelledOrUnwritable()
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("old contents\r\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.csv")});
+}
+
+void TestReportBuilder::csvIsAChoiceForAnyFieldList()
+{
+    DayFixture fixture;
+    Builder builder(fixture);
+    QCheckBox *csv = builder.check("chkCsv");
+    QVERIFY(csv && csv->isVisibleTo(builder.dialog.get()));
+    builder.choose(QStringLiteral("Client"));
+    builder.choose(QStringLiteral("Start"));
+    QVERIFY(csv->isEnabled() && !csv->isChecked());
+
+    // Two fields, printed unless the box is ticked.
+    QTest::mouseClick(csv, Qt::LeftButton, {}, QPoint(4, csv->height() / 2));
+    QVERIFY(csv->isChecked());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("two.csv"));
+    fixture.project.dialogs.files.push_back(path);
+    builder.dialog->ok();
+    QVERIFY(builder.printDialogs.reports.isEmpty());
+    QCOMPARE(fixture.project.dialogs.last().text,
+             QStringLiteral("The CSV file has been saved as:\r\n") + QDir::toNativeSeparators(path));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QStringList> records = parseCsv(QString::fromUtf8(file.readAll().mid(3)));
+    QCOMPARE(records.first(), (QStringList{"Client", "Start"}));
+    QCOMPARE(records.size(), 1 + 4);
+
+    // The memo can only go to a file: the box says so and cannot be cleared;
+    // a new choice gives the choice back.
+    builder.choose(QStringLiteral("Memo field"));
+    QVERIFY(csv->isChecked() && !csv->isEnabled());
+    QVERIFY(!csv->toolTip().isEmpty());
+    QTest::mouseClick(builder.dialog->findChild<QPushButton *>(QStringLiteral("cmdMain2")), Qt::LeftButton);
+    QVERIFY(csv->isEnabled() && !csv->isChecked());
 }
 
 void TestReportBuilder::okWithNothingOrNoCards()

@@ -34,6 +34,21 @@ int cardCount(const QString &path, const QString &where = QStringLiteral("1"))
     return other.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE ") + where).toInt();
 }
 
+// Every row of a settings table as a second connection reads it.
+QStringList tableRows(const QString &path, const QString &table, const QString &key)
+{
+    ProjectDatabase other(path);
+    QSqlQuery query = other.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2").arg(table, key));
+    QStringList rows;
+    while (query.next()) {
+        QStringList values;
+        for (int column = 0; column < query.record().count(); ++column)
+            values << (query.value(column).isNull() ? QStringLiteral("<null>") : query.value(column).toString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
 }  // namespace
 
 class TestSettingsDialog : public QObject {
@@ -59,6 +74,8 @@ private slots:
     void restoreDefaultsAsksFirst();
     void saveRoundTripsThroughTheFile();
     void fewerPanelsKeepTheirCards();
+    void okWithNothingChangedWritesNothing_data();
+    void okWithNothingChangedWritesNothing();
     void anotherUsersSaveIsNotUndone();
     void anotherUsersLockIsReported();
     void emptyOrganisationKeepsTheProjectLoadable();
@@ -221,8 +238,10 @@ void TestSettingsDialog::listsOfAnUnusualProject()
     QVERIFY(m_dialog->load());
 
     QCOMPARE(cbo(2)->currentIndex(), -1);
-    QCOMPARE(cbo(1)->currentIndex(), 0);
-    QCOMPARE(cbo(1)->count(), 26);
+    // A heading that names no field is shown as it stands, after the fields.
+    QCOMPARE(cbo(1)->currentIndex(), 26);
+    QCOMPARE(cbo(1)->count(), 27);
+    QCOMPARE(cbo(1)->currentText(), QStringLiteral("Nothing like it"));
     QCOMPARE(cbo(1)->itemText(0), QStringLiteral("Kiv_Start"));
     QCOMPARE(cbo(1)->itemText(8), QStringLiteral("Kiv4"));  // no display name: the column
     QCOMPARE(cbo(1)->itemText(25), QStringLiteral("As Entered"));
@@ -602,6 +621,40 @@ void TestSettingsDialog::fewerPanelsKeepTheirCards()
     QCOMPARE(storedSettings(m_project->path()).panels.size(), 5);
     QCOMPARE(cardCount(m_project->path()), 8);
     QCOMPARE(cardCount(m_project->path(), QStringLiteral("Owning_Panel > 5")), 3);
+}
+
+void TestSettingsDialog::okWithNothingChangedWritesNothing_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a column with a display name") << QVariant(QStringLiteral("Kiv3")) << QStringLiteral("Customer");
+    QTest::newRow("a display name") << QVariant(QStringLiteral("Customer")) << QStringLiteral("Customer");
+    QTest::newRow("a column without one") << QVariant(QStringLiteral("Kiv7")) << QStringLiteral("Kiv7");
+    QTest::newRow("a date column") << QVariant(QStringLiteral("Kiv_Start")) << QStringLiteral("Kiv_Start");
+    QTest::newRow("As Entered") << QVariant(QStringLiteral("As Entered")) << QStringLiteral("As Entered");
+    QTest::newRow("a field no longer named") << QVariant(QStringLiteral("Old title")) << QStringLiteral("Old title");
+}
+
+void TestSettingsDialog::okWithNothingChangedWritesNothing()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    m_project->db().exec(QStringLiteral("UPDATE tblOrg SET Card_Disp = ?"), {stored});
+    m_project->db().exec(QStringLiteral("UPDATE tblTCA SET Display_name = 'Customer' WHERE Kiv_Cardname = 'lblKiv3'"));
+    const QString path = m_project->path();
+    const QStringList org = tableRows(path, QStringLiteral("tblOrg"), QStringLiteral("Org_Id"));
+    const QStringList aliases = tableRows(path, QStringLiteral("tblTCA"), QStringLiteral("TCA_Order"));
+    const QStringList panels = tableRows(path, QStringLiteral("tblPanel"), QStringLiteral("Panel"));
+
+    QVERIFY(open());
+    QCOMPARE(cbo(1)->currentText(), shown);
+    pressOk();
+
+    QCOMPARE(messageTexts(), QStringList());
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(tableRows(path, QStringLiteral("tblOrg"), QStringLiteral("Org_Id")), org);
+    QCOMPARE(tableRows(path, QStringLiteral("tblTCA"), QStringLiteral("TCA_Order")), aliases);
+    QCOMPARE(tableRows(path, QStringLiteral("tblPanel"), QStringLiteral("Panel")), panels);
 }
 
 void TestSettingsDialog::anotherUsersSaveIsNotUndone()

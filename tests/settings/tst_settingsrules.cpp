@@ -424,9 +424,12 @@ void TestSettingsRules::fieldLists()
     const QList<FieldAlias> list = aliases({{"lblKiv_Start", ""}, {"lblKiv3", "Town"}, {"lblKiv4", "Caf\u00e9 'n' 50%"}});
     const QStringList headings = SettingsFields::headingEntries(list);
     QCOMPARE(headings, QStringList({"Kiv_Start", "Town", "Caf\u00e9 'n' 50%", "As Entered"}));
-    QCOMPARE(SettingsFields::headingIndex(headings, QStringLiteral("Town")), 1);
-    QCOMPARE(SettingsFields::headingIndex(headings, QStringLiteral("As Entered")), 3);
-    QCOMPARE(SettingsFields::headingIndex(headings, QStringLiteral("Nothing like it")), 0);
+    // The heading is read as the board reads it: a display name or a column.
+    QCOMPARE(SettingsFields::headingIndex(list, QStringLiteral("Town")), 1);
+    QCOMPARE(SettingsFields::headingIndex(list, QStringLiteral("Kiv3")), 1);
+    QCOMPARE(SettingsFields::headingIndex(list, QStringLiteral("Kiv_Start")), 0);
+    QCOMPARE(SettingsFields::headingIndex(list, QStringLiteral("As Entered")), 3);
+    QCOMPARE(SettingsFields::headingIndex(list, QStringLiteral("Nothing like it")), -1);
     QCOMPARE(SettingsFields::sortFields(list, QStringLiteral("Color")).last().text, QStringLiteral("Color"));
 }
 

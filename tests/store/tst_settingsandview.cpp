@@ -23,6 +23,7 @@ private slots:
     void viewPresentation();
     void saveUserViewCreatesThenUpdatesOneRow();
     void saveUserViewKeepsOddLoginsIntact();
+    void refreshIntervalStartsOnForANewUser();
     void viewRowIgnoresTheLoginsCase();
     void mruMenu_data();
     void mruMenu();
@@ -141,8 +142,8 @@ void SettingsAndViewTest::viewRow_data()
     QTest::addColumn<bool>("deduceDate");
     QTest::addColumn<int>("interval");
 
-    QTest::newRow("no row: date only, no period, refresh off")
-        << false << QVariant() << QVariant() << " = " << "" << false << 0;
+    QTest::newRow("no row: date only, no period, refresh every 30 s")
+        << false << QVariant() << QVariant() << " = " << "" << false << 30000;
     QTest::newRow("week view, date and prior") << true << QVariant(" <= ") << QVariant("w") << " <= " << "w" << true
                                                << 45000;
     QTest::newRow("empty operator reads date only") << true << QVariant("") << QVariant("m") << " = " << "m" << true
@@ -275,6 +276,29 @@ void SettingsAndViewTest::saveUserViewKeepsOddLoginsIntact()
     QCOMPARE(project.db().scalar(QStringLiteral("SELECT Owner FROM tblOrg WHERE System_name = ?"),
                                  {QStringLiteral("zzzzzz") + login}).toString(),
              login);
+}
+
+void SettingsAndViewTest::refreshIntervalStartsOnForANewUser()
+{
+    TestProject project(QStringLiteral("newcomer"));
+    ProgramState fresh;
+    fresh.userId = QStringLiteral("newcomer");
+    UserView::restoreViewRow(project.db(), fresh);
+    QCOMPARE(fresh.refreshInterval, 30000);
+
+    // A view row saved before any interval was chosen still starts the refresh.
+    UserView::saveUserView(project.db(), fresh);
+    fresh.refreshInterval = 0;
+    UserView::restoreViewRow(project.db(), fresh);
+    QCOMPARE(fresh.refreshInterval, 30000);
+
+    // An interval the user chose, including none, is kept.
+    for (const int chosen : {0, 15000}) {
+        project.db().exec(QStringLiteral("UPDATE tblOrg SET Time_banding_units = ? WHERE System_name = ?"),
+                          {chosen, QStringLiteral("zzzzzznewcomer")});
+        UserView::restoreViewRow(project.db(), fresh);
+        QCOMPARE(fresh.refreshInterval, chosen);
+    }
 }
 
 void SettingsAndViewTest::viewRowIgnoresTheLoginsCase()

@@ -69,6 +69,15 @@ public:
             typeInto(term(), text);
         QTest::mouseClick(button(dialog, name), Qt::LeftButton);
     }
+    // Two cards that hold "radiators", found; returns the second's reference.
+    qint64 findTwoRadiators()
+    {
+        add(Shown, "Fit 3 radiators");
+        const qint64 bleed = add(Shown, "Bleed radiators");
+        open();
+        press("cmdMain", "radiators");
+        return bleed;
+    }
     QString cell(int row, int column) const { return grid()->model()->index(row, column).data().toString(); }
 
     TestProject project;
@@ -93,6 +102,7 @@ private slots:
     void clearStartsAgain();
     void resizeChoosesAllCards();
     void editedCardIsSearchedAgainWithoutMessage();
+    void enterOnARowOpensItsCard();
 };
 
 void TestFindDialog::opensWithItsTextsAndStopsTheRefresh()
@@ -234,10 +244,7 @@ void TestFindDialog::resizeChoosesAllCards()
 void TestFindDialog::editedCardIsSearchedAgainWithoutMessage()
 {
     Fixture f;
-    f.add(Shown, "Fit 3 radiators");
-    const qint64 bleed = f.add(Shown, "Bleed radiators");
-    f.open();
-    f.press("cmdMain", "radiators");
+    const qint64 bleed = f.findTwoRadiators();
     QCOMPARE(f.grid()->model()->rowCount(), 2);
     const int messages = int(f.project.dialogs.messages.size());
 
@@ -261,6 +268,22 @@ void TestFindDialog::editedCardIsSearchedAgainWithoutMessage()
     QCOMPARE(f.cell(0, 2), QStringLiteral("Fit 3 radiators"));
     QCOMPARE(f.project.dialogs.messages.size(), messages);  // no count message
     QCOMPARE(f.criteria()->text(), QStringLiteral("radiators"));
+}
+
+void TestFindDialog::enterOnARowOpensItsCard()
+{
+    Fixture f;
+    const qint64 bleed = f.findTwoRadiators();
+    const int messages = int(f.project.dialogs.messages.size());
+
+    QTableView *grid = f.grid();
+    grid->setFocus(Qt::OtherFocusReason);
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    QTest::keyClick(grid, Qt::Key_Return);
+
+    QVERIFY(f.editor);
+    QCOMPARE(f.project.state().openCardRef, qint32(bleed));
+    QCOMPARE(f.project.dialogs.messages.size(), messages);  // Find did not run again
 }
 
 QTEST_MAIN(TestFindDialog)

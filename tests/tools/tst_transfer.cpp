@@ -108,6 +108,7 @@ private slots:
     void dialogRefusesBadDestinations();
     void dialogMeetsALockedDestination();
     void readOnlyUserIsRefused();
+    void destinationThatDoesNotFitIsSaidFirst();
 };
 
 void TestTransfer::copiesTheChosenCards_data()
@@ -347,23 +348,29 @@ void TestTransfer::dialogCopiesAfterTheQuestions()
     QCOMPARE(destinationLabel->text(), fixture.destinationPath);
     QVERIFY(dialogs.messages.isEmpty());
 
-    // All cards, without the removed ones; then No to going on.
-    dialogs.answers = {DialogAnswer::No, DialogAnswer::No};
+    // All cards, without the removed ones; the destination has no panel 99;
+    // then No to going on.
+    dialogs.answers = {DialogAnswer::No, DialogAnswer::Yes, DialogAnswer::No};
     QTest::mouseClick(button(dialog, "cmdOK"), Qt::LeftButton);
-    QCOMPARE(dialogs.messages.size(), 2);
+    QCOMPARE(dialogs.messages.size(), 3);
     QCOMPARE(dialogs.messages.at(0).title, QStringLiteral("Transfer Removed?"));
     QCOMPARE(dialogs.messages.at(0).text, QStringLiteral("Do you want to include Removed Cards?"));
     QCOMPARE(dialogs.messages.at(0).buttons, MessageButtons::YesNo);
     QCOMPARE(dialogs.messages.at(1).title, QStringLiteral("Transfer KivCards"));
-    QCOMPARE(dialogs.messages.at(1).text, QStringLiteral("You are about to transfer 4 KivCards, to the ")
+    QCOMPARE(dialogs.messages.at(1).text,
+             QStringLiteral("The destination project has no Panel 99: 1 of these KivCards could not be seen there.\r\n"
+                            "Do you want to transfer them anyway?"));
+    QCOMPARE(dialogs.messages.at(1).buttons, MessageButtons::YesNo);
+    QCOMPARE(dialogs.messages.at(2).title, QStringLiteral("Transfer KivCards"));
+    QCOMPARE(dialogs.messages.at(2).text, QStringLiteral("You are about to transfer 4 KivCards, to the ")
                                               + fixture.destinationPath + QStringLiteral(" project. Continue?"));
-    QCOMPARE(dialogs.messages.at(1).icon, MessageIcon::Question);
+    QCOMPARE(dialogs.messages.at(2).icon, MessageIcon::Question);
     QVERIFY(dialog->isVisible());
     QCOMPARE(fixture.destinationNames(), QStringList{"already there"});
 
-    dialogs.answers = {DialogAnswer::No, DialogAnswer::Yes};
+    dialogs.answers = {DialogAnswer::No, DialogAnswer::Yes, DialogAnswer::Yes};
     QTest::mouseClick(button(dialog, "cmdOK"), Qt::LeftButton);
-    QCOMPARE(dialogs.messages.size(), 5);
+    QCOMPARE(dialogs.messages.size(), 7);
     QCOMPARE(dialogs.last().text, QStringLiteral("4 KivCards have been transferred "));
     QCOMPARE(fixture.destinationNames(),
              (QStringList{"already there", "first", "panel 99", "after", "second panel"}));
@@ -462,6 +469,37 @@ void TestTransfer::readOnlyUserIsRefused()
     QCOMPARE(dialogs.last().title, QStringLiteral("Sorry No Transfer in Read Only Mode"));
     QCOMPARE(dialogs.last().text, QStringLiteral("Sorry you are designated as Read Only you can not Transfer"));
     QCOMPARE(board.count(QStringLiteral("suspend")), 0);
+}
+
+void TestTransfer::destinationThatDoesNotFitIsSaidFirst()
+{
+    TransferFixture fixture;
+    const CardTransfer::Request all = request(false);
+    CardTransfer::DestinationFit fit = CardTransfer::destinationFit(fixture.source.db(), fixture.destinationPath, all);
+    QCOMPARE(fit.missingPanels, QList<int>{99});
+    QCOMPARE(fit.cardsInMissingPanels, 1);
+    QCOMPARE(fit.alreadyThere, 0);
+
+    // A second transfer of the same cards would copy them again.
+    QCOMPARE(fixture.copy(all), 4);
+    fit = CardTransfer::destinationFit(fixture.source.db(), fixture.destinationPath, all);
+    QCOMPARE(fit.alreadyThere, 4);
+    QCOMPARE(CardTransfer::fitWarning(fit),
+             QStringLiteral("The destination project has no Panel 99: 1 of these KivCards could not be seen there.\r\n"
+                            "4 of these KivCards are in the destination project already (the same dates, times, panel"
+                            " and text): transferring them again makes copies.\r\nDo you want to transfer them anyway?"));
+
+    // No to the warning copies nothing.
+    RecordingBoard board = RecordingBoard::showing(Displayed);
+    QPointer<TransferDialog> dialog = TransferDialog::open(fixture.source.context(), board, {QStringLiteral("Sales")});
+    fixture.source.dialogs.files = {fixture.destinationPath};
+    QTest::mouseClick(button(dialog, "cmdDest"), Qt::LeftButton);
+    fixture.source.dialogs.answers = {DialogAnswer::No, DialogAnswer::No};
+    QTest::mouseClick(button(dialog, "cmdOK"), Qt::LeftButton);
+    QCOMPARE(fixture.source.dialogs.messages.size(), 2);
+    QCOMPARE(fixture.destinationNames().size(), 5);
+    QVERIFY(dialog->isVisible());
+    delete dialog.data();
 }
 
 QTEST_MAIN(TestTransfer)

@@ -203,7 +203,7 @@ void TestFirstTimer::writesTheUserAndTheProgramSettings()
     QCOMPARE(settings.user(Login, QStringLiteral("Strength")), QStringLiteral("3"));
     QCOMPARE(settings.user(Login, QStringLiteral("showcount")), QStringLiteral("N"));
     QCOMPARE(settings.user(Login, QStringLiteral("qryByPeriod")), QString());
-    QCOMPARE(settings.user(Login, QStringLiteral("moveicon")), program + QStringLiteral("kivtray.ico"));
+    QCOMPARE(settings.user(Login, QStringLiteral("moveicon")), program + QStringLiteral("Icons/kivtray.ico"));
     QCOMPARE(settings.program(QStringLiteral("iconpath")), program);
     QCOMPARE(settings.program(QStringLiteral("MaxMRU")), QStringLiteral("4"));
     QCOMPARE(settings.program(QStringLiteral("MRUList")), QStringLiteral("ABCD"));
