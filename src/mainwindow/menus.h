@@ -49,7 +49,6 @@ private:
 // The toolbar's tool tips, buttons 1..9.
 const QList<QString> &toolButtonTips();
 
-
 // Where the controls of the cool bar go for a main window of the given inner
 // width, all in twips measured inside the cool bar.
 struct BarLayout {
