@@ -20,6 +20,7 @@ public:
         source = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
                                          {"Start_Time", "09:00:00"}, {"End_Time", "10:00:00"}, {"Kiv3", "Alpha"}}));
         setOrg(QStringLiteral("Allow_Retro = 1"));
+        planner = cli.addUser(QStringLiteral("planner"), QStringLiteral("planner-pass"));
     }
 
     void setOrg(const QString &assignments)
@@ -31,12 +32,13 @@ public:
     {
         arguments.prepend(project.path());
         arguments.prepend(QStringLiteral("replicate"));
-        return cli.run(arguments);
+        return cli.run(arguments + planner);
     }
 
     int cardCount() { return project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(); }
 
     CliRunner cli;
+    QStringList planner;
     TestProject project;
     qint32 source = 0;
 };
@@ -67,7 +69,7 @@ void TestReplicateCli::writesTheCopiesAndReportsThem()
 {
     Fixture f;
     const CliRun run = f.run({"--ref", QString::number(f.source), "--option", "weekdays", "--count", "3", "--from",
-                              "2030-06-14", "--user", "planner"});
+                              "2030-06-14"});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject json = run.json();
     QCOMPARE(json.keys(), (QStringList{"created", "dates", "message"}));
