@@ -129,7 +129,10 @@ FirstTimeSetUp::Outcome FirstTimeSetUp::submit(const QString &login, const QStri
 
     state.iconPath = settings.program(QStringLiteral("iconpath"));
     state.userId = login;
-    state.projectPath = projectPath;
+    // A project named when the program was started is the one that opens;
+    // the starter project is there for the next start.
+    if (state.projectPath.isEmpty())
+        state.projectPath = projectPath;
     settings.setProgram(QStringLiteral("A"), projectPath);
     settings.sync();
     return {Result::Done, {}};

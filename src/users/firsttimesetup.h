@@ -41,7 +41,8 @@ public:
     FirstTimeSetUp(AppContext &context, InstallFolders folders);
 
     // One press of OK. On success the user section and "KivCardSettings" are
-    // written and userId, userStrength, iconPath and projectPath set. Throws
+    // written and userId, userStrength and iconPath set, and projectPath when
+    // no project was named at the start. Throws
     // KivError when the starter project cannot be made; nothing is written
     // then.
     Outcome submit(const QString &login, const QString &password, const QString &confirmation, bool readOnly);
