@@ -63,6 +63,7 @@ private slots:
     void badArgumentsAndMissingCards();
     void retroSettingStopsTheRun();
     void aBookingQuestionCountsAsNo();
+    void copiesPastTheLastDateWriteNothing();
 };
 
 void TestReplicateCli::writesTheCopiesAndReportsThem()
@@ -108,6 +109,12 @@ void TestReplicateCli::badArgumentsAndMissingCards_data()
     QTest::newRow("impossible date") << QStringList{"--ref", "1", "--option", "once", "--from", "2030-02-30"}
                                      << "--from must be a real date";
     QTest::newRow("no reference") << QStringList{"--option", "once"} << "--ref missing";
+    QTest::newRow("count nought") << QStringList{"--ref", "1", "--option", "daily", "--count", "0"}
+                                  << "You must supply Numbers";
+    QTest::newRow("year before 1") << QStringList{"--ref", "1", "--option", "once", "--from", "-0001-01-01"}
+                                   << "--from must be a real date written YYYY-MM-DD, from 0001-01-01 to 9999-12-31";
+    QTest::newRow("year 10000") << QStringList{"--ref", "1", "--option", "once", "--from", "10000-01-01"}
+                                << "--from must be a real date";
 }
 
 void TestReplicateCli::badArgumentsAndMissingCards()
@@ -154,6 +161,18 @@ void TestReplicateCli::aBookingQuestionCountsAsNo()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.json().value("created").toArray().size(), 5);
     QCOMPARE(f.cardCount(), 9);
+}
+
+void TestReplicateCli::copiesPastTheLastDateWriteNothing()
+{
+    Fixture f;
+    const CliRun run = f.run({"--ref", QString::number(f.source), "--option", "daily", "--count", "10", "--from",
+                              "9999-12-27"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(run.err).contains(QStringLiteral(
+                 "Date Out of Range: A copy dated 10000-01-01 is outside the dates KivCards can hold")),
+             run.err.constData());
+    QCOMPARE(f.cardCount(), 1);
 }
 
 QTEST_MAIN(TestReplicateCli)
