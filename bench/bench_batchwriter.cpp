@@ -1,6 +1,8 @@
 // The bulk card writer on the large project, beside the bare SQLite work it
 // needs: a change of one column on every card of a panel, and 10,000 new
-// cards. Every run is rolled back, so the cached project stays as generated.
+// cards. Both sides write with the word index's triggers in place, as every
+// project has them once it has been searched. Every run is rolled back, so the
+// cached project stays as it was.
 #include "support/bareinsert.h"
 #include "support/benchproject.h"
 
@@ -33,7 +35,7 @@ CardRecord sampleCard(int i)
 
 void BM_BatchWriter_UpdatePanel(benchmark::State &state)
 {
-    ProjectDatabase db(BenchProject::get().path);
+    ProjectDatabase db(BenchProject::indexedPath());
     int rows = 0;
     for (auto _ : state) {
         BatchCardWriter writer(db);
@@ -45,7 +47,7 @@ void BM_BatchWriter_UpdatePanel(benchmark::State &state)
 
 void BM_BareSql_UpdatePanel(benchmark::State &state)
 {
-    ProjectDatabase db(BenchProject::get().path);
+    ProjectDatabase db(BenchProject::indexedPath());
     QSqlDatabase handle = db.handle();
     int rows = 0;
     for (auto _ : state) {
@@ -64,7 +66,7 @@ void BM_BareSql_UpdatePanel(benchmark::State &state)
 
 void BM_BatchWriter_Insert10k(benchmark::State &state)
 {
-    ProjectDatabase db(BenchProject::get().path);
+    ProjectDatabase db(BenchProject::indexedPath());
     QList<CardRecord> cards;
     for (int i = 0; i < NewCards; ++i)
         cards << sampleCard(i);
@@ -80,7 +82,7 @@ void BM_BatchWriter_Insert10k(benchmark::State &state)
 
 void BM_BareSql_Insert10k(benchmark::State &state)
 {
-    ProjectDatabase db(BenchProject::get().path);
+    ProjectDatabase db(BenchProject::indexedPath());
     QSqlDatabase handle = db.handle();
     // The same columns and values the writer binds.
     const CardColumns columns = sampleCard(0).columns();

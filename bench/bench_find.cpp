@@ -41,25 +41,7 @@ const QString ReplaceFrom = QStringLiteral("Church Rd, York");
 const QString ReplaceTo = QStringLiteral("Church Rd, Yorks");
 
 // The cached project with its word index.
-const QString &indexedProject()
-{
-    static const QString path = [] {
-        const BenchProject &project = BenchProject::get();
-        ProjectDatabase db(project.path);
-        if (!FullTextIndex::isPresent(db)) {
-            const qint64 before = QFileInfo(project.path).size();
-            QElapsedTimer timer;
-            timer.start();
-            const IndexBuild build = FullTextIndex::ensure(db);
-            db.close();
-            std::fprintf(stderr, "Word index of %lld cards built in %.1f s; the file grew from %.1f MB to %.1f MB\n",
-                         build.cards, double(timer.elapsed()) / 1000.0, double(before) / 1048576.0,
-                         double(QFileInfo(project.path).size()) / 1048576.0);
-        }
-        return project.path;
-    }();
-    return path;
-}
+const QString &indexedProject() { return BenchProject::indexedPath(); }
 
 double indexMegabytes()
 {
@@ -167,15 +149,17 @@ const QString &replaceProject()
     return path;
 }
 
+// The cards narrowed by the word index first, as the replace narrows them.
 const QString BareReplace = QStringLiteral(
-    "UPDATE tblKivCards SET Kiv5 = replace(Kiv5, ?, ?) WHERE Removed = 0 AND Kiv_Start > ? AND Kiv5 LIKE ? ESCAPE '\\'");
+    "UPDATE tblKivCards SET Kiv5 = replace(Kiv5, ?, ?) WHERE Removed = 0 AND Kiv_Start > ? AND Kiv5 LIKE ? ESCAPE '\\'"
+    " AND Kiv_Ref IN (SELECT rowid FROM ftsFindText WHERE ftsFindText MATCH ?)");
 
 // The bare statement: every matching card rewritten in one committed transaction.
 int bareReplace(ProjectDatabase &db, const QString &from, const QString &to)
 {
     Transaction transaction(db);
     const int rows = db.exec(BareReplace, {from, to, SqlValue::date(BenchProject::lastDay().addDays(-5000)),
-                                           FindSearch::containsPattern(from)})
+                                           FindSearch::containsPattern(from), trigrams(from)})
                          .numRowsAffected();
     transaction.commit();
     return rows;

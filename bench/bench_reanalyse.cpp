@@ -1,7 +1,7 @@
 // Re-analysis on the large project: regrouping the busiest day's board by a
 // text field (Kiv4, twenty distinct values) and drawing the regrouped board,
-// beside the bare SQLite work it cannot do without: emptying tblFlip and the
-// one INSERT ... SELECT ... GROUP BY over every card.
+// beside the bare SQLite work it cannot do without: emptying tblFlip and one
+// INSERT of the field's distinct values, ranked, over every card.
 #include "support/benchboard.h"
 #include "support/benchproject.h"
 
@@ -26,8 +26,8 @@ void BM_BareGroupInsert_Kiv4(benchmark::State &state)
     for (auto _ : state) {
         db.exec(QStringLiteral("BEGIN IMMEDIATE"));
         db.exec(QStringLiteral("DELETE FROM tblFlip"));
-        db.exec(QStringLiteral("INSERT INTO tblFlip (flipfield) SELECT Kiv4 FROM tblKivCards WHERE Removed = 0"
-                               " GROUP BY Kiv4"));
+        db.exec(QStringLiteral("INSERT INTO tblFlip (flipfield, rank) SELECT Kiv4, row_number() OVER (ORDER BY Kiv4)"
+                               " FROM (SELECT DISTINCT Kiv4 FROM tblKivCards WHERE Removed = 0)"));
         db.exec(QStringLiteral("COMMIT"));
         values = db.scalar(QStringLiteral("SELECT count(*) FROM tblFlip")).toInt();
     }

@@ -1,9 +1,10 @@
 // Removing old cards and transferring cards, on the large project, beside the
 // bare SQLite work each needs.
 //
-// Delete: a year of cards (about 150,000) in a start-date range, all panels,
-// on a copy of the large project; each iteration takes the next year, so that
-// every run deletes as many cards. Transfer: about 10,000 cards (eleven days,
+// Delete: the last year of cards (about 150,000) in a start-date range, all
+// panels, from a fresh copy of the large project in every iteration (the copy
+// made while the clock is stopped), so that every run deletes the same cards
+// from the same file. Transfer: about 10,000 cards (eleven days,
 // all panels) into a new empty project, made afresh for every iteration.
 #include "support/benchproject.h"
 
@@ -32,6 +33,12 @@ public:
         : m_dir(QFileInfo(BenchProject::get().path).absolutePath() + QStringLiteral("/scratch-XXXXXX"))
     {
         m_path = m_dir.filePath(name);
+        restore();
+    }
+    // The copy as the large project is now.
+    void restore()
+    {
+        QFile::remove(m_path);
         QFile::copy(BenchProject::get().path, m_path);
     }
     const QString &path() const { return m_path; }
@@ -42,11 +49,21 @@ private:
     QString m_path;
 };
 
-// The year ending `yearsBack` years before the project's last day.
-CardRange yearRange(int yearsBack)
+// The year ending on the project's last day.
+CardRange yearRange()
 {
-    const QDate to = BenchProject::lastDay().addYears(-yearsBack);
+    const QDate to = BenchProject::lastDay();
     return {true, -1, to.addYears(-1).addDays(1), to};
+}
+
+// Starts an iteration on a fresh copy, the clock stopped meanwhile.
+void freshCopy(benchmark::State &state, ProjectCopy &copy, ProjectDatabase &db)
+{
+    state.PauseTiming();
+    db.close();
+    copy.restore();
+    db.ensureOpen();
+    state.ResumeTiming();
 }
 
 CardRange transferRange()
@@ -61,11 +78,11 @@ void BM_DeleteYear(benchmark::State &state)
 {
     ProjectCopy copy(QStringLiteral("delete.mdb"));
     ProjectDatabase db(copy.path());
-    int yearsBack = 0;
     int deleted = 0;
     for (auto _ : state) {
+        freshCopy(state, copy, db);
         CardDeletion::Request request;
-        request.range = yearRange(yearsBack++);
+        request.range = yearRange();
         const int count = CardDeletion::count(db, request, QStringLiteral("bench"));
         deleted = CardDeletion::remove(db, request, QStringLiteral("bench"), count, [](int percent) {
                       benchmark::DoNotOptimize(percent);
@@ -80,10 +97,10 @@ void BM_BareDeleteYear(benchmark::State &state)
 {
     ProjectCopy copy(QStringLiteral("bare-delete.mdb"));
     ProjectDatabase db(copy.path());
-    int yearsBack = 0;
     int deleted = 0;
     for (auto _ : state) {
-        const CardRange range = yearRange(yearsBack++);
+        freshCopy(state, copy, db);
+        const CardRange range = yearRange();
         Transaction transaction(db);
         deleted = db.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Owning_Panel < 99 AND Kiv_Start >= ?"
                                          " AND Kiv_Start <= ?"),

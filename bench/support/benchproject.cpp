@@ -1,5 +1,6 @@
 #include "support/benchproject.h"
 
+#include "store/fulltextindex.h"
 #include "store/projectdatabase.h"
 #include "store/projectgenerator.h"
 
@@ -71,4 +72,24 @@ const BenchProject &BenchProject::get()
 {
     static const BenchProject project = load();
     return project;
+}
+
+const QString &BenchProject::indexedPath()
+{
+    static const QString path = [] {
+        const BenchProject &project = get();
+        ProjectDatabase db(project.path);
+        if (!FullTextIndex::isPresent(db)) {
+            const qint64 before = QFileInfo(project.path).size();
+            QElapsedTimer timer;
+            timer.start();
+            const IndexBuild build = FullTextIndex::ensure(db);
+            db.close();
+            std::fprintf(stderr, "Word index of %lld cards built in %.1f s; the file grew from %.1f MB to %.1f MB\n",
+                         build.cards, double(timer.elapsed()) / 1000.0, double(before) / 1048576.0,
+                         double(QFileInfo(project.path).size()) / 1048576.0);
+        }
+        return project.path;
+    }();
+    return path;
 }

@@ -22,4 +22,8 @@ struct BenchProject {
 
     // Generates the project on first use (and says so on stderr).
     static const BenchProject &get();
+    // The same project with its word index built (once, in place, said on
+    // stderr), as every project is once the program has searched it: what
+    // writes cost is measured with the index's triggers present.
+    static const QString &indexedPath();
 };

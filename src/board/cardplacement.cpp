@@ -52,6 +52,12 @@ PlacementSettings PlacementSettings::fromState(const ProgramState &state, int pa
     return s;
 }
 
+int lastPosition(int slotsPerPanel)
+{
+    const int oneMore = slotsPerPanel + 1;
+    return std::min(oneMore <= ButtonsPerPanel ? oneMore : slotsPerPanel, ButtonsPerPanel);
+}
+
 QString hoursText(qint64 seconds)
 {
     const QString sign = seconds < 0 ? QStringLiteral("-") : QString();
@@ -304,7 +310,7 @@ bool CardPlacer::place(const CardRow &row)
         contents.totalTimes.insert(panel, QStringLiteral("Hours ") + hoursText(run.seconds));
     }
     const int position = run.count;
-    if (position >= 2 && (position - 1) * settings.slotSpacing > settings.slotsPerPanel * settings.slotSpacing) {
+    if (position > lastPosition(settings.slotsPerPanel)) {
         m_result.slotsExhausted = true;
         m_stopped = true;
         return false;

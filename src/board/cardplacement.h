@@ -202,6 +202,14 @@ private:
     TimeBandPlacer m_bandPlacer;
 };
 
+// A card's button number is 100 x its panel + its place in the panel, so a
+// panel numbers at most a hundred cards before it runs into the next panel's.
+constexpr int ButtonsPerPanel = 100;
+// The most cards a panel of slotsPerPanel slots shows: one more than its
+// slots, as the board always allowed, unless that card's number would be
+// another panel's; then the slots (and never more than ButtonsPerPanel).
+int lastPosition(int slotsPerPanel);
+
 // A total of seconds as "hh:mm" (hours are not wrapped at 24).
 QString hoursText(qint64 seconds);
 // The card's tool tip: Kiv3, then ", " and each of Kiv4..Kiv6 that is not empty.

@@ -4,6 +4,7 @@
 #include "board/boardsnapshot.h"
 #include "cli/cliarguments.h"
 #include "cli/cliproject.h"
+#include "cli/clisignon.h"
 #include "cli/reanalysedboard.h"
 #include "common/collectingdialogs.h"
 #include "common/kiverror.h"
@@ -55,6 +56,13 @@ int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
     CollectingDialogs dialogs;
     CliProject project(path, dialogs);
     AppContext &context = project.context();
+    // Re-analysis writes into the project: only a signed-on user with full
+    // rights may do it.
+    if (args.has(QStringLiteral("flip"))
+        && !CliSignOn::signOnToChange(CliSignOn::requiredLogin(args, QStringLiteral("re-analyse the board")),
+                                      project.settings(), context.state, streams,
+                                      QStringLiteral("re-analyse the board")))
+        return 1;
     // Showing the board only reads: the file stays as it is, byte for byte.
     // (Re-analysis rewrites tblFlip, so it needs the file writable.)
     context.db.setReadOnly(!args.has(QStringLiteral("flip")));

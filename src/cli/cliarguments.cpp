@@ -1,5 +1,8 @@
 #include "cli/cliarguments.h"
 
+#include "store/daterange.h"
+#include "store/orgsettings.h"
+
 CliArguments::CliArguments(const QStringList &arguments, const QStringList &optionNames)
 {
     for (int i = 0; i < arguments.size(); ++i) {
@@ -50,8 +53,9 @@ QDate CliArguments::date(const QString &name, const QDate &fallback) const
 {
     if (!has(name))
         return fallback;
-    const QDate value = QDate::fromString(text(name), QStringLiteral("yyyy-MM-dd"));
-    if (!value.isValid())
-        throw UsageError(QStringLiteral("--%1 must be a real date written YYYY-MM-DD, not %2").arg(name, text(name)));
-    return value;
+    const auto value = DateRange::fromIso(text(name));
+    if (!value)
+        throw UsageError(QStringLiteral("--%1 must be a real date written YYYY-MM-DD, from %2 to %3, not %4")
+                             .arg(name, SqlValue::date(DateRange::first()), SqlValue::date(DateRange::last()), text(name)));
+    return *value;
 }

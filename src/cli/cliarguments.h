@@ -32,7 +32,8 @@ public:
     QString text(const QString &name, const QString &fallback = {}) const { return m_options.value(name, fallback); }
     // An integer option within [minimum, maximum].
     qint64 integer(const QString &name, qint64 fallback, qint64 minimum, qint64 maximum) const;
-    // A date option written yyyy-MM-dd; an impossible date is a UsageError.
+    // A date option written yyyy-MM-dd; an impossible date, or one outside
+    // the dates a project holds, is a UsageError.
     QDate date(const QString &name, const QDate &fallback) const;
 
 private:

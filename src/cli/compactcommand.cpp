@@ -1,21 +1,30 @@
 #include "cli/compactcommand.h"
 
 #include "cli/cliarguments.h"
+#include "cli/clisignon.h"
 #include "common/kiverror.h"
 #include "store/dailybackup.h"
 #include "store/projectdatabase.h"
 #include "store/projectfiles.h"
+#include "store/programstate.h"
 #include "store/projectopener.h"
+#include "store/scratchsettings.h"
 
 #include <QFileInfo>
 
 int CompactCommand::run(const QStringList &arguments, CliStreams &streams)
 {
-    const QString path = CliArguments(arguments, {}).single(QStringLiteral("PATH"));
+    const CliArguments args(arguments, {QStringLiteral("user")});
+    const QString path = args.single(QStringLiteral("PATH"));
+    const QString login = CliSignOn::requiredLogin(args, QStringLiteral("compact a project"));
     if (!QFileInfo(path).isFile()) {
         streams.err << "kivcards-cli: " << path << ": no such project file\n";
         return 1;
     }
+    ScratchSettings settings(SettingsStore().fileName());
+    ProgramState state;
+    if (!CliSignOn::signOnToChange(login, settings.store(), state, streams, QStringLiteral("compact a project")))
+        return 1;
     ProjectDatabase db(path);
     try {
         // Only a project is compacted.

@@ -82,9 +82,6 @@ int FindCommand::run(const QStringList &arguments, CliStreams &streams)
     } catch (const UsageError &error) {
         return refuse(streams, error.message() + QStringLiteral(" (usage: kivcards-cli ") + synopsis() + QLatin1Char(')'));
     }
-    if (!QFileInfo(path).isFile())
-        return refuse(streams, QStringLiteral("%1: no such project file").arg(path));
-
     FindCriteria criteria;
     for (const QString &term : terms) {
         if (anyTerm)
@@ -92,6 +89,10 @@ int FindCommand::run(const QStringList &arguments, CliStreams &streams)
         else
             criteria.pressAnd(term, scope, date);
     }
+    if (const auto refused = FindSearch::tooManyTerms(criteria))
+        return refuse(streams, *refused);
+    if (!QFileInfo(path).isFile())
+        return refuse(streams, QStringLiteral("%1: no such project file").arg(path));
 
     ProjectDatabase db(path);
     try {

@@ -2,6 +2,7 @@
 
 #include "cli/cliarguments.h"
 #include "cli/cliproject.h"
+#include "cli/clisignon.h"
 #include "cli/orderedjson.h"
 #include "common/collectingdialogs.h"
 #include "common/kiverror.h"
@@ -9,7 +10,6 @@
 #include "editor/replicaterun.h"
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
-#include "users/passwordstore.h"
 
 #include <QJsonArray>
 
@@ -70,22 +70,18 @@ int ReplicateCommand::run(const QStringList &arguments, CliStreams &streams)
     if (const auto *refused = std::get_if<Notice>(&number))
         throw UsageError(QStringLiteral("--count %1: %2").arg(request.countText, refused->text));
 
+    const QString login = CliSignOn::requiredLogin(args, QStringLiteral("replicate cards"));
     if (projectFileMissing(path, streams))
         return 2;
     ReplicateCliDialogs dialogs;
     CliProject project(path, dialogs);
     AppContext &context = project.context();
-    ProgramState &state = context.state;
-    state.userId = args.text(QStringLiteral("user"));
-    if (!state.userId.isEmpty() && PasswordStore(project.settings()).strength(state.userId) == UserRights::ReadOnly
-        && project.settings().hasSection(state.userId)) {
-        streams.err << "kivcards-cli: " << state.userId << " is a read-only user and may not replicate cards\n";
+    if (!CliSignOn::signOnToChange(login, project.settings(), context.state, streams, QStringLiteral("replicate cards")))
         return 1;
-    }
 
     std::optional<CardDraft> card;
     try {
-        OrgSettingsStore::loadInto(context.db, state);
+        OrgSettingsStore::loadInto(context.db, context.state);
         card = ReplicateRun::savedCard(context.db, ref);
     } catch (const KivError &error) {
         streams.err << "kivcards-cli: cannot replicate in " << path << ": " << error.description() << "\n";

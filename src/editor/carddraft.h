@@ -29,6 +29,10 @@ struct CardDraft {
     int cardY = 0;
     bool wasCompleted = false;
     bool wasRemoved = false;
+    // The stored text of a start or end date the program cannot read (empty
+    // when the stored date was read or the user has picked a date since):
+    // the editor shows it, and the save refuses while it is there.
+    QString unreadableStart, unreadableEnd;
     // The card row's change marker when it was read (-1: not known), so a
     // save can tell that someone else changed the card meanwhile.
     qint64 rowVersion = -1;

@@ -1,9 +1,37 @@
 #include "editor/fieldrules.h"
 
 #include "common/dialogs.h"
+#include "editor/carddraft.h"
+#include "store/daterange.h"
+#include "store/orgsettings.h"
 #include "store/schema.h"
 
 namespace FieldRules {
+
+std::optional<Notice> dateRangeCheck(const QString &field, const QDate &date)
+{
+    if (DateRange::contains(date))
+        return std::nullopt;
+    return Notice{DateRange::Title, DateRange::outsideText(QStringLiteral("The ") + field, SqlValue::date(date)),
+                  MessageIcon::Warning};
+}
+
+StoredDate storedDate(const QVariant &stored)
+{
+    if (const auto text = DateRange::unreadable(stored))
+        return {QDate(), *text};
+    return {SqlValue::toDate(stored), QString()};
+}
+
+std::optional<Notice> unreadableDateCheck(const CardDraft &draft)
+{
+    for (const auto &[field, stored] : {std::pair{StartDateField, draft.unreadableStart},
+                                        std::pair{EndDateField, draft.unreadableEnd}}) {
+        if (!stored.isEmpty())
+            return Notice{DateRange::Title, DateRange::unreadableText(field, stored), MessageIcon::Warning};
+    }
+    return std::nullopt;
+}
 
 std::optional<Notice> endDateCheck(const QDate &start, const QDate &end)
 {

@@ -8,6 +8,9 @@
 
 #include <optional>
 
+struct CardDraft;
+class QVariant;
+
 // How the editor's controls check and carry what the user types, without the
 // widgets: the end date and time checks, the end date and time a new card
 // takes from its start, the panel list's value and the 30-character limit of
@@ -24,6 +27,28 @@ inline const QString BaseTitle = QStringLiteral("KivCard Base");
 // An end before the start (equal passes).
 std::optional<Notice> endDateCheck(const QDate &start, const QDate &end);
 std::optional<Notice> endTimeCheck(const QTime &start, const QTime &end);
+
+inline const QString StartDateField = QStringLiteral("Start Date");
+inline const QString EndDateField = QStringLiteral("End Date");
+
+// A date given for field (StartDateField, EndDateField) outside the dates a
+// project holds (0001-01-01 to 9999-12-31).
+std::optional<Notice> dateRangeCheck(const QString &field, const QDate &date);
+
+// A stored date column as the editor takes it: the date, or for a value the
+// program cannot read ("10000-01-01", "-0001-01-01", "2030-13-01") no date
+// and the stored text, which the editor shows as it is.
+struct StoredDate {
+    QDate date;
+    QString unreadable;
+};
+StoredDate storedDate(const QVariant &stored);
+
+// The save's check of the dates: a field that still holds a stored text the
+// program could not read (CardDraft::unreadableStart/End; the editor clears
+// it once the user picks a date) refuses the save, naming the field, so the
+// stored value is never replaced behind the user's back.
+std::optional<Notice> unreadableDateCheck(const CardDraft &draft);
 
 // Leaving the start date: a new card's end date follows it; an existing
 // card's end date is left alone (nothing).

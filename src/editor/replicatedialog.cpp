@@ -3,6 +3,7 @@
 #include "board/boardgeometry.h"
 #include "common/busypointer.h"
 #include "store/appcontext.h"
+#include "store/daterange.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -59,6 +60,7 @@ void ReplicateDialog::build()
     m_from = new QDateEdit(QDate::currentDate(), this);
     m_from->setObjectName(QStringLiteral("DTPickerRep"));
     m_from->setCalendarPopup(true);
+    m_from->setDateRange(DateRange::first(), DateRange::last());
     place(m_from, Left, pickerTop, PickerWidth, RowHeight);
 
     m_countLabel = new QLabel(this);

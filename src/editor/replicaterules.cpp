@@ -1,8 +1,11 @@
 #include "editor/replicaterules.h"
 
 #include "editor/carddraft.h"
+#include "store/daterange.h"
 #include "store/orgsettings.h"
 #include "store/programstate.h"
+
+#include <algorithm>
 
 namespace ReplicateRules {
 
@@ -68,7 +71,11 @@ std::variant<int, Notice> count(ReplicateOption option, const QString &text)
         return Notice{QString(), NumbersOnlyText};
     if (const auto tooBig = leaveCount(text))
         return *tooBig;
-    return text.toInt();
+    // No occasions at all is no number to replicate by.
+    const int number = text.toInt();
+    if (number == 0)
+        return Notice{QString(), NumbersOnlyText};
+    return number;
 }
 
 QList<QDate> dates(ReplicateOption option, const QDate &from, int number, const QDate &cardStart)
@@ -147,6 +154,28 @@ quint32 copyColour(const CardDraft &card, const ProgramState &state)
     return ok ? completed : card.colour;
 }
 
+qint64 lengthInDays(const CardDraft &card)
+{
+    if (!card.startDate.isValid() || !card.endDate.isValid())
+        return 0;
+    return std::max<qint64>(0, card.startDate.daysTo(card.endDate));
+}
+
+std::optional<QString> outsideDates(const CardDraft &card, const QList<QDate> &dates)
+{
+    const qint64 length = lengthInDays(card);
+    for (const QDate &date : dates) {
+        if (!DateRange::contains(date))
+            return joinLines({DateRange::outsideText(QStringLiteral("A copy dated"), SqlValue::date(date)),
+                              NothingAddedText});
+        const QDate end = date.addDays(length);
+        if (!DateRange::contains(end))
+            return joinLines({DateRange::outsideText(QStringLiteral("A copy ending on"), SqlValue::date(end)),
+                              NothingAddedText});
+    }
+    return std::nullopt;
+}
+
 CardRecord copyOf(const CardDraft &card, const ProgramState &state, const QDate &date, const QDate &today)
 {
     CardRecord copy;
@@ -170,7 +199,7 @@ CardRecord copyOf(const CardDraft &card, const ProgramState &state, const QDate 
     }
     copy.colour = copyColour(card, state);
     copy.kivStart = date;
-    copy.kivEnd = date;
+    copy.kivEnd = date.addDays(lengthInDays(card));
     copy.startTime = card.startTime;
     copy.endTime = card.endTime;
     copy.kiv = card.kiv;

@@ -61,9 +61,9 @@ bool acceptsKey(const QString &keyText);
 // Leaving the number box: a text longer than three characters is refused.
 std::optional<Notice> leaveCount(const QString &text);
 
-// The number in the box, or the notice that refuses it: empty or anything
-// but digits (pasted text) gives NumbersOnlyText, more than three digits the
-// 999 limit. JustOne needs no number and is always 1.
+// The number in the box, or the notice that refuses it: empty, nought or
+// anything but digits (pasted text) gives NumbersOnlyText, more than three
+// digits the 999 limit. JustOne needs no number and is always 1.
 std::variant<int, Notice> count(ReplicateOption option, const QString &text);
 
 // The dates of the copies: from the starting date one day, week or fortnight
@@ -87,7 +87,17 @@ QString countMessage(ReplicateOption option, int number);
 // Completed (and that colour is set), else the card's own colour.
 quint32 copyColour(const CardDraft &card, const ProgramState &state);
 
-// One copy dated date: the card's panel, position, times, fields, memo and
+// How many days the card runs past its start day (end - start; 0 for a card
+// of one day or without both dates).
+qint64 lengthInDays(const CardDraft &card);
+
+inline const QString NothingAddedText = QStringLiteral("No KivCards were added by this replication.");
+
+// The refusal of a run whose copies would start or end outside the dates a
+// project holds (past 9999-12-31, say); nothing when every copy fits.
+std::optional<QString> outsideDates(const CardDraft &card, const QList<QDate> &dates);
+
+// One copy starting on date and running as many days as the card: the card's panel, position, times, fields, memo and
 // colour as the editor shows them; created and saved today by the signed-on
 // user; completed today when ticked; removed today "Via replicate" when
 // ticked. Empty fields are Null.

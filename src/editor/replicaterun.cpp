@@ -1,11 +1,13 @@
 #include "editor/replicaterun.h"
 
 #include "editor/carddraft.h"
+#include "editor/fieldrules.h"
 #include "editor/overbooking.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/batchcardwriter.h"
 #include "store/cardrecord.h"
+#include "store/daterange.h"
 #include "store/orgsettings.h"
 
 ReplicateRun::ReplicateRun(AppContext &context, const QDate &today, const QDate &boardDate)
@@ -20,7 +22,7 @@ ReplicateOutcome ReplicateRun::run(const CardDraft &card, const ReplicateRequest
     } catch (const KivError &error) {
         // The transaction has been rolled back: the report says that nothing
         // of this run was written.
-        const KivError told(error.number(), joinLines({error.description(), NothingAddedText}), error.source());
+        const KivError told(error.number(), joinLines({error.description(), ReplicateRules::NothingAddedText}), error.source());
         ErrorReport(m_context).report(told, Operation);
         return {};
     }
@@ -40,6 +42,11 @@ ReplicateOutcome ReplicateRun::replicate(const CardDraft &card, const ReplicateR
         return stopped;
     }
     const int occasions = std::get<int>(number);
+    const QList<QDate> dates = ReplicateRules::dates(request.option, request.from, occasions, card.startDate);
+    if (const auto outside = ReplicateRules::outsideDates(card, dates)) {
+        dialogs.message(DateRange::Title, *outside, MessageIcon::Warning, MessageButtons::Ok);
+        return stopped;
+    }
 
     if (!state.allowRetro && request.from < m_today) {
         dialogs.message(ReplicateRules::RetroTitle, ReplicateRules::retroText(), MessageIcon::None,
@@ -53,7 +60,6 @@ ReplicateOutcome ReplicateRun::replicate(const CardDraft &card, const ReplicateR
         return stopped;
 
     m_context.db.ensureOpen();
-    const QList<QDate> dates = ReplicateRules::dates(request.option, request.from, occasions, card.startDate);
     const QList<QDate> agreed =
         state.timeBanding && request.warnConflicts ? agreedDates(card, dates) : dates;
 
@@ -133,8 +139,12 @@ std::optional<CardDraft> ReplicateRun::savedCard(ProjectDatabase &db, qint32 ref
     CardDraft card;
     card.kivRef = QString::number(record.kivRef);
     card.owningPanel = SqlValue::text(row->value(QStringLiteral("Owning_Panel")));
-    card.startDate = record.kivStart;
-    card.endDate = record.kivEnd;
+    const FieldRules::StoredDate start = FieldRules::storedDate(row->value(QStringLiteral("Kiv_Start")));
+    const FieldRules::StoredDate end = FieldRules::storedDate(row->value(QStringLiteral("Kiv_End")));
+    card.startDate = start.date;
+    card.unreadableStart = start.unreadable;
+    card.endDate = end.date;
+    card.unreadableEnd = end.unreadable;
     if (record.startTime.isValid())
         card.startTime = record.startTime;
     if (record.endTime.isValid())

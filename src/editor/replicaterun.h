@@ -62,7 +62,6 @@ public:
     static std::optional<CardDraft> savedCard(ProjectDatabase &db, qint32 ref);
 
     static inline const QString Operation = QStringLiteral("Replicate KivCards");
-    static inline const QString NothingAddedText = QStringLiteral("No KivCards were added by this replication.");
 
 private:
     ReplicateOutcome replicate(const CardDraft &card, const ReplicateRequest &request);

@@ -1,5 +1,6 @@
 #include "tools/findquery.h"
 
+#include "common/kiverror.h"
 #include "store/fulltextindex.h"
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
@@ -153,11 +154,22 @@ FindSql build(ProjectDatabase &db, const FindCriteria &criteria, FindScope scope
     return result;
 }
 
+std::optional<QString> tooManyTerms(const FindCriteria &criteria)
+{
+    if (criteria.terms().size() <= MaxTerms)
+        return std::nullopt;
+    return QStringLiteral("A search can take at most %1 terms; this one has %2. Nothing was searched.")
+        .arg(MaxTerms)
+        .arg(criteria.terms().size());
+}
+
 QList<FindHit> run(ProjectDatabase &db, const FindCriteria &criteria, FindScope scope, const QDate &displayed)
 {
     QList<FindHit> hits;
     if (criteria.isEmpty())
         return hits;
+    if (const auto refused = tooManyTerms(criteria))
+        throw KivError(ErrorNumber::InvalidPropertyValue, *refused, QStringLiteral("KivCards Find"));
     const FindSql search = build(db, criteria, scope, displayed);
     QSqlQuery query = db.exec(search.sql, search.values);
     while (query.next()) {

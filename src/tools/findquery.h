@@ -79,12 +79,20 @@ struct FindSql {
 // when it can; the result is the same either way.
 namespace FindSearch {
 
+// The most terms one search takes (SQLite nests the conditions one in the
+// next, and refuses a nesting deeper than it was built for).
+constexpr int MaxTerms = 200;
+
+// The refusal of a search with more than MaxTerms terms; nothing for any other.
+std::optional<QString> tooManyTerms(const FindCriteria &criteria);
+
 // The LIKE pattern that finds text literally anywhere in a value (ESCAPE '\').
 QString containsPattern(const QString &text);
 
 FindSql build(ProjectDatabase &db, const FindCriteria &criteria, FindScope scope, const QDate &displayed);
 
-// The hits in Kiv_Ref order; none for empty criteria.
+// The hits in Kiv_Ref order; none for empty criteria. Throws KivError with
+// tooManyTerms' text for a search over the limit.
 QList<FindHit> run(ProjectDatabase &db, const FindCriteria &criteria, FindScope scope, const QDate &displayed);
 
 }  // namespace FindSearch

@@ -66,13 +66,22 @@ ReplaceOutcome ReplaceCommand::run(const ReplaceRequest &request)
     try {
         plan = ReplaceRules::plan(found, request, maintainSpan);
     } catch (const KivError &error) {
-        if (error.number() != ReplaceRules::TypeMismatchError)
+        if (error.number() == ReplaceRules::TypeMismatchError)
+            dialogs.message(ReplaceRules::MismatchTitle, ReplaceRules::MismatchText);
+        else if (error.number() == ErrorNumber::ValueRejected)
+            dialogs.message(ReplaceRules::TooLongTitle, error.description(), MessageIcon::Warning);
+        else
             throw;
-        dialogs.message(ReplaceRules::MismatchTitle, ReplaceRules::MismatchText);
         outcome.status = ReplaceOutcome::Status::Mismatch;
         return outcome;
     }
-    outcome.count = plan.rows.size();
+    // Only the cards whose values change are counted, asked about and written.
+    outcome.count = plan.changing();
+    if (outcome.count == 0) {
+        dialogs.message(ReplaceRules::Title, ReplaceRules::NothingChangesText);
+        outcome.status = ReplaceOutcome::Status::NothingFound;
+        return outcome;
+    }
     if (ask(dialogs, QString(), ReplaceRules::confirmText(outcome.count)) != DialogAnswer::Yes) {
         outcome.status = ReplaceOutcome::Status::Declined;
         return outcome;

@@ -11,15 +11,15 @@ struct ReplaceOutcome {
     enum class Status {
         Refused,       // flip mode or a read-only user
         Stopped,       // a check or a question said no before the cards were read
-        NothingFound,  // no card matched
-        Mismatch,      // a new value did not suit the field; nothing written
+        NothingFound,  // no card matched, or none would change
+        Mismatch,      // a new value did not suit the field or its length; nothing written
         Declined,      // the user answered No to saving; nothing written
         Conflict,      // another user holds or changed one of the cards; nothing written
         Replaced,      // every card was changed
     };
     Status status = Status::Stopped;
     ReplaceFocus focus = ReplaceFocus::None;
-    qsizetype count = 0;  // the cards found (N)
+    qsizetype count = 0;  // the cards the replace changes (N)
 
     // The board is redrawn after the cards were counted, whatever the answer.
     bool refreshBoard() const

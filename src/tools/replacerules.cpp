@@ -2,6 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/kiverror.h"
+#include "store/daterange.h"
 #include "store/fulltextindex.h"
 #include "store/orgsettings.h"
 #include "store/programstate.h"
@@ -120,6 +121,33 @@ QString canonical(const QString &text, ReplaceKind kind)
         return text;
     const auto number = wholeNumber(text, kind);
     return number ? QString::number(*number) : text;
+}
+
+// text with every piece that matches find as the search's LIKE matches it
+// (ASCII letters without regard to case, every other character exactly)
+// turned into replace, from the left, pieces not overlapping.
+QString replaceAsFound(const QString &text, const QString &find, const QString &replace)
+{
+    if (find.isEmpty())
+        return text;
+    const auto fold = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u >= u'A' && u <= u'Z' ? char16_t(u - u'A' + u'a') : u;
+    };
+    QString result;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        bool matches = i + find.size() <= text.size();
+        for (qsizetype j = 0; matches && j < find.size(); ++j)
+            matches = fold(text.at(i + j)) == fold(find.at(j));
+        if (matches) {
+            result += replace;
+            i += find.size();
+        } else {
+            result += text.at(i++);
+        }
+    }
+    return result;
 }
 
 KivError mismatch()
@@ -303,11 +331,11 @@ std::optional<QVariant> newValue(const ReplaceRequest &request, const QVariant &
     if (request.empty == EmptyOption::FindEmpty || find == QStringLiteral("%"))
         text = replace;
     else
-        text = SqlValue::text(current).replace(find, replace, Qt::CaseSensitive);
+        text = replaceAsFound(SqlValue::text(current), find, replace);
 
     if (isDate(kind)) {
         const QDate date = parseDate(text);
-        return date.isValid() ? std::optional<QVariant>(SqlValue::date(date)) : std::nullopt;
+        return DateRange::contains(date) ? std::optional<QVariant>(SqlValue::date(date)) : std::nullopt;
     }
     if (isTime(kind)) {
         const QTime time = SqlValue::toTime(text);
@@ -317,7 +345,8 @@ std::optional<QVariant> newValue(const ReplaceRequest &request, const QVariant &
         const auto number = wholeNumber(text, kind);
         return number ? std::optional<QVariant>(*number) : std::nullopt;
     }
-    return QVariant(text);
+    // An emptied text is no text at all, as the editor saves it.
+    return SqlValue::textOrNull(text);
 }
 
 namespace {
@@ -376,12 +405,7 @@ ReplacePlan plan(const QList<FoundCard> &cards, const ReplaceRequest &request, b
         if (!value)
             throw mismatch();
         if (kind == ReplaceKind::Text && SqlValue::text(*value).size() > Schema::CardTextMaxLength)
-            throw KivError(ErrorNumber::ValueRejected,
-                           QStringLiteral("The new value of %1 on KivCard %2 would be longer than %3 characters: %4")
-                               .arg(field.display)
-                               .arg(row.ref)
-                               .arg(Schema::CardTextMaxLength)
-                               .arg(value->toString()),
+            throw KivError(ErrorNumber::ValueRejected, tooLongText(field.display, row.ref, SqlValue::text(*value)),
                            QStringLiteral("KivCards Find and Replace"));
         row.before << card.value;
         row.after << *value;
@@ -393,7 +417,10 @@ ReplacePlan plan(const QList<FoundCard> &cards, const ReplaceRequest &request, b
                 if (oldField.isValid() && oldOther.isValid()) {
                     const qint64 days = fieldIsFirst ? oldField.daysTo(oldOther) : oldOther.daysTo(oldField);
                     const QDate moved = SqlValue::toDate(*value);
-                    kept = SqlValue::date(fieldIsFirst ? moved.addDays(days) : moved.addDays(-days));
+                    const QDate other = fieldIsFirst ? moved.addDays(days) : moved.addDays(-days);
+                    if (!DateRange::contains(other))
+                        throw mismatch();
+                    kept = SqlValue::date(other);
                 }
             } else {
                 const QTime oldField = SqlValue::toTime(card.value), oldOther = SqlValue::toTime(card.paired);
@@ -408,6 +435,17 @@ ReplacePlan plan(const QList<FoundCard> &cards, const ReplaceRequest &request, b
         result.rows.append(row);
     }
     return result;
+}
+
+QString tooLongText(const QString &display, qint64 ref, const QString &value)
+{
+    return joinLines({QStringLiteral("%1 on KivCard %2 would become \"%3\", %4 characters long;")
+                          .arg(display)
+                          .arg(ref)
+                          .arg(value)
+                          .arg(value.size()),
+                      QStringLiteral("%1 holds at most %2 characters.").arg(display).arg(Schema::CardTextMaxLength),
+                      QStringLiteral("Nothing has been changed.")});
 }
 
 QString confirmText(qsizetype count)

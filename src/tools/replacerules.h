@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <algorithm>
 #include <optional>
 
 class ProjectDatabase;
@@ -91,6 +92,9 @@ struct ReplaceRow {
 struct ReplacePlan {
     QStringList columns;  // the field, then the span column kept in step (if any)
     QList<ReplaceRow> rows;
+
+    // The cards whose values the replace changes.
+    qsizetype changing() const { return std::count_if(rows.cbegin(), rows.cend(), [](const ReplaceRow &row) { return row.changes(); }); }
 };
 
 // The rules of Find and Replace, free of any window.
@@ -104,6 +108,9 @@ inline const QString MismatchText =
     QStringLiteral("Make sure that the value you have entered in Replace is appropriate e.g. Time");
 inline const QString MaintainQuestion = QStringLiteral("Maintain Date/Time Difference?");
 inline const QString NothingFoundText = QStringLiteral(" No KivCards found. Try again");
+inline const QString TooLongTitle = QStringLiteral("Find and Replace - Too Long");
+inline const QString NothingChangesText =
+    QStringLiteral("The KivCards found already hold what Replace would give them: nothing has been changed.");
 // Days before the displayed date the search reaches back without "Use Displayed Date".
 constexpr int WindowDays = 5000;
 
@@ -140,14 +147,21 @@ struct FoundCard {
 };
 QList<FoundCard> find(ProjectDatabase &db, const ReplaceRequest &request);
 
-// Works out every new value. maintainSpan keeps the span to the paired date
+// Works out every new value: a text's pieces that match Find as the search
+// matched them (ASCII letters without regard to case) become Replace, and an
+// emptied text becomes Null. maintainSpan keeps the span to the paired date
 // or time. Throws KivError: TypeMismatchError when a new value does not suit
-// the field, ValueRejected when a text grows past what the field holds.
+// the field (a date outside what a project holds included), ValueRejected,
+// with tooLongText, when a text grows past what the field holds.
 ReplacePlan plan(const QList<FoundCard> &cards, const ReplaceRequest &request, bool maintainSpan);
 
 // The new value of one row: the field's text now (empty for Null) becomes this.
 // Nothing when the result does not suit the field.
 std::optional<QVariant> newValue(const ReplaceRequest &request, const QVariant &current);
+
+// Says which card and field would be too long with value, and that nothing
+// was changed.
+QString tooLongText(const QString &display, qint64 ref, const QString &value);
 
 // "N KivCards are about to be changed, Save all changes?"
 QString confirmText(qsizetype count);

@@ -73,20 +73,41 @@ QString FirstTimeSetUp::starterProjectPath(const InstallFolders &folders)
     return QDir(userData).filePath(StarterProject);
 }
 
+std::optional<FirstTimeSetUp::Outcome> FirstTimeSetUp::checkAccount(const QString &login, const QString &password,
+                                                                    const QString &confirmation)
+{
+    if (login.isEmpty())
+        return Outcome{Result::LoginMissing, {SignOnCheck::loginMissing()}};
+    if (!SettingsStore::canStoreLogin(login))
+        return Outcome{Result::LoginNotStorable, {SignOnCheck::loginNotStorable(login)}};
+    if (password.size() < MinPasswordLength || password.size() > MaxPasswordLength)
+        return Outcome{Result::PasswordLength,
+                       {{QStringLiteral("Password not Present or Invalid"),
+                         QStringLiteral("You must provide a password between 6 and 24 characters")}}};
+    if (confirmation != password)
+        return Outcome{Result::Mismatch,
+                       {{QStringLiteral("Passwords Do Not Match"),
+                         QStringLiteral("The passwords do not match please re enter")}}};
+    return std::nullopt;
+}
+
+void FirstTimeSetUp::writeUser(SettingsStore &settings, const QString &login, const QString &password,
+                               const QString &strength, const QString &programFolder)
+{
+    PasswordStore(settings).setPassword(login, password);
+    settings.setUser(login, QStringLiteral("qryByPeriod"), QString());
+    settings.setUser(login, QStringLiteral("showcount"), QStringLiteral("N"));
+    settings.setUser(login, PasswordStore::StrengthKey, strength);
+    // Settings keys match case exactly: the drag reads "moveicon".
+    settings.setUser(login, QStringLiteral("moveicon"), MoveIcons::defaultIcon(programFolder));
+    settings.sync();
+}
+
 FirstTimeSetUp::Outcome FirstTimeSetUp::submit(const QString &login, const QString &password,
                                                const QString &confirmation, bool readOnly)
 {
-    if (login.isEmpty())
-        return {Result::LoginMissing, {SignOnCheck::loginMissing()}};
-    if (!SettingsStore::canStoreLogin(login))
-        return {Result::LoginNotStorable, {SignOnCheck::loginNotStorable(login)}};
-    if (password.size() < MinPasswordLength || password.size() > MaxPasswordLength)
-        return {Result::PasswordLength,
-                {{QStringLiteral("Password not Present or Invalid"),
-                  QStringLiteral("You must provide a password between 6 and 24 characters")}}};
-    if (confirmation != password)
-        return {Result::Mismatch,
-                {{QStringLiteral("Passwords Do Not Match"), QStringLiteral("The passwords do not match please re enter")}}};
+    if (const auto refused = checkAccount(login, password, confirmation))
+        return *refused;
 
     // The project first: when it cannot be made, nothing has been written and
     // the set-up can be tried again.
@@ -97,13 +118,7 @@ FirstTimeSetUp::Outcome FirstTimeSetUp::submit(const QString &login, const QStri
     ProgramState &state = m_context.state;
     SettingsStore &settings = m_context.settings;
     state.userStrength = readOnly ? UserRights::ReadOnly : UserRights::Full;
-
-    PasswordStore(settings).setPassword(login, password);
-    settings.setUser(login, QStringLiteral("qryByPeriod"), QString());
-    settings.setUser(login, QStringLiteral("showcount"), QStringLiteral("N"));
-    settings.setUser(login, PasswordStore::StrengthKey, state.userStrength);
-    // Settings keys match case exactly: the drag reads "moveicon".
-    settings.setUser(login, QStringLiteral("moveicon"), MoveIcons::defaultIcon(m_folders.program));
+    writeUser(settings, login, password, state.userStrength, m_folders.program);
 
     settings.setProgram(QStringLiteral("iconpath"), withSlash(m_folders.program));
     settings.setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
@@ -115,7 +130,10 @@ FirstTimeSetUp::Outcome FirstTimeSetUp::submit(const QString &login, const QStri
 
     state.iconPath = settings.program(QStringLiteral("iconpath"));
     state.userId = login;
-    state.projectPath = projectPath;
+    // A project named when the program was started is the one that opens;
+    // the starter project is there for the next start.
+    if (state.projectPath.isEmpty())
+        state.projectPath = projectPath;
     settings.setProgram(QStringLiteral("A"), projectPath);
     settings.sync();
     return {Result::Done, {}};

@@ -2,7 +2,10 @@
 
 #include "users/notice.h"
 
+#include <optional>
+
 class KivError;
+class SettingsStore;
 struct AppContext;
 
 // Where the program is installed and where the user may keep files.
@@ -38,10 +41,21 @@ public:
     FirstTimeSetUp(AppContext &context, InstallFolders folders);
 
     // One press of OK. On success the user section and "KivCardSettings" are
-    // written and userId, userStrength, iconPath and projectPath set. Throws
+    // written and userId, userStrength and iconPath set, and projectPath when
+    // no project was named at the start. Throws
     // KivError when the starter project cannot be made; nothing is written
     // then.
     Outcome submit(const QString &login, const QString &password, const QString &confirmation, bool readOnly);
+
+    // The checks of a new user's login and password (typed twice): the
+    // refusal, or nothing when they may be stored. Shared by every way a
+    // user is added.
+    static std::optional<Outcome> checkAccount(const QString &login, const QString &password,
+                                               const QString &confirmation);
+    // Writes a new user's section: the password's hash, the rights
+    // ("3" or "1") and the options every new user starts with.
+    static void writeUser(SettingsStore &settings, const QString &login, const QString &password,
+                          const QString &strength, const QString &programFolder);
 
     // The starter project: "Data/KivCards.mdb" in the user's data folder
     // (QStandardPaths::AppDataLocation), wherever the program is installed.

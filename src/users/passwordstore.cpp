@@ -27,6 +27,19 @@ void PasswordStore::setPassword(const QString &login, const QString &password)
     m_settings.sync();
 }
 
+bool PasswordStore::isUser(const QString &login) const { return !m_settings.user(login, PasswordKey).isEmpty(); }
+
+bool PasswordStore::anyUser() const
+{
+    const QStringList sections = m_settings.sections();
+    for (const QString &section : sections) {
+        if (section.compare(SettingsStore::ProgramSection, Qt::CaseInsensitive) != 0
+            && !m_settings.value(section, PasswordKey).isEmpty())
+            return true;
+    }
+    return false;
+}
+
 QString PasswordStore::strength(const QString &login) const
 {
     const QString stored = m_settings.user(login, StrengthKey);

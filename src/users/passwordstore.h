@@ -33,6 +33,12 @@ public:
     // Stores password for login in the hashed form.
     void setPassword(const QString &login, const QString &password);
 
+    // Whether login has a password stored: is a user of this workstation.
+    bool isUser(const QString &login) const;
+    // Whether any login has a password stored (the first-time set-up has
+    // been made, or a user added).
+    bool anyUser() const;
+
     // The user's rights as stored; a missing value reads as read-only.
     QString strength(const QString &login) const;
 

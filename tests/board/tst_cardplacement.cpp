@@ -124,6 +124,11 @@ void TestCardPlacement::panelHoldsOneCardMoreThanItsSlots_data()
     QTest::newRow("30 slots, 32 cards") << 30 << 32 << 31 << true;
     QTest::newRow("90 slots, 91 cards") << 90 << 91 << 91 << false;
     QTest::newRow("90 slots, 92 cards") << 90 << 92 << 91 << true;
+    // A hundred cards is as far as a panel's button numbers go: the 101st
+    // would take the number of the next panel's first card.
+    QTest::newRow("99 slots, 100 cards") << 99 << 100 << 100 << false;
+    QTest::newRow("100 slots, 100 cards") << 100 << 100 << 100 << false;
+    QTest::newRow("100 slots, 101 cards") << 100 << 101 << 100 << true;
 }
 
 void TestCardPlacement::panelHoldsOneCardMoreThanItsSlots()
@@ -145,7 +150,14 @@ void TestCardPlacement::panelHoldsOneCardMoreThanItsSlots()
     const PlacedCard &last = result.contents.cards.at(placed - 1);
     QCOMPARE(last.button, 200 + placed);
     QCOMPARE(last.top, 660 + (placed - 1) * settings.slotSpacing);
-    QCOMPARE(result.cardRefs.contains(200 + placed + 1), false);
+    // The number after panel 2's last card is no card of panel 2's.
+    QCOMPARE(result.cardRefs.value(200 + placed + 1, 0), !exhausted && placed == 100 ? 1000 : 0);
+    // Every card has a button number of its own.
+    QSet<int> buttons;
+    for (const PlacedCard &each : result.contents.cards)
+        buttons.insert(each.button);
+    QCOMPARE(buttons.size(), result.contents.cards.size());
+    QCOMPARE(result.cardRefs.size(), result.contents.cards.size());
 }
 
 void TestCardPlacement::panelsOutsideTheRange_data()

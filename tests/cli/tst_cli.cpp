@@ -134,12 +134,15 @@ private slots:
 
 private:
     CliRunner m_cli;
+    // "--user" and the full user that runs the commands that write.
+    QStringList m_planner;
 };
 
 void CliTest::initTestCase()
 {
     const QString program = QDir(qEnvironmentVariable("KIVCARDS_BIN_DIR")).filePath(QStringLiteral("kivcards-cli"));
     QVERIFY2(QFile::exists(program), qPrintable(program + " is missing; set KIVCARDS_BIN_DIR"));
+    m_planner = m_cli.addUser(QStringLiteral("planner"), QStringLiteral("planner-pass"));
 }
 
 void CliTest::newCreatesAProjectAndRefusesAnExistingFile()
@@ -518,8 +521,8 @@ void CliTest::boardReanalysedByAField()
     known.project.db().exec(QStringLiteral("UPDATE tblKivCards SET Kiv5 = 'Depot' WHERE Kiv5 = ''"));
     const QString path = known.path();
     const QByteArray cards = cardDigest(path);
-    const CliRun run = m_cli.run({QStringLiteral("board"), path, QStringLiteral("--date"), QStringLiteral("2008-03-15"),
-                                  QStringLiteral("--flip"), QStringLiteral("Kiv5")});
+    const CliRun run = m_cli.run(QStringList{QStringLiteral("board"), path, QStringLiteral("--date"), QStringLiteral("2008-03-15"),
+                                  QStringLiteral("--flip"), QStringLiteral("Kiv5")} + m_planner);
     QCOMPARE(run.exitCode, 0);
     const QJsonObject board = run.json();
     // Three values among the cards not removed: three panels headed by them.
@@ -564,8 +567,8 @@ void CliTest::boardFlipRefusalsAndErrors()
         known.add(4, "2001-01-01", "Other", "", "", "", 0, {{"Kiv8", QStringLiteral("value %1").arg(i)}});
     const QString path = known.path();
     const QByteArray cards = cardDigest(path);
-    const CliRun run = m_cli.run({QStringLiteral("board"), path, QStringLiteral("--date"), QStringLiteral("2008-03-15"),
-                                  QStringLiteral("--flip"), field});
+    const CliRun run = m_cli.run(QStringList{QStringLiteral("board"), path, QStringLiteral("--date"), QStringLiteral("2008-03-15"),
+                                  QStringLiteral("--flip"), field} + m_planner);
     QCOMPARE(run.exitCode, 1);
     const QJsonArray messages = run.json().value(QStringLiteral("messages")).toArray();
     QCOMPARE(messages.size(), 1);
@@ -588,7 +591,7 @@ void CliTest::compactReportsBothSizes()
     }
     project.db().close();
     const qint64 before = QFileInfo(project.path()).size();
-    const CliRun run = m_cli.run({QStringLiteral("compact"), project.path()});
+    const CliRun run = m_cli.run(QStringList{QStringLiteral("compact"), project.path()} + m_planner);
     QCOMPARE(run.exitCode, 0);
     const qint64 after = QFileInfo(project.path()).size();
     QVERIFY(after < before);
@@ -602,7 +605,7 @@ void CliTest::compactReportsBothSizes()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a project\n");
     file.close();
-    const CliRun refused = m_cli.run({QStringLiteral("compact"), text});
+    const CliRun refused = m_cli.run(QStringList{QStringLiteral("compact"), text} + m_planner);
     QCOMPARE(refused.exitCode, 1);
     QCOMPARE(fileBytes(text), QByteArray("not a project\n"));
 }
@@ -615,7 +618,7 @@ void CliTest::compactRefusedWhileInUse()
     // Another user is reading the project.
     project.db().exec(QStringLiteral("BEGIN"));
     project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards"));
-    const CliRun run = m_cli.run({QStringLiteral("compact"), project.path()});
+    const CliRun run = m_cli.run(QStringList{QStringLiteral("compact"), project.path()} + m_planner);
     project.db().exec(QStringLiteral("COMMIT"));
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains("in use by another user"), run.err.constData());

@@ -2,6 +2,7 @@
 // and time checks, the 30-character limit and its focus moves, the two
 // drop-down boxes, the values a list offers, the label's open action and
 // where the editor is placed.
+#include "editor/carddraft.h"
 #include "editor/dropdownlists.h"
 #include "editor/editorplacement.h"
 #include "editor/fieldrules.h"
@@ -29,6 +30,8 @@ private slots:
     void endChecks_data();
     void endChecks();
     void newCardEndFollowsStart();
+    void datesOutsideWhatAProjectHolds_data();
+    void datesOutsideWhatAProjectHolds();
     void leavingAField_data();
     void leavingAField();
     void dropDownBoxesDiffer_data();
@@ -76,6 +79,53 @@ void TestFieldRules::endChecks()
     QCOMPARE(time.has_value(), timeError);
     if (time)
         QCOMPARE(*time, (Notice{"End Time Error", "Your End Time is before Your Start Time"}));
+}
+
+void TestFieldRules::datesOutsideWhatAProjectHolds_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QString>("unreadable");
+    QTest::newRow("a date") << QVariant(QStringLiteral("2030-06-12")) << QDate(2030, 6, 12) << QString();
+    QTest::newRow("the first day") << QVariant(QStringLiteral("0001-01-01")) << QDate(1, 1, 1) << QString();
+    QTest::newRow("the last day") << QVariant(QStringLiteral("9999-12-31")) << QDate(9999, 12, 31) << QString();
+    QTest::newRow("Null") << QVariant(QMetaType(QMetaType::QString)) << QDate() << QString();
+    QTest::newRow("year 10000") << QVariant(QStringLiteral("10000-01-01")) << QDate() << "10000-01-01";
+    QTest::newRow("year before 1") << QVariant(QStringLiteral("-0001-01-01")) << QDate() << "-0001-01-01";
+    QTest::newRow("year 0") << QVariant(QStringLiteral("0000-05-05")) << QDate() << "0000-05-05";
+    QTest::newRow("month 13") << QVariant(QStringLiteral("2030-13-01")) << QDate() << "2030-13-01";
+}
+
+void TestFieldRules::datesOutsideWhatAProjectHolds()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QDate, date);
+    QFETCH(QString, unreadable);
+    const FieldRules::StoredDate read = FieldRules::storedDate(stored);
+    QCOMPARE(read.date, date);
+    QCOMPARE(read.unreadable, unreadable);
+
+    // The save refuses while the field still holds what could not be read,
+    // and names the field.
+    CardDraft draft;
+    draft.startDate = QDate(2030, 6, 12);
+    draft.unreadableEnd = read.unreadable;
+    const auto refusal = FieldRules::unreadableDateCheck(draft);
+    QCOMPARE(refusal.has_value(), !unreadable.isEmpty());
+    if (refusal) {
+        QCOMPARE(refusal->title, QStringLiteral("Date Out of Range"));
+        QCOMPARE(refusal->text,
+                 QStringLiteral("The End Date of this KivCard is stored as \"%1\", which is not a date KivCards can "
+                                "read.\r\nChoose a date for the End Date; nothing has been saved.")
+                     .arg(unreadable));
+    }
+
+    // A date given for a field is checked against the same range.
+    QVERIFY(!FieldRules::dateRangeCheck(FieldRules::StartDateField, QDate(9999, 12, 31)));
+    const auto late = FieldRules::dateRangeCheck(FieldRules::StartDateField, QDate(10000, 1, 1));
+    QVERIFY(late);
+    QCOMPARE(late->text, QStringLiteral("The Start Date 10000-01-01 is outside the dates KivCards can hold "
+                                        "(0001-01-01 to 9999-12-31)."));
 }
 
 void TestFieldRules::newCardEndFollowsStart()

@@ -100,6 +100,10 @@ private slots:
     void refusedNumberWritesNothing_data();
     void refusedNumberWritesNothing();
     void boardRedrawnOnlyForTheBoardsDate();
+    void copiesKeepTheLengthOfACardOfSeveralDays();
+    void copiesPastTheLastDateAreRefused_data();
+    void copiesPastTheLastDateAreRefused();
+    void aStoredDateThatCannotBeReadIsKept();
 
     void fullBandAnsweredNoKeepsTheCopiesBeforeIt();
     void bothBookingQuestionsCarryTheReplicateTitles();
@@ -193,6 +197,8 @@ void TestReplicate::numberBox_data()
     QTest::newRow("pasted words") << "ten" << -1 << "" << numbers;
     QTest::newRow("pasted sign") << "-5" << -1 << "" << numbers;
     QTest::newRow("pasted blank") << " 5" << -1 << "" << numbers;
+    QTest::newRow("nought") << "0" << -1 << "" << numbers;
+    QTest::newRow("noughts") << "000" << -1 << "" << numbers;
 }
 
 void TestReplicate::numberBox()
@@ -407,6 +413,7 @@ void TestReplicate::refusedNumberWritesNothing_data()
     QTest::newRow("empty") << "" << "You must supply Numbers";
     QTest::newRow("pasted text") << "twelve" << "You must supply Numbers";
     QTest::newRow("pasted 1000") << "1000" << "Sorry a Maximum of 999 Replications is allowed";
+    QTest::newRow("nought") << "0" << "You must supply Numbers";
 }
 
 void TestReplicate::refusedNumberWritesNothing()
@@ -421,6 +428,78 @@ void TestReplicate::refusedNumberWritesNothing()
     QCOMPARE(p.cardCount(), 1);
     QCOMPARE(p.dialogs().messages.size(), 1);
     QCOMPARE(p.dialogs().last().text, message);
+}
+
+void TestReplicate::copiesKeepTheLengthOfACardOfSeveralDays()
+{
+    Project p;
+    // Friday 13 to Monday 16 December.
+    const qint32 source = p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-12-13"}, {"Kiv_End", "2030-12-16"},
+                                 {"Kiv3", "Scaffold"}});
+    const ReplicateOutcome outcome = p.run(p.card(source), ReplicateOption::Weekly, "3", QDate(2031, 1, 3));
+    QCOMPARE(outcome.status, ReplicateOutcome::Status::Done);
+    QStringList spans;
+    for (const qint32 ref : outcome.created)
+        spans << p.row(ref).value(QStringLiteral("Kiv_Start")).toString() + QLatin1Char('/')
+                     + p.row(ref).value(QStringLiteral("Kiv_End")).toString();
+    QCOMPARE(spans, (QStringList{"2031-01-03/2031-01-06", "2031-01-10/2031-01-13", "2031-01-17/2031-01-20"}));
+}
+
+void TestReplicate::copiesPastTheLastDateAreRefused_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QString>("refused");  // empty: every copy is written
+    QTest::newRow("daily into year 10000") << "2030-06-12" << int(ReplicateOption::Daily) << "10"
+                                           << QDate(9999, 12, 27) << "A copy dated 10000-01-01";
+    QTest::newRow("the last day fits") << "2030-06-12" << int(ReplicateOption::Daily) << "5" << QDate(9999, 12, 27)
+                                       << "";
+    QTest::newRow("a long card ends past it") << "2030-06-15" << int(ReplicateOption::JustOne) << "1"
+                                              << QDate(9999, 12, 30) << "A copy ending on 10000-01-02";
+    QTest::newRow("monthly") << "2030-06-12" << int(ReplicateOption::Monthly) << "3" << QDate(9999, 11, 30)
+                             << "A copy dated 10000-01-30";
+}
+
+void TestReplicate::copiesPastTheLastDateAreRefused()
+{
+    QFETCH(QString, end);
+    QFETCH(int, option);
+    QFETCH(QString, count);
+    QFETCH(QDate, from);
+    QFETCH(QString, refused);
+    Project p;
+    const qint32 source = p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", end}});
+    const ReplicateOutcome outcome = p.run(p.card(source), ReplicateRules::optionAt(option), count, from);
+    if (refused.isEmpty()) {
+        QCOMPARE(outcome.status, ReplicateOutcome::Status::Done);
+        QCOMPARE(p.db().scalar(QStringLiteral("SELECT max(Kiv_End) FROM tblKivCards")).toString(),
+                 QStringLiteral("9999-12-31"));
+        return;
+    }
+    QCOMPARE(outcome.status, ReplicateOutcome::Status::Stopped);
+    QCOMPARE(p.cardCount(), 1);
+    QCOMPARE(p.dialogs().titles(), QStringList{"Date Out of Range"});
+    QCOMPARE(p.dialogs().last().text,
+             refused + QStringLiteral(" is outside the dates KivCards can hold (0001-01-01 to 9999-12-31).\r\n"
+                                      "No KivCards were added by this replication."));
+}
+
+void TestReplicate::aStoredDateThatCannotBeReadIsKept()
+{
+    Project p;
+    const qint32 source = p.add({{"Owning_Panel", 2}, {"Kiv_Start", "10000-01-01"}, {"Kiv_End", "2030-06-12"}});
+    const CardDraft card = p.card(source);
+    QCOMPARE(card.unreadableStart, QStringLiteral("10000-01-01"));
+    QVERIFY(card.unreadableEnd.isEmpty());
+    QCOMPARE(card.endDate, QDate(2030, 6, 12));
+    // Copies made from another date are whole cards of one day.
+    const ReplicateOutcome outcome = p.run(card, ReplicateOption::JustOne, "1", Future);
+    QCOMPARE(outcome.status, ReplicateOutcome::Status::Done);
+    QCOMPARE(p.row(outcome.created.first()).value(QStringLiteral("Kiv_End")).toString(), QStringLiteral("2030-06-12"));
+    // The card itself keeps what it holds.
+    QCOMPARE(p.row(source).value(QStringLiteral("Kiv_Start")).toString(), QStringLiteral("10000-01-01"));
 }
 
 void TestReplicate::boardRedrawnOnlyForTheBoardsDate()

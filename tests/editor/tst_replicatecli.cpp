@@ -20,6 +20,7 @@ public:
         source = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
                                          {"Start_Time", "09:00:00"}, {"End_Time", "10:00:00"}, {"Kiv3", "Alpha"}}));
         setOrg(QStringLiteral("Allow_Retro = 1"));
+        planner = cli.addUser(QStringLiteral("planner"), QStringLiteral("planner-pass"));
     }
 
     void setOrg(const QString &assignments)
@@ -31,12 +32,13 @@ public:
     {
         arguments.prepend(project.path());
         arguments.prepend(QStringLiteral("replicate"));
-        return cli.run(arguments);
+        return cli.run(arguments + planner);
     }
 
     int cardCount() { return project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(); }
 
     CliRunner cli;
+    QStringList planner;
     TestProject project;
     qint32 source = 0;
 };
@@ -61,13 +63,14 @@ private slots:
     void badArgumentsAndMissingCards();
     void retroSettingStopsTheRun();
     void aBookingQuestionCountsAsNo();
+    void copiesPastTheLastDateWriteNothing();
 };
 
 void TestReplicateCli::writesTheCopiesAndReportsThem()
 {
     Fixture f;
     const CliRun run = f.run({"--ref", QString::number(f.source), "--option", "weekdays", "--count", "3", "--from",
-                              "2030-06-14", "--user", "planner"});
+                              "2030-06-14"});
     QCOMPARE(run.exitCode, 0);
     const QJsonObject json = run.json();
     QCOMPARE(json.keys(), (QStringList{"created", "dates", "message"}));
@@ -106,6 +109,12 @@ void TestReplicateCli::badArgumentsAndMissingCards_data()
     QTest::newRow("impossible date") << QStringList{"--ref", "1", "--option", "once", "--from", "2030-02-30"}
                                      << "--from must be a real date";
     QTest::newRow("no reference") << QStringList{"--option", "once"} << "--ref missing";
+    QTest::newRow("count nought") << QStringList{"--ref", "1", "--option", "daily", "--count", "0"}
+                                  << "You must supply Numbers";
+    QTest::newRow("year before 1") << QStringList{"--ref", "1", "--option", "once", "--from", "-0001-01-01"}
+                                   << "--from must be a real date written YYYY-MM-DD, from 0001-01-01 to 9999-12-31";
+    QTest::newRow("year 10000") << QStringList{"--ref", "1", "--option", "once", "--from", "10000-01-01"}
+                                << "--from must be a real date";
 }
 
 void TestReplicateCli::badArgumentsAndMissingCards()
@@ -152,6 +161,18 @@ void TestReplicateCli::aBookingQuestionCountsAsNo()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.json().value("created").toArray().size(), 5);
     QCOMPARE(f.cardCount(), 9);
+}
+
+void TestReplicateCli::copiesPastTheLastDateWriteNothing()
+{
+    Fixture f;
+    const CliRun run = f.run({"--ref", QString::number(f.source), "--option", "daily", "--count", "10", "--from",
+                              "9999-12-27"});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(QString::fromUtf8(run.err).contains(QStringLiteral(
+                 "Date Out of Range: A copy dated 10000-01-01 is outside the dates KivCards can hold")),
+             run.err.constData());
+    QCOMPARE(f.cardCount(), 1);
 }
 
 QTEST_MAIN(TestReplicateCli)

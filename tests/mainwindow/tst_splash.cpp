@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -23,11 +24,21 @@ void TestSplash::versionAndNotice()
 {
     TestProject project;
     Splash splash(project.context());
-    QCOMPARE(splash.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(),
-             QStringLiteral("Version ") + QStringLiteral(KIVCARDS_VERSION));
+    splash.start();
+    QVERIFY(QTest::qWaitForWindowExposed(&splash));
+    // What the user reads: a version number, whole and the same as About says.
+    auto *version = splash.findChild<QLabel *>(QStringLiteral("lblVersion"));
+    QVERIFY(version->isVisible());
+    QVERIFY2(QRegularExpression(QStringLiteral("^Version \\d+\\.\\d+\\.\\d+$")).match(version->text()).hasMatch(),
+             qPrintable(version->text()));
+    QVERIFY(version->fontMetrics().horizontalAdvance(version->text()) <= version->width());
+    QVERIFY(splash.rect().contains(QRect(version->mapTo(&splash, QPoint(0, 0)), version->size())));
+    AboutDialog about(project.context());
+    QCOMPARE(about.findChild<QLabel *>(QStringLiteral("lblVersion"))->text(), version->text());
     QVERIFY(splash.findChild<QLabel *>(QStringLiteral("lblCopyright"))
                 ->text()
                 .endsWith(QString::number(QDate::currentDate().year())));
+    splash.close();
 }
 
 void TestSplash::countdownShowsTheBoard()

@@ -2,6 +2,7 @@
 
 #include "common/kiverror.h"
 #include "support/testproject.h"
+#include "users/firsttimesetup.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,6 +54,7 @@ private slots:
     void strength();
     void starterProjectWhenNoneIsNamed_data();
     void starterProjectWhenNoneIsNamed();
+    void aNamedProjectOpensAfterTheFirstTimeSetUp();
     void missingProjectSaysSoAndOffersTheOpenDialog();
     void otherFailuresGiveTheInitialLoadMessage();
     void abbreviatedLanguageName_data();
@@ -191,6 +193,31 @@ void TestStartup::starterProjectWhenNoneIsNamed()
     QFile after(expected);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), before);
+}
+
+void TestStartup::aNamedProjectOpensAfterTheFirstTimeSetUp()
+{
+    // "kivcards PATH" on a workstation never set up.
+    TestProject project;
+    unopened(project);
+    QTemporaryDir root;
+    const InstallFolders folders{QDir(root.path()).filePath(QStringLiteral("bin")),
+                                 QDir(root.path()).filePath(QStringLiteral("userdata"))};
+    const SignOnStep setUp = [&](AppContext &context) {
+        const auto outcome = FirstTimeSetUp(context, folders).submit(QStringLiteral("newbie"), QStringLiteral("secret1"),
+                                                                      QStringLiteral("secret1"), false);
+        QCOMPARE(outcome.result, FirstTimeSetUp::Result::Done);
+    };
+    StartupSequence startup(project.context(), setUp, folders);
+    QVERIFY(startup.run(project.path()));
+
+    QCOMPARE(project.state().projectPath, project.path());
+    QCOMPARE(project.db().path(), project.path());
+    QCOMPARE(project.state().userId, QStringLiteral("newbie"));
+    // The starter project is made for later starts all the same.
+    const QString starter = QDir(folders.userData).filePath(QStringLiteral("Data/KivCards.mdb"));
+    QVERIFY(QFileInfo(starter).isFile());
+    QCOMPARE(project.settings().program(QStringLiteral("A")), starter);
 }
 
 void TestStartup::missingProjectSaysSoAndOffersTheOpenDialog()

@@ -7,7 +7,13 @@
 
 QJsonObject CliRun::json() const { return QJsonDocument::fromJson(out).object(); }
 
-CliRunner::CliRunner() { QDir(m_home.path()).mkpath(QStringLiteral(".config")); }
+CliRunner::CliRunner()
+{
+    QDir(m_home.path()).mkpath(QStringLiteral(".config"));
+    // The tester's own passwords play no part either.
+    setEnvironment(QStringLiteral("KIVCARDS_PASSWORD"), QString());
+    setEnvironment(QStringLiteral("KIVCARDS_NEW_PASSWORD"), QString());
+}
 
 CliRun CliRunner::run(const QStringList &arguments, const QString &workingDirectory) const
 {
@@ -17,6 +23,12 @@ CliRun CliRunner::run(const QStringList &arguments, const QString &workingDirect
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), m_home.path());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configFolder());
+    for (auto each = m_environment.cbegin(); each != m_environment.cend(); ++each) {
+        if (each.value().isNull())
+            environment.remove(each.key());
+        else
+            environment.insert(each.key(), each.value());
+    }
     process.setProcessEnvironment(environment);
     process.start(QDir(qEnvironmentVariable("KIVCARDS_BIN_DIR")).filePath(QStringLiteral("kivcards-cli")), arguments);
     if (!process.waitForFinished(120000))
@@ -33,4 +45,26 @@ QString CliRunner::configFolder() const { return QDir(m_home.path()).filePath(QS
 QString CliRunner::userSettingsFile() const
 {
     return QDir(configFolder()).filePath(QStringLiteral("KivCards/KivCards.ini"));
+}
+
+QStringList CliRunner::addUser(const QString &login, const QString &password, const QString &rights)
+{
+    QStringList arguments{QStringLiteral("user"), QStringLiteral("add"), login, QStringLiteral("--rights"), rights};
+    if (m_firstUser.isEmpty()) {
+        setEnvironment(QStringLiteral("KIVCARDS_PASSWORD"), password);
+    } else {
+        arguments << QStringLiteral("--user") << m_firstUser;
+        setEnvironment(QStringLiteral("KIVCARDS_PASSWORD"), m_firstPassword);
+        setEnvironment(QStringLiteral("KIVCARDS_NEW_PASSWORD"), password);
+    }
+    const CliRun added = run(arguments);
+    if (added.exitCode != 0)
+        qFatal("kivcards-cli user add %s failed: %s", qPrintable(login), added.err.constData());
+    if (m_firstUser.isEmpty()) {
+        m_firstUser = login;
+        m_firstPassword = password;
+    }
+    setEnvironment(QStringLiteral("KIVCARDS_NEW_PASSWORD"), QString());
+    setEnvironment(QStringLiteral("KIVCARDS_PASSWORD"), password);
+    return {QStringLiteral("--user"), login};
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -23,6 +24,14 @@ public:
 
     CliRun run(const QStringList &arguments, const QString &workingDirectory = {}) const;
 
+    // An environment variable of every later run; a null value removes it.
+    void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
+    // Makes login a user of the runner's workstation through "kivcards-cli
+    // user add" (the first as the first-time set-up, later ones added by the
+    // first), and has later runs sign on with its password. Returns the
+    // arguments "--user", login.
+    QStringList addUser(const QString &login, const QString &password, const QString &rights = QStringLiteral("full"));
+
     // A file in the runner's own temporary folder.
     QString file(const QString &name) const { return m_home.filePath(name); }
     QString configFolder() const;
@@ -31,4 +40,7 @@ public:
 
 private:
     QTemporaryDir m_home;
+    QMap<QString, QString> m_environment;
+    QString m_firstUser;
+    QString m_firstPassword;
 };

@@ -49,6 +49,7 @@ private slots:
     void buildsTheIndexOnceAndChangesNoCard();
     void refusesWithOneLine_data();
     void refusesWithOneLine();
+    void searchesWithAsManyTermsAsTheLimit();
 
 private:
     Cli m_cli;
@@ -148,6 +149,10 @@ void TestFindCommand::refusesWithOneLine_data()
     QTest::newRow("no arguments") << QStringList{} << "PATH missing";
     QTest::newRow("no term") << QStringList{"@project"} << "TERM";
     QTest::newRow("impossible date") << QStringList{"@project", "a", "--date", "2031-02-30"} << "YYYY-MM-DD";
+    QTest::newRow("year 10000") << QStringList{"@project", "a", "--date", "10000-01-01"} << "0001-01-01 to 9999-12-31";
+    QTest::newRow("year before 1") << QStringList{"@project", "a", "--date", "-0001-01-01"} << "0001-01-01 to 9999-12-31";
+    QTest::newRow("a thousand terms") << (QStringList{"@project"} + QStringList(1000, QStringLiteral("boiler")))
+                                      << "A search can take at most 200 terms; this one has 1000. Nothing was searched.";
     QTest::newRow("date without value") << QStringList{"@project", "a", "--date"} << "--date";
     QTest::newRow("unknown option") << QStringList{"@project", "a", "--and"} << "--and";
     QTest::newRow("missing file") << QStringList{"@missing", "a"} << "no such project file";
@@ -200,6 +205,17 @@ void TestFindCommand::refusesWithOneLine()
     QFile file(text);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), before);
+}
+
+void TestFindCommand::searchesWithAsManyTermsAsTheLimit()
+{
+    const QStringList terms(200, QStringLiteral("radiators"));
+    const CliRun all = m_cli.run(QStringList{m_project} + terms);
+    QCOMPARE(all.exitCode, 0);
+    QCOMPARE(refsOf(all.json()), (QStringList{m_refs.at(1), m_refs.at(2)}));
+    const CliRun any = m_cli.run(QStringList{m_project, QStringLiteral("--or")} + terms.mid(1) << QStringLiteral("boiler"));
+    QCOMPARE(any.exitCode, 0);
+    QCOMPARE(refsOf(any.json()), (QStringList{m_refs.at(0), m_refs.at(1), m_refs.at(2)}));
 }
 
 QTEST_GUILESS_MAIN(TestFindCommand)

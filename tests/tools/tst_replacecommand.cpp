@@ -119,7 +119,8 @@ private slots:
     void checksStopBeforeAnyCardIsRead();
     void refusedInFlipModeAndForReadOnlyUsers();
     void percentReplacesEveryValueWhole();
-    void findIgnoresCaseReplaceKeepsIt();
+    void replacesWhatTheSearchFoundAndCountsWhatChanged();
+    void anEmptiedTextIsStoredAsNull();
     void removedAndCompletedFlags();
     void ownerPanelMovesCardsInBulk();
     void windowReachesBack5000Days();
@@ -290,18 +291,49 @@ void TestReplaceCommand::percentReplacesEveryValueWhole()
     QVERIFY(f.value(noColour, "Colour").isNull());
 }
 
-void TestReplaceCommand::findIgnoresCaseReplaceKeepsIt()
+void TestReplaceCommand::replacesWhatTheSearchFoundAndCountsWhatChanged()
 {
     Fixture f;
     const qint64 upper = f.add({{"Kiv3", "Abc Ltd"}});
-    const qint64 lower = f.add({{"Kiv3", "abc and abc"}});
+    const qint64 lower = f.add({{"Kiv3", "abc and ABC"}});
+    // The search matches ASCII letters without regard to case, nothing more.
+    const qint64 accented = f.add({{"Kiv3", "\u00c0bc and aBc"}});
     const qint64 other = f.add({{"Kiv3", "xyz"}});
     const ReplaceOutcome outcome = f.run(f.request("Kiv3", "abc", "Zed"));
-    QCOMPARE(outcome.count, 2);  // Abc is found and counted, and kept
-    QCOMPARE(f.value(upper, "Kiv3").toString(), QStringLiteral("Abc Ltd"));
+    QCOMPARE(outcome.status, ReplaceOutcome::Status::Replaced);
+    QCOMPARE(outcome.count, 3);
+    QCOMPARE(f.value(upper, "Kiv3").toString(), QStringLiteral("Zed Ltd"));
     QCOMPARE(f.value(lower, "Kiv3").toString(), QStringLiteral("Zed and Zed"));
+    QCOMPARE(f.value(accented, "Kiv3").toString(), QStringLiteral("\u00c0bc and Zed"));
     QCOMPARE(f.value(other, "Kiv3").toString(), QStringLiteral("xyz"));
-    QCOMPARE(f.dialogs.last().text, QStringLiteral("2 KivCards have been replaced label Kiv3"));
+    QCOMPARE(f.dialogs.shown(), (QStringList{line("", "3 KivCards are about to be changed, Save all changes?"),
+                                             line("Find and Replace", "3 KivCards have been replaced label Kiv3")}));
+
+    // Cards that already read as the replacement are found but not changed,
+    // and not counted.
+    f.add({{"Kiv3", "Bath Road"}});
+    const qint64 lowerBath = f.add({{"Kiv3", "bath house"}});
+    f.dialogs.messages.clear();
+    QCOMPARE(f.run(f.request("Kiv3", "bath", "Bath")).count, 1);
+    QCOMPARE(f.value(lowerBath, "Kiv3").toString(), QStringLiteral("Bath house"));
+    QCOMPARE(f.dialogs.last().text, QStringLiteral("1 KivCards have been replaced label Kiv3"));
+    f.dialogs.messages.clear();
+    const QByteArray before = f.cardsDigest();
+    const ReplaceOutcome none = f.run(f.request("Kiv3", "BATH", "Bath"));
+    QCOMPARE(none.status, ReplaceOutcome::Status::NothingFound);
+    QCOMPARE(none.count, 0);
+    QCOMPARE(f.dialogs.shown(), QStringList{line("Find and Replace", ReplaceRules::NothingChangesText)});
+    QCOMPARE(f.cardsDigest(), before);
+}
+
+void TestReplaceCommand::anEmptiedTextIsStoredAsNull()
+{
+    Fixture f;
+    ReplaceRequest request = f.request("Kiv4", "Boiler", QString());
+    QVERIFY(ReplaceRules::newValue(request, QStringLiteral("boiler"))->isNull());
+    QCOMPARE(ReplaceRules::newValue(request, QStringLiteral("Boiler room"))->toString(), QStringLiteral(" room"));
+    request = f.request("Kiv_memo", "ring", QString());
+    QVERIFY(ReplaceRules::newValue(request, QStringLiteral("RING"))->isNull());
 }
 
 void TestReplaceCommand::removedAndCompletedFlags()
@@ -500,15 +532,17 @@ void TestReplaceCommand::overlongResultChangesNothing()
 {
     Fixture f;
     f.add({{"Kiv3", "short"}});
-    f.add({{"Kiv3", "abcdefghij abcdefghij abcdefgh"}});
+    const qint64 longer = f.add({{"Kiv3", "abcdefghij abcdefghij abcdefgh"}});
     const QByteArray before = f.cardsDigest();
-    try {
-        f.run(f.request("Kiv3", "abc", "abcd"));
-        QFAIL("the overlong value was accepted");
-    } catch (const KivError &error) {
-        QCOMPARE(error.number(), ErrorNumber::ValueRejected);
-    }
-    QVERIFY(f.dialogs.messages.isEmpty());  // refused before the question
+    const ReplaceOutcome outcome = f.run(f.request("Kiv3", "abc", "abcd"));
+    QCOMPARE(outcome.status, ReplaceOutcome::Status::Mismatch);
+    // Said plainly, before any question, and nothing written.
+    QCOMPARE(f.dialogs.shown(),
+             QStringList{line("Find and Replace - Too Long",
+                              QStringLiteral("Kiv3 on KivCard %1 would become \"abcddefghij abcddefghij abcddefgh\", "
+                                             "33 characters long;\r\nKiv3 holds at most 30 characters.\r\n"
+                                             "Nothing has been changed.")
+                                  .arg(longer))});
     QCOMPARE(f.cardsDigest(), before);
 }
 

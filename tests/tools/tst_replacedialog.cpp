@@ -244,7 +244,7 @@ void TestReplaceDialog::okReplacesAndRedrawsTheBoard()
     QCOMPARE(f.project.dialogs.last().title, QStringLiteral("Find and Replace"));
     QCOMPARE(f.project.dialogs.last().text, QStringLiteral("1 KivCards have been replaced label Kiv4"));
     QCOMPARE(f.project.db().scalar(QStringLiteral("SELECT Kiv4 FROM tblKivCards WHERE Kiv_Ref = ?"), {ref}).toString(),
-             QStringLiteral("Gas leak"));  // case kept: Gas is not gas
+             QStringLiteral("Water leak"));  // replaced as the search found it
     QCOMPARE(f.board.calls, (QStringList{"suspend", "refresh", "resume"}));
     QVERIFY(f.dialog->isVisible());  // several replaces may follow
 
