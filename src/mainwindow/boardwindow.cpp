@@ -116,7 +116,7 @@ BoardLoadOutcome BoardWindow::load(const QDate &today)
 {
     unload();
     try {
-        FindIndexProgressDialog indexProgress(&m_frame);
+        FindIndexProgress indexProgress(m_frame.centralWidget());
         const BoardLoadSequence::Result project = BoardLoadSequence(m_context, &indexProgress).openProject(today);
         const ProgramState &state = m_context.state;
         m_layout = BoardLayout::build(project.settings, state, project.reload,
