@@ -23,6 +23,7 @@ int main(int argc, char *argv[])
     SettingsStore settings;
     QtDialogs dialogs;
     AppContext context(settings, dialogs);
+    dialogs.refuseWhile([&context] { return context.db.inWriteTransaction(); });
     const QString commandLine = CommandLineArgs::joinArguments(QApplication::arguments().mid(1));
 
     std::unique_ptr<MainWindow> window;

@@ -141,7 +141,7 @@ QString storedText(const QVariant &value)
 
 namespace BoardRows {
 
-Reader::Layout Reader::layout(const QString &captionColumn)
+Reader::Layout Reader::layout(ProjectDatabase &db, const CardSelection &selection, const QString &captionColumn)
 {
     Layout layout;
     const QString caption = CardSelection::knownColumn(captionColumn).isEmpty() ? CardHeading::FallbackColumn
@@ -154,13 +154,18 @@ Reader::Layout Reader::layout(const QString &captionColumn)
         layout.captionIndex = Caption;
         layout.columns << caption;
     }
+    // The version each card is shown at, which a drop checks (older projects
+    // opened read-only have none; nothing is dropped in re-analysis).
+    if (selection.source() == CardSource::Cards
+        && db.columns(QStringLiteral("tblKivCards")).contains(Schema::RowVersionColumn, Qt::CaseInsensitive))
+        layout.versionIndex = int(layout.columns.size());
     return layout;
 }
 
 Reader::Reader(ProjectDatabase &db, const CardSelection &selection, const QString &captionColumn, RowOrder order)
-    : m_layout(layout(captionColumn)),
+    : m_layout(layout(db, selection, captionColumn)),
       m_rows([&] {
-          const BoundSql query = selection.boardQuery(m_layout.columns, order);
+          const BoundSql query = selection.boardQuery(m_layout.columns, order, m_layout.versionIndex >= 0);
           return db.exec(query.sql, query.values);
       }())
 {
@@ -230,6 +235,7 @@ bool Reader::read(CardRow &row)
     row.kiv4 = takeText(kiv4);
     row.kiv5 = takeText(kiv5);
     row.kiv6 = takeText(kiv6);
+    row.rowVersion = m_layout.versionIndex >= 0 ? longValue(m_rows.value(m_layout.versionIndex)) : -1;
     return true;
 }
 
@@ -369,6 +375,7 @@ RefreshOutcome BoardRefresher::refresh(const QDate &displayed, int panelCount, i
     state.tbLastPanel = placed.bands.lastPanel;
     state.bandStackCount = placed.bands.stackCount;
     state.cardRefs = std::move(placed.cardRefs);
+    state.cardVersions = std::move(placed.cardVersions);
     state.cardButtonIndex = placed.contents.cards.isEmpty() ? 0 : placed.contents.cards.last().button;
     state.slotsExhausted = placed.slotsExhausted;
 

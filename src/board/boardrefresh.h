@@ -45,9 +45,10 @@ private:
     struct Layout {
         CardHeading::CaptionKind captionKind = CardHeading::CaptionKind::Text;
         int captionIndex = 0;  // the caption's column in the query
+        int versionIndex = -1;  // Row_Version's column, when the project has it
         QStringList columns;
     };
-    static Layout layout(const QString &captionColumn);
+    static Layout layout(ProjectDatabase &db, const CardSelection &selection, const QString &captionColumn);
     QDate storedDate(const QVariant &value);
     QString caption(const QVariant &value) const;
 

@@ -279,6 +279,7 @@ CardPlacer::CardPlacer(const PlacementSettings &settings, BandTracking bands, qs
         contents.panelCaptions.insert(panel, QString::number(panel));
     contents.cards.reserve(expectedCards);
     m_result.cardRefs.reserve(expectedCards);
+    m_result.cardVersions.reserve(expectedCards);
     if (settings.reminder.enabled)
         m_reminders.reserve(expectedCards);
 }
@@ -327,6 +328,7 @@ bool CardPlacer::place(const CardRow &row)
     card.colour = black ? 0u : (row.completed && settings.completedColour ? *settings.completedColour : row.colour);
     card.caption = row.caption;
     m_result.cardRefs.insert(card.button, row.ref);
+    m_result.cardVersions.insert(card.button, row.rowVersion);
     if (settings.timeBanding)
         m_bandPlacer.place(card, row.startTime, row.endTime);
     card.toolTip = cardToolTip(row);

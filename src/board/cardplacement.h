@@ -29,6 +29,7 @@ struct CardRow {
     bool yCoordNull = true;
     QString caption;      // the heading column's text
     QString kiv3, kiv4, kiv5, kiv6;
+    qint64 rowVersion = -1;  // Row_Version as read; -1 when the project has none
 };
 Q_DECLARE_TYPEINFO(CardRow, Q_RELOCATABLE_TYPE);
 
@@ -98,6 +99,7 @@ struct PlacementResult {
     BoardContents contents;
     QList<PlacementEvent> events;  // in the order they arose
     QHash<int, qint32> cardRefs;   // button number -> Kiv_Ref
+    QHash<int, qint64> cardVersions;  // button number -> Row_Version shown (-1: not known)
     bool slotsExhausted = false;
     bool reminderDue = false;
     QList<DueReminder> dueReminders;  // the cards that made reminderDue

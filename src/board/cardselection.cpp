@@ -172,7 +172,7 @@ QString CardSelection::orderBy(RowOrder order) const
     return panel + sortTail(src);
 }
 
-BoundSql CardSelection::boardQuery(const QStringList &columns, RowOrder order) const
+BoundSql CardSelection::boardQuery(const QStringList &columns, RowOrder order, bool withRowVersion) const
 {
     const CardSource src = source();
     QStringList selectList;
@@ -187,6 +187,8 @@ BoundSql CardSelection::boardQuery(const QStringList &columns, RowOrder order) c
         else
             selectList << qualified(src, column);
     }
+    if (withRowVersion)
+        selectList << qualified(src, Schema::RowVersionColumn);
 
     BoundSql query;
     query.sql = QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")

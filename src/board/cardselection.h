@@ -92,9 +92,10 @@ public:
 
     // The board's rows: the given card columns (in re-analysis Owning_Panel is
     // the tblFlip rank), not removed, in the selection's order. Throws
-    // KivError (ColumnMissing) for a column that is not a card column.
-    BoundSql boardQuery(const QStringList &columns = Schema::cardColumns(),
-                        RowOrder order = RowOrder::Selection) const;
+    // KivError (ColumnMissing) for a column that is not a card column. With
+    // withRowVersion the card's change marker (Row_Version) follows them.
+    BoundSql boardQuery(const QStringList &columns = Schema::cardColumns(), RowOrder order = RowOrder::Selection,
+                        bool withRowVersion = false) const;
 
     // The card column with that name (any case), spelt as the table spells
     // it; empty when there is none.

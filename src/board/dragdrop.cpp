@@ -9,6 +9,7 @@
 #include "store/batchcardwriter.h"
 #include "store/cardrecord.h"
 #include "store/orgsettings.h"
+#include "store/schema.h"
 #include "users/userrights.h"
 
 #include <QFileInfo>
@@ -84,67 +85,82 @@ int durationMinutes(const CardRecord &card)
     return card.startTime.secsTo(card.endTime) / 60;
 }
 
-// What a drop writes, worked out from the card as it is stored before
-// anything is written, and what it has to say first.
-struct DropPlan {
-    CardColumns columns;
-    QString notice;  // said before the write; empty: nothing to say
-};
-
-DropPlan planMove(AppContext &context, qint32 ref, int targetPanel, double y, const QDate &displayed)
+// What a drop has to say before it writes: the month view's "next month"
+// notice depends on the panel, not on the card.
+QString dropNotice(const ProgramState &state, int targetPanel, const QDate &displayed)
 {
-    const ProgramState &state = context.state;
-    const auto row = context.db.first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
-    if (!row)
-        throw KivError(ErrorNumber::NoCurrentRecord,
-                       QStringLiteral("No current record: KivCard %1 is no longer in the project.").arg(ref),
-                       QStringLiteral("KivCards"));
-    const CardRecord card = CardRecord::fromRecord(*row);
+    if (!state.deduceDate || state.periodView.isEmpty())
+        return {};
+    const auto deduced = DateDeduction::forPanel(state.periodView, displayed, targetPanel, state.ignorePanel1);
+    return deduced.kind == DateDeduction::Result::Kind::NextMonth ? DateDeduction::NextMonthText : QString();
+}
 
-    DropPlan plan;
-    plan.columns.append({QStringLiteral("Owning_Panel"), targetPanel});
+// What a drop writes, worked out from the card as it is stored now.
+CardColumns planMove(const ProgramState &state, const CardRecord &card, int targetPanel, double y,
+                     const QDate &displayed)
+{
+    CardColumns columns;
+    columns.append({QStringLiteral("Owning_Panel"), targetPanel});
     if (state.timeBanding) {
-        plan.columns.append({QStringLiteral("Start_Time"), SqlValue::time(state.clickTime)});
-        plan.columns.append(
+        columns.append({QStringLiteral("Start_Time"), SqlValue::time(state.clickTime)});
+        columns.append(
             {QStringLiteral("End_Time"), SqlValue::time(state.clickTime.addSecs(durationMinutes(card) * 60))});
     }
     if (state.deduceDate && !state.periodView.isEmpty()) {
         const auto deduced = DateDeduction::forPanel(state.periodView, displayed, targetPanel, state.ignorePanel1);
-        if (deduced.kind == DateDeduction::Result::Kind::NextMonth) {
-            plan.notice = DateDeduction::NextMonthText;
-        } else if (deduced.deduced()) {
+        if (deduced.deduced()) {
             const qint64 days =
                 card.kivStart.isValid() && card.kivEnd.isValid() ? card.kivStart.daysTo(card.kivEnd) : 0;
-            plan.columns.append({QStringLiteral("Kiv_Start"), SqlValue::date(deduced.date)});
-            plan.columns.append({QStringLiteral("Kiv_End"), SqlValue::date(deduced.date.addDays(days))});
+            columns.append({QStringLiteral("Kiv_Start"), SqlValue::date(deduced.date)});
+            columns.append({QStringLiteral("Kiv_End"), SqlValue::date(deduced.date.addDays(days))});
         }
     }
-    plan.columns.append({QStringLiteral("X_Coord"), 0});
-    plan.columns.append({QStringLiteral("Y_Coord"), y});
-    return plan;
+    columns.append({QStringLiteral("X_Coord"), 0});
+    columns.append({QStringLiteral("Y_Coord"), y});
+    return columns;
 }
 
-// Asks first, then writes: the message (if any) is shown before the write
-// lock is taken, so that no other user's save waits on an open box. A card
-// another user has open in the editor is not moved: that user's login is
-// returned (the card lock binds a drop exactly as it binds a save).
-std::optional<QString> moveCard(AppContext &context, qint32 ref, int targetPanel, double y, const QDate &displayed)
+// Why a drop did not move the card.
+struct NotMoved {
+    enum class Reason { Held, Changed, Gone } reason;
+    QString holder;  // Held: the other user's login
+};
+
+// Asks first, then writes: the notice (if any) is shown before the write
+// lock is taken, so that no other user's save waits on an open box. Under the
+// write lock the card is read again and the move planned from that row; it
+// is written only over the version the board showed (shownVersion, -1: not
+// known) and not while another user has it open in the editor (the card lock
+// binds a drop exactly as it binds a save).
+std::optional<NotMoved> moveCard(AppContext &context, qint32 ref, qint64 shownVersion, int targetPanel, double y,
+                                 const QDate &displayed)
 {
     const QString &userId = context.state.userId;
     if (auto holder = CardLock::heldElsewhere(context.db, ref, userId))
-        return holder;
-    const DropPlan plan = planMove(context, ref, targetPanel, y, displayed);
-    if (!plan.notice.isEmpty())
-        context.dialogs.message(QString(), plan.notice, MessageIcon::None, MessageButtons::Ok);
+        return NotMoved{NotMoved::Reason::Held, *holder};
+    const QString notice = dropNotice(context.state, targetPanel, displayed);
+    if (!notice.isEmpty())
+        context.dialogs.message(QString(), notice, MessageIcon::None, MessageButtons::Ok);
 
     BatchCardWriter writer(context.db);
     // Again under the write lock: the card may have been opened meanwhile.
     if (auto holder = CardLock::heldElsewhere(context.db, ref, userId))
-        return holder;  // rolled back: nothing written
-    if (writer.update(ref, plan.columns) == 0)
-        throw KivError(ErrorNumber::NoCurrentRecord,
-                       QStringLiteral("No current record: KivCard %1 is no longer in the project.").arg(ref),
-                       QStringLiteral("KivCards"));
+        return NotMoved{NotMoved::Reason::Held, *holder};  // rolled back: nothing written
+    const auto row = context.db.first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
+    if (!row)
+        return NotMoved{NotMoved::Reason::Gone, {}};
+    const bool versioned = shownVersion >= 0 && row->contains(Schema::RowVersionColumn);
+    if (versioned && row->value(Schema::RowVersionColumn).toLongLong() != shownVersion)
+        return NotMoved{NotMoved::Reason::Changed, {}};
+    const CardColumns columns = planMove(context.state, CardRecord::fromRecord(*row), targetPanel, y, displayed);
+    QString where = QStringLiteral("Kiv_Ref = ?");
+    QVariantList values{ref};
+    if (versioned) {
+        where += QStringLiteral(" AND %1 = ?").arg(Schema::RowVersionColumn);
+        values << shownVersion;
+    }
+    if (writer.updateWhere(columns, where, values) == 0)
+        return NotMoved{NotMoved::Reason::Changed, {}};
     writer.commit();
     return std::nullopt;
 }
@@ -171,24 +187,45 @@ DropOutcome applyDrop(AppContext &context, int button, int targetPanel, double y
         return {};
     }
 
-    std::optional<QString> holder;
+    std::optional<NotMoved> notMoved;
+    const qint64 shownVersion = state.cardVersions.value(button, -1);
     const bool moved = ErrorReport(context).guard(Operation, [&] {
         context.db.ensureOpen();
-        holder = moveCard(context, ref, targetPanel, y, displayed);
+        notMoved = moveCard(context, ref, shownVersion, targetPanel, y, displayed);
     });
     // A failed drop must not leave the card behind as the one to open next.
     state.openCardRef = 0;
     if (!moved)
         return {};
-    if (holder) {
-        // Said once the transaction is over; the card stays where it was and
-        // the refresh comes back.
-        context.dialogs.message(QString(), CardLock::heldElsewhereText(*holder), MessageIcon::None,
+    // Said once the transaction is over; the card stays where it was and
+    // the refresh comes back.
+    if (!notMoved) {
+        state.newCardY = 0;
+        return {true, true, true};
+    }
+    switch (notMoved->reason) {
+    case NotMoved::Reason::Held:
+        context.dialogs.message(QString(), CardLock::heldElsewhereText(notMoved->holder), MessageIcon::None,
                                 MessageButtons::Ok);
         return {false, false, true};
+    case NotMoved::Reason::Gone:
+        context.dialogs.message(QString(), CardLock::DeletedText, MessageIcon::None, MessageButtons::Ok);
+        return {false, true, true};
+    case NotMoved::Reason::Changed:
+        break;
     }
-    state.newCardY = 0;
-    return {true, true, true};
+    const bool refresh = context.dialogs.message(ChangedTitle, changedText(), MessageIcon::Question,
+                                                 MessageButtons::YesNo)
+                         == DialogAnswer::Yes;
+    return {false, refresh, true};
+}
+
+QString changedText()
+{
+    return joinLines({QStringLiteral("This KivCard has been changed by another user since your board showed it, "
+                                     "so it has not been moved."),
+                      QStringLiteral("Click Yes to refresh the board and see their change, or No to leave the board "
+                                     "as it is.")});
 }
 
 }  // namespace DragDrop

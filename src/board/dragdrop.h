@@ -66,6 +66,11 @@ inline const QString Operation = QStringLiteral("During Drag and Drop");
 inline const QString FlipTitle = QStringLiteral("Sorry No Drag and Drop in Flip mode");
 inline const QString FlipText = QStringLiteral("It is inadvisable to Drag KivCards in Re Analyse mode");
 
+// A card changed by another user since the board showed it is not moved: the
+// user is told and may refresh the board (Yes).
+inline const QString ChangedTitle = QStringLiteral("KivCard Changed");
+QString changedText();
+
 // The drop of card button `button` on panel targetPanel at height yTwips of
 // that panel, on a board showing `displayed`. Refused in flip mode and for a
 // read-only user (nothing moves). Otherwise: Owning_Panel := targetPanel; on a
@@ -74,9 +79,13 @@ inline const QString FlipText = QStringLiteral("It is inadvisable to Drag KivCar
 // panel's date and keeps its length in days (the month view's "next month"
 // message leaves the dates); X_Coord := 0; Y_Coord := the height (950 at the
 // top of a board without time banding). newCardY and openCardRef go back to
-// 0. A card another user has open in the editor does not move: the save's
-// lock message is shown and the refresh resumes. Errors are reported under
-// "During Drag and Drop" and nothing is written.
+// 0. The card is read again and the move planned under the write lock, and
+// written only over the Row_Version the board showed (cardVersions). A card
+// another user has open in the editor does not move: the save's lock message
+// is shown and the refresh resumes. A card changed since the board showed it
+// does not move either: the user is told and may refresh the board; a card
+// deleted meanwhile is said to be gone and the board refreshed. Errors are
+// reported under "During Drag and Drop" and nothing is written.
 DropOutcome applyDrop(AppContext &context, int button, int targetPanel, double yTwips, const QDate &displayed);
 
 }  // namespace DragDrop

@@ -77,17 +77,34 @@ QList<QVariant> ReanalyseBoard::regroup(ProjectDatabase &db, const QString &fiel
                        QStringLiteral("The field '%1' is not a card field.").arg(field), QStringLiteral("KivCards"));
     const QString qualified = QStringLiteral("tblKivCards.") + column;
 
-    Transaction transaction(db);
-    db.exec(QStringLiteral("DELETE FROM tblFlip"));
-    db.exec(QStringLiteral("INSERT INTO tblFlip (flipfield, rank) SELECT %1, row_number() OVER (ORDER BY %1)"
-                           " FROM tblKivCards WHERE tblKivCards.Removed = 0%2 GROUP BY %1")
-                .arg(qualified, ignorePanel1 ? QStringLiteral(" AND tblKivCards.Owning_Panel > 1") : QString()));
+    // Each connection keeps its grouping in a temporary tblFlip of its own,
+    // which hides the project's stored (shared) one from every query of this
+    // connection: two users re-analysing at once never see each other's
+    // rows, and the project file is not written at all.
+    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tblFlip (Flip_Id INTEGER PRIMARY KEY, flipfield, "
+                           "rank INTEGER)"));
+    // The pair as one: a deferred savepoint only reads the project.
+    db.exec(QStringLiteral("SAVEPOINT regroup"));
     QList<QVariant> values;
-    QSqlQuery rows = db.exec(QStringLiteral("SELECT flipfield FROM tblFlip ORDER BY rank"));
-    while (rows.next())
-        values.append(rows.value(0));
-    rows.finish();
-    transaction.commit();
+    try {
+        db.exec(QStringLiteral("DELETE FROM temp.tblFlip"));
+        db.exec(QStringLiteral("INSERT INTO temp.tblFlip (flipfield, rank) SELECT %1, row_number() OVER (ORDER BY %1)"
+                               " FROM tblKivCards WHERE tblKivCards.Removed = 0%2 GROUP BY %1")
+                    .arg(qualified, ignorePanel1 ? QStringLiteral(" AND tblKivCards.Owning_Panel > 1") : QString()));
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT flipfield FROM temp.tblFlip ORDER BY rank"));
+        while (rows.next())
+            values.append(rows.value(0));
+        rows.finish();
+        db.exec(QStringLiteral("RELEASE regroup"));
+    } catch (const KivError &) {
+        try {
+            db.exec(QStringLiteral("ROLLBACK TO regroup"));
+            db.exec(QStringLiteral("RELEASE regroup"));
+        } catch (const KivError &) {
+            // The connection is gone: nothing of it is left to undo.
+        }
+        throw;
+    }
     return values;
 }
 

@@ -45,12 +45,15 @@ public:
     // column name when it has none).
     static QList<FlipFieldEntry> fieldList(ProjectDatabase &db);
 
-    // Rebuilds tblFlip for the field in one transaction: one DELETE, one
-    // INSERT ... SELECT ... GROUP BY numbering the distinct values of the
-    // cards not removed (without panel 1's when ignorePanel1) 1, 2, 3 ... in
-    // value order. Returns the values in rank order. Throws KivError: 0x80040E10
-    // for a field that is not a card column (nothing is then written), 541
-    // when another user holds the project.
+    // Rebuilds this connection's own tblFlip (a temporary table that hides
+    // the project's stored one, so users re-analysing at once keep their
+    // groupings apart and the file is never written) for the field, as one:
+    // one DELETE, one INSERT ... SELECT ... GROUP BY numbering the distinct
+    // values of the cards not removed (without panel 1's when ignorePanel1)
+    // 1, 2, 3 ... in value order. Returns the values in rank order. Throws
+    // KivError: 0x80040E10 for a field that is not a card column (nothing is
+    // then written), 541 when another user's write keeps the cards from being
+    // read.
     static QList<QVariant> regroup(ProjectDatabase &db, const QString &field, bool ignorePanel1);
 
     static constexpr int FirstPauseMs = 2000;

@@ -4,10 +4,13 @@
 
 QString ErrorReport::unexpectedErrorText(const KivError &error, const QString &operation)
 {
-    return joinLines({QStringLiteral("An unexpected error has occurred."),
+    QStringList lines{QStringLiteral("An unexpected error has occurred."),
                       QStringLiteral("If the problem persists contact the On Site Administrator."), QString(),
-                      error.description() + QStringLiteral(", ") + QString::number(error.number()), QString(),
-                      QStringLiteral("Error found during module ") + operation});
+                      error.description() + QStringLiteral(", ") + QString::number(error.number())};
+    if (!error.detail().isEmpty())
+        lines << QStringLiteral("Detail: ") + error.detail();
+    lines << QString() << QStringLiteral("Error found during module ") + operation;
+    return joinLines(lines);
 }
 
 void ErrorReport::report(const KivError &error, const QString &operation)

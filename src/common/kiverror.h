@@ -22,9 +22,19 @@ public:
     const QString &source() const { return m_source; }
     const char *what() const noexcept override { return m_what.c_str(); }
 
+    // What the layer below said in its own words (SQLite's text), for the
+    // error report's detail; empty when the description says it all.
+    const QString &detail() const { return m_detail; }
+    KivError &withDetail(QString detail)
+    {
+        m_detail = std::move(detail);
+        return *this;
+    }
+
 private:
     qint32 m_number;
     QString m_description;
     QString m_source;
+    QString m_detail;
     std::string m_what;
 };

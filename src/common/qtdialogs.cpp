@@ -1,6 +1,7 @@
 #include "common/qtdialogs.h"
 
 #include "common/colour.h"
+#include "common/kiverror.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -47,9 +48,21 @@ DialogAnswer fromQtButton(int button)
 
 }  // namespace
 
+void QtDialogs::refuseInsideWrite(const QString &what) const
+{
+    for (const WriteOpen &writeOpen : m_writeChecks) {
+        if (writeOpen()) {
+            qCritical("KivCards: refused to show %s inside a write transaction", qUtf8Printable(what));
+            throw KivError(ErrorNumber::DialogCancelled, InsideWriteText + QStringLiteral(" (") + what
+                                                             + QLatin1Char(')'));
+        }
+    }
+}
+
 DialogAnswer QtDialogs::message(const QString &title, const QString &text, MessageIcon icon,
                                 MessageButtons buttons)
 {
+    refuseInsideWrite(QStringLiteral("the message \"%1\"").arg(title.isEmpty() ? text.left(60) : title));
     QMessageBox box(toQtIcon(icon), title, text, toQtButtons(buttons), m_parent);
     return fromQtButton(box.exec());
 }
@@ -72,6 +85,7 @@ QString QtDialogs::toQtFilter(const QString &filter)
 
 std::optional<QString> QtDialogs::openFile(const FileRequest &request)
 {
+    refuseInsideWrite(QStringLiteral("the file dialog \"%1\"").arg(request.title));
     const QString name = QFileDialog::getOpenFileName(m_parent, request.title, request.directory,
                                                       toQtFilter(request.filter));
     if (name.isNull())
@@ -81,6 +95,7 @@ std::optional<QString> QtDialogs::openFile(const FileRequest &request)
 
 std::optional<QString> QtDialogs::saveFile(const FileRequest &request)
 {
+    refuseInsideWrite(QStringLiteral("the file dialog \"%1\"").arg(request.title));
     const QString name = QFileDialog::getSaveFileName(m_parent, request.title, request.directory,
                                                       toQtFilter(request.filter));
     if (name.isNull())
@@ -90,6 +105,7 @@ std::optional<QString> QtDialogs::saveFile(const FileRequest &request)
 
 std::optional<quint32> QtDialogs::chooseColour(const QString &title, quint32 initial)
 {
+    refuseInsideWrite(QStringLiteral("the colour dialog \"%1\"").arg(title));
     const QColor chosen = QColorDialog::getColor(colourFromBgr(initial), m_parent, title);
     if (!chosen.isValid())
         return std::nullopt;
@@ -99,6 +115,7 @@ std::optional<quint32> QtDialogs::chooseColour(const QString &title, quint32 ini
 std::optional<QString> QtDialogs::inputText(const QString &title, const QString &label,
                                             const QString &initial)
 {
+    refuseInsideWrite(QStringLiteral("the input dialog \"%1\"").arg(title));
     bool ok = false;
     const QString text = QInputDialog::getText(m_parent, title, label, QLineEdit::Normal, initial, &ok);
     if (!ok)

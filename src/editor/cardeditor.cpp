@@ -14,6 +14,7 @@
 #include "editor/replicatedialog.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
+#include "store/cardlock.h"
 #include "users/notice.h"
 #include "users/userrights.h"
 
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTimeEdit>
+#include <QTimer>
 
 namespace {
 
@@ -85,6 +87,8 @@ CardEditor *CardEditor::openCardButton(AppContext &context, QWidget *frame, cons
         return nullptr;  // the button shows no card
     auto *editor = new CardEditor(context, hooks, frame);
     editor->load(board);
+    if (editor->m_load.gone)
+        return discardUnshown(editor);
     editor->showOver(frame);
     context.state.openCardButton = qint16(cardButton);
     return editor;
@@ -97,6 +101,8 @@ CardEditor *CardEditor::openCard(AppContext &context, QWidget *frame, const Edit
     context.state.openCardRef = ref;
     auto *editor = new CardEditor(context, hooks, frame);
     editor->load(board);
+    if (editor->m_load.gone)
+        return discardUnshown(editor);
     editor->showOver(frame);
     return editor;
 }
@@ -129,11 +135,35 @@ CardEditor *CardEditor::openFromTemplate(AppContext &context, QWidget *frame, co
     context.state.fastCreateRef = templateRef;
     auto *editor = new CardEditor(context, hooks, frame);
     editor->load(board);
+    if (editor->m_load.gone)
+        return discardUnshown(editor);
     editor->showOver(frame);
     return editor;
 }
 
+CardEditor *CardEditor::discardUnshown(CardEditor *editor)
+{
+    editor->m_context.state.openCardRef = 0;
+    editor->closeEditor();
+    if (BoardCommands *board = editor->m_hooks.board) {
+        board->refreshBoard();
+        board->focusBoard();
+    }
+    editor->deleteLater();
+    return nullptr;
+}
+
 // --- construction ---------------------------------------------------------------
+
+namespace {
+
+// The memo's place in the lower part, in twips, and the room the view-only
+// notice takes from its top.
+constexpr int MemoTop = 2250;
+constexpr int MemoHeight = 2295;
+constexpr int ViewOnlyHeight = 420;
+
+}  // namespace
 
 CardEditor::CardEditor(AppContext &context, const EditorHooks &hooks, QWidget *frame)
     : QDialog(frame, Qt::Dialog | Qt::FramelessWindowHint), m_context(context), m_hooks(hooks)
@@ -144,6 +174,10 @@ CardEditor::CardEditor(AppContext &context, const EditorHooks &hooks, QWidget *f
     setWindowTitle(QStringLiteral("KivCard"));
     build();
     fitText();
+    m_lockRefresh = new QTimer(this);
+    m_lockRefresh->setObjectName(QStringLiteral("tmrLockRefresh"));
+    m_lockRefresh->setInterval(CardLock::RefreshIntervalMs);
+    connect(m_lockRefresh, &QTimer::timeout, this, &CardEditor::refreshLock);
 }
 
 CardEditor::~CardEditor() = default;
@@ -334,7 +368,11 @@ void CardEditor::buildBase()
         m_fields.at(size_t(n - 3)) = twips.place(named(new QLineEdit(pic), FieldLists::controlName(n)), 1020, top,
                                                  2835, n == 20 ? 285 : 255);
     }
-    m_memo = twips.place(named(new QPlainTextEdit(pic), QStringLiteral("txtMemo")), 60, 2250, 3795, 2295);
+    m_memo = twips.place(named(new QPlainTextEdit(pic), QStringLiteral("txtMemo")), 60, MemoTop, 3795, MemoHeight);
+    // Over the memo's top, when another user has the card.
+    m_viewOnly = twips.place(named(new QLabel(pic), QStringLiteral("lblViewOnly")), 60, MemoTop, 3795, ViewOnlyHeight);
+    m_viewOnly->setWordWrap(true);
+    m_viewOnly->hide();
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_memo->setTabChangesFocus(true);
     m_memo->installEventFilter(this);
@@ -399,6 +437,13 @@ void CardEditor::applyLoad()
     }
 
     m_done->setEnabled(m_load.doneAllowed);
+    const TwipPlacer twips(*this);
+    const bool viewOnly = !m_load.viewOnlyText.isEmpty();
+    m_viewOnly->setText(m_load.viewOnlyText);
+    m_viewOnly->setVisible(viewOnly);
+    const int memoTop = viewOnly ? MemoTop + ViewOnlyHeight : MemoTop;
+    m_memo->setGeometry(twips.rect(60, memoTop, 3795, MemoHeight - (memoTop - MemoTop)));
+    startLockRefresh();
     m_replicate->setEnabled(m_load.replicateAllowed);
     m_print->setEnabled(m_load.printAllowed && bool(m_hooks.printCard));
     m_print->setToolTip(m_load.printToolTip);
@@ -410,11 +455,34 @@ void CardEditor::applyLoad()
         field->setCursorPosition(0);
 }
 
+void CardEditor::startLockRefresh()
+{
+    // The editor holds the lock of an existing card it may save.
+    const bool holding = !m_load.draft.isNew() && m_load.doneAllowed && m_load.viewOnlyText.isEmpty()
+                         && !m_load.fastCreate && !m_context.db.isReadOnly();
+    if (holding)
+        m_lockRefresh->start();
+    else
+        m_lockRefresh->stop();
+}
+
+void CardEditor::refreshLock()
+{
+    try {
+        CardLock::refresh(m_context.db, m_context.state.userId, m_load.draft.ref());
+    } catch (const KivError &) {
+        // Another user holds the file just now; the next tick tries again,
+        // long before the lock could go stale. Nothing to say meanwhile.
+    }
+}
+
 bool CardEditor::textFits(const QFont &font) const
 {
     using EditorText::fits;
     using EditorText::room;
     for (const QLabel *label : findChildren<QLabel *>()) {
+        if (label->wordWrap())
+            continue;  // wraps onto its lines
         if (!fits(font, label->text(), room(*label)))
             return false;
     }

@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimeEdit;
+class QTimer;
 struct AppContext;
 struct Notice;
 
@@ -119,6 +120,12 @@ private:
     void setPartsVisible(bool visible);
     void showAgain();
     void closeEditor();
+    // An editor whose card was gone at its Load: closed unshown, the board
+    // redrawn; always nullptr.
+    static CardEditor *discardUnshown(CardEditor *editor);
+    // Keeps the card lock alive while the editor holds it (see CardLock).
+    void startLockRefresh();
+    void refreshLock();
     void say(const Notice &notice);
 
     // Focus handlers.
@@ -179,6 +186,8 @@ private:
     std::array<QLineEdit *, 18> m_fields{};
     std::array<QLabel *, 18> m_fieldLabels{};
     QPlainTextEdit *m_memo = nullptr;
+    QLabel *m_viewOnly = nullptr;  // lblViewOnly: says why the card cannot be saved
+    QTimer *m_lockRefresh = nullptr;
     QComboBox *m_cboTop = nullptr;
     QComboBox *m_cboBase = nullptr;
 };

@@ -90,10 +90,13 @@ void CardLoader::load(const EditorBoard &board, EditorLoad &into)
         into.replicateAllowed = false;
     }
 
-    if (state.openCardRef != 0)
+    if (state.openCardRef != 0) {
         readCard(state.openCardRef, into);
-    else
+        if (into.gone)
+            return;
+    } else {
         prepareNewCard(board, into);
+    }
 
     into.panelEntries = PanelList::entries(board.panelHeadings, state.flipMode);
     into.captions = EditorLabels::captions(m_context.db);
@@ -101,18 +104,91 @@ void CardLoader::load(const EditorBoard &board, EditorLoad &into)
     into.panelSelection = PanelList::selectionFor(into.draft.owningPanel, int(into.panelEntries.size()));
 }
 
+QString CardLoader::openElsewhereText(const CardLock::Holder &holder)
+{
+    return joinLines({holder.userId + QStringLiteral(" has this KivCard open."),
+                      QStringLiteral("You may look at it, but only ") + holder.userId
+                          + QStringLiteral(" can save it until they have finished."),
+                      QStringLiteral("Click Retry to wait until they have finished and try again, or Cancel to look "
+                                     "at it without saving.")});
+}
+
+QString CardLoader::staleLockText(const CardLock::Holder &holder)
+{
+    return joinLines({holder.userId + QStringLiteral(" opened this KivCard and was last seen working on it at ")
+                          + holder.lastSeen.toString(QStringLiteral("yyyy-MM-dd hh:mm"))
+                          + QStringLiteral("; their program may have stopped."),
+                      QStringLiteral("Click Yes to take the KivCard over, or No to look at it without saving.")});
+}
+
+QString CardLoader::viewOnlyText(const QString &otherUser)
+{
+    return otherUser + QStringLiteral(" has this KivCard open: you may look at it but not save it.");
+}
+
+CardLoader::LockedRead CardLoader::readLocked(qint32 ref, bool lock, bool takeOverStale)
+{
+    ProjectDatabase &db = m_context.db;
+    const QString select = QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?");
+    if (!lock)
+        return {db.first(select, {ref}), std::nullopt};
+    // Read and locked together: nobody can delete or change the card between
+    // the two.
+    Transaction transaction(db);
+    LockedRead read{db.first(select, {ref}), CardLock::holder(db, ref, m_context.state.userId)};
+    if (!read.row)
+        return read;  // rolled back: nothing to lock
+    if (read.holder && !(read.holder->stale && takeOverStale))
+        return read;  // rolled back: the other user keeps the card
+    CardLock::take(db, m_context.state.userId, ref, m_today);
+    transaction.commit();
+    read.holder.reset();
+    return read;
+}
+
+std::optional<QSqlRecord> CardLoader::lockAndRead(qint32 ref, bool lock, EditorLoad &into)
+{
+    Dialogs &dialogs = m_context.dialogs;
+    bool takeOver = false;
+    for (;;) {
+        LockedRead read = readLocked(ref, lock, takeOver);
+        if (!read.row) {
+            into.gone = true;
+            dialogs.message(QString(), CardLock::DeletedText, MessageIcon::None, MessageButtons::Ok);
+            return std::nullopt;
+        }
+        if (!read.holder)
+            return read.row;
+        const CardLock::Holder &holder = *read.holder;
+        if (holder.stale) {
+            takeOver = dialogs.message(OpenElsewhereTitle, staleLockText(holder), MessageIcon::Question,
+                                       MessageButtons::YesNo)
+                       == DialogAnswer::Yes;
+            if (takeOver)
+                continue;
+        } else if (dialogs.message(OpenElsewhereTitle, openElsewhereText(holder), MessageIcon::Information,
+                                   MessageButtons::RetryCancel)
+                   == DialogAnswer::Retry) {
+            continue;
+        }
+        into.viewOnlyText = viewOnlyText(holder.userId);
+        into.doneAllowed = false;
+        into.replicateAllowed = false;
+        return read.row;
+    }
+}
+
 void CardLoader::readCard(qint32 ref, EditorLoad &into)
 {
     ProgramState &state = m_context.state;
     CardDraft &draft = into.draft;
     m_context.db.ensureOpen();
-    const auto row = m_context.db.first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
-    if (!row)
-        throw KivError(ErrorNumber::NoCurrentRecord,
-                       QStringLiteral("No current record: KivCard %1 is not in the project.").arg(ref),
-                       QStringLiteral("KivCards"));
-    const CardRecord card = CardRecord::fromRecord(*row);
     const bool fastCreate = into.fastCreate;
+    const bool lock = UserRights::canChange(state) && !fastCreate && !m_context.db.isReadOnly();
+    const auto row = lockAndRead(ref, lock, into);
+    if (!row)
+        return;
+    const CardRecord card = CardRecord::fromRecord(*row);
 
     if (!fastCreate) {
         draft.kivRef = QString::number(card.kivRef);
@@ -148,9 +224,6 @@ void CardLoader::readCard(qint32 ref, EditorLoad &into)
     draft.memo = card.kivMemo;
     draft.yCoordText = card.yCoordNull ? QString() : QString::number(card.yCoord);
     draft.cardY = roundHalfEven(card.yCoord);
-
-    if (UserRights::canChange(state) && !fastCreate)
-        CardLock::hold(m_context.db, state.userId, ref, m_today);
 }
 
 void CardLoader::prepareNewCard(const EditorBoard &board, EditorLoad &into)

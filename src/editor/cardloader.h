@@ -1,11 +1,15 @@
 #pragma once
 
 #include "editor/carddraft.h"
+#include "store/cardlock.h"
 
 #include <QDate>
 #include <QMap>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 struct AppContext;
 class KivError;
@@ -29,10 +33,12 @@ struct EditorLoad {
     bool printAllowed = true;      // btnPrint (off for a new card)
     QString printToolTip;
     QString startDateToolTip;
+    bool gone = false;             // the card is no longer in the project: the editor does not open
+    QString viewOnlyText;          // another user has the card open: the editor shows this and does not save
 };
 
 // The editor's Load, without the windows: reads an existing card (taking the
-// card lock in tblUsers), prepares a new card in the chosen panel (dates
+// card lock in tblUsers in the same transaction), prepares a new card in the chosen panel (dates
 // deduced in week, month and year views, times from the click on a
 // time-banded board) or a new card filled from a fast-create template; then
 // the panel list, the labels and the drop-down flags (into ProgramState).
@@ -58,7 +64,24 @@ public:
     static QString printToolTipFor(qint32 openCardRef);
     static QString elapsedToolTip(const QDate &start, const QDate &today);
 
+    // A card another user has open. Live: look at it, or wait and try again.
+    // Stale (their program stopped keeping it): take it over, or look.
+    static inline const QString OpenElsewhereTitle = QStringLiteral("KivCard Open");
+    static QString openElsewhereText(const CardLock::Holder &holder);
+    static QString staleLockText(const CardLock::Holder &holder);
+    static QString viewOnlyText(const QString &otherUser);
+
 private:
+    // The card's row, read in the transaction that takes its lock (when
+    // lock is set); a card another user holds is read without it.
+    struct LockedRead {
+        std::optional<QSqlRecord> row;
+        std::optional<CardLock::Holder> holder;
+    };
+    LockedRead readLocked(qint32 ref, bool lock, bool takeOverStale);
+    // The row of an existing card, its lock taken when it can be; nothing
+    // when the card is gone. Asks about another user's lock.
+    std::optional<QSqlRecord> lockAndRead(qint32 ref, bool lock, EditorLoad &into);
     void readCard(qint32 ref, EditorLoad &into);
     void prepareNewCard(const EditorBoard &board, EditorLoad &into);
 

@@ -80,7 +80,8 @@ CardColumns columns(const CardDraft &draft, const ProgramState &state, const QDa
     return list;
 }
 
-qint32 write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &columns)
+Written write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &columns, const QString &userId,
+              const QDate &today)
 {
     requireCardColumns(columns);
     QStringList names;
@@ -91,6 +92,11 @@ qint32 write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &col
     }
 
     Transaction transaction(db);
+    if (!draft.isNew()) {
+        // Under the write lock: another user may have taken the card over.
+        if (auto other = CardLock::heldElsewhere(db, draft.ref(), userId))
+            return {0, other};  // rolled back: nothing written, the lock kept
+    }
     qint32 ref = 0;
     if (draft.isNew()) {
         const QString marks = QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','));
@@ -123,8 +129,9 @@ qint32 write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &col
                            QStringLiteral("KivCards"));
         }
     }
+    CardLock::take(db, userId, 0, today);
     transaction.commit();
-    return ref;
+    return {ref, std::nullopt};
 }
 
 std::optional<qint64> currentVersion(ProjectDatabase &db, qint32 ref)
@@ -181,14 +188,12 @@ SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
     }
     m_context.db.ensureOpen();
 
+    // The lock is checked (and the user's own kept) until the write itself.
     if (!draft.isNew()) {
-        if (const auto other = CardLock::checkAndRelease(m_context.db, draft.ref(), state.userId, m_today)) {
+        if (const auto other = CardLock::heldElsewhere(m_context.db, draft.ref(), state.userId)) {
             dialogs.message(QString(), CardLock::heldElsewhereText(*other), MessageIcon::None, MessageButtons::Ok);
             return stopped;
         }
-    }
-
-    if (!draft.isNew()) {
         if (auto ended = resolveChange(draft))
             return *ended;
     }
@@ -200,20 +205,53 @@ SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
     }
 
     const QVariant yCoord = SavedPosition::forSave(draft, state);
-    const CardColumns columns = CardWrite::columns(draft, state, m_today, yCoord);
     for (;;) {
+        const CardColumns columns = CardWrite::columns(draft, state, m_today, yCoord);
+        CardWrite::Written written;
         try {
-            const qint32 ref = CardWrite::write(m_context.db, draft, columns);
-            return {SaveOutcome::Status::Saved, ref};
+            written = CardWrite::write(m_context.db, draft, columns, state.userId, m_today);
         } catch (const KivError &error) {
-            // Changed while the questions were open: the write was rolled
-            // back; ask again.
-            if (error.number() != CardWrite::ChangedMeanwhile)
-                throw;
+            // The write was rolled back. Changed while the questions were
+            // open: ask again. Deleted meanwhile: offer a new card.
+            if (error.number() == CardWrite::ChangedMeanwhile) {
+                if (auto ended = resolveChange(draft))
+                    return *ended;
+                continue;
+            }
+            if (error.number() == ErrorNumber::NoCurrentRecord && !draft.isNew()) {
+                if (!offerNewCard(draft)) {
+                    stopped.showEditorAgain = true;
+                    return stopped;
+                }
+                continue;
+            }
+            throw;
         }
-        if (auto ended = resolveChange(draft))
-            return *ended;
+        if (written.heldBy) {
+            dialogs.message(QString(), CardLock::heldElsewhereText(*written.heldBy), MessageIcon::None,
+                            MessageButtons::Ok);
+            return stopped;
+        }
+        return {SaveOutcome::Status::Saved, written.ref};
     }
+}
+
+QString CardSave::saveAsNewText()
+{
+    return joinLines({CardLock::DeletedText, QStringLiteral("Do you want to save it as a new KivCard?")});
+}
+
+bool CardSave::offerNewCard(CardDraft &draft)
+{
+    if (m_context.dialogs.message(QString(), saveAsNewText(), MessageIcon::Question, MessageButtons::YesNo)
+        != DialogAnswer::Yes)
+        return false;
+    // A new row: created today, stamped anew.
+    draft.kivRef.clear();
+    draft.rowVersion = -1;
+    draft.wasCompleted = false;
+    draft.wasRemoved = false;
+    return true;
 }
 
 QString CardSave::changedText()

@@ -47,11 +47,21 @@ std::optional<int> savedPanel(const QString &owningPanelText, int panelsMax);
 // change to true; empty fields are Null.
 CardColumns columns(const CardDraft &draft, const ProgramState &state, const QDate &today, const QVariant &yCoord);
 
+// What a write did: the saved card's Kiv_Ref, or the login of another user
+// who holds the card (then nothing was written).
+struct Written {
+    qint32 ref = 0;
+    std::optional<QString> heldBy;
+};
+
 // Writes the columns in one transaction: a new row for a new card (returning
-// its Kiv_Ref), or over the row of an existing card. Fails with error 3021
-// when the existing row is gone, and with ChangedMeanwhile (nothing written)
-// when the row's change marker is no longer the draft's rowVersion.
-qint32 write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &columns);
+// its Kiv_Ref), or over the row of an existing card that no other user holds.
+// The same transaction gives up userId's card lock, so the lock is kept
+// whenever nothing is written. Fails with error 3021 when the existing row is
+// gone, and with ChangedMeanwhile (nothing written) when the row's change
+// marker is no longer the draft's rowVersion.
+Written write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &columns, const QString &userId,
+              const QDate &today);
 
 // Another user changed the row between the check and the write.
 constexpr qint32 ChangedMeanwhile = 3197;
@@ -90,6 +100,10 @@ public:
     static inline const QString ChangedTitle = QStringLiteral("KivCard Changed");
     static QString changedText();
 
+    // Asked when the card is no longer in the project: Yes saves the
+    // editor's card as a new one.
+    static QString saveAsNewText();
+
 private:
     SaveOutcome run(CardDraft &draft, const HideEditor &hideEditor);
     // The change check before the write: nothing when the save goes on
@@ -97,6 +111,9 @@ private:
     // ends. No transaction is open while the question is asked.
     std::optional<SaveOutcome> resolveChange(CardDraft &draft);
     bool confirmBookings(const CardDraft &draft, const HideEditor &hideEditor);
+    // The card was deleted meanwhile: true when the user saves it as a new
+    // card (the draft is then new).
+    bool offerNewCard(CardDraft &draft);
 
     AppContext &m_context;
     QDate m_today;

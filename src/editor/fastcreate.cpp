@@ -6,6 +6,8 @@
 #include "store/projectdatabase.h"
 #include "store/schema.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -61,19 +63,51 @@ QList<FastCreateField> fields(ProjectDatabase &db)
     return list;
 }
 
-QList<FastCreateEntry> values(ProjectDatabase &db, const QString &column, bool ignorePanel1)
+std::optional<QList<FastCreateEntry>> values(ProjectDatabase &db, const QString &column, bool ignorePanel1,
+                                            const std::function<bool()> &superseded)
 {
     const QString name = FieldLists::checkedColumn(column);
-    QString sql = QStringLiteral("SELECT %1, max(Kiv_Ref) FROM tblKivCards WHERE %1 IS NOT NULL").arg(name);
+    QString sql = QStringLiteral("SELECT %1, max(Kiv_Ref) FROM tblKivCards WHERE Kiv_Ref > ? AND Kiv_Ref <= ?"
+                                 " AND %1 IS NOT NULL")
+                      .arg(name);
     if (ignorePanel1)
         sql += QStringLiteral(" AND Owning_Panel > 1");
-    sql += QStringLiteral(" GROUP BY %1 ORDER BY %1 COLLATE NOCASE, %1").arg(name);
+    sql += QStringLiteral(" GROUP BY %1").arg(name);
 
+    const qint64 last = db.scalar(QStringLiteral("SELECT max(Kiv_Ref) FROM tblKivCards")).toLongLong();
+    QHash<QString, qint32> newest;
+    qint64 span = FirstSliceRefs;
+    QElapsedTimer clock;
+    for (qint64 after = 0; after < last;) {
+        if (superseded && superseded())
+            return std::nullopt;
+        // Each slice is a statement of its own: the file is free between them.
+        const qint64 end = after + span;
+        clock.start();
+        {
+            QSqlQuery query = db.exec(sql, {after, end});
+            while (query.next()) {
+                qint32 &ref = newest[query.value(0).toString()];
+                ref = std::max(ref, qint32(query.value(1).toLongLong()));
+            }
+        }
+        after = end;
+        // The next slice sized to take about SliceMs.
+        const qint64 took = std::max<qint64>(clock.elapsed(), 1);
+        span = std::clamp<qint64>(span * SliceMs / took, span / 4 + 1, span * 2);
+    }
     QList<FastCreateEntry> list;
-    QSqlQuery query = db.exec(sql);
-    while (query.next())
-        list.append({query.value(0).toString(), qint32(query.value(1).toLongLong())});
+    list.reserve(newest.size());
+    for (auto it = newest.cbegin(); it != newest.cend(); ++it)
+        list.append({it.key(), it.value()});
+    std::sort(list.begin(), list.end(),
+              [](const FastCreateEntry &a, const FastCreateEntry &b) { return before(a.value, b.value); });
     return list;
+}
+
+QList<FastCreateEntry> values(ProjectDatabase &db, const QString &column, bool ignorePanel1)
+{
+    return *values(db, column, ignorePanel1, {});
 }
 
 bool before(const QString &a, const QString &b)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ProjectDatabase;
@@ -44,7 +45,17 @@ QList<FastCreateField> fields(ProjectDatabase &db);
 // when ignorePanel1 is on. Whatever their date or their removed or completed
 // state, all cards count. Reads every card: run it off the window's thread
 // on a large project.
+//
+// The cards are read in slices of Kiv_Ref, each a statement of its own sized
+// to take about SliceMs, so that no read keeps other users' saves waiting for
+// longer than that. superseded is asked before each slice; when it says yes
+// the read stops and gives nothing.
+std::optional<QList<FastCreateEntry>> values(ProjectDatabase &db, const QString &column, bool ignorePanel1,
+                                            const std::function<bool()> &superseded);
 QList<FastCreateEntry> values(ProjectDatabase &db, const QString &column, bool ignorePanel1);
+
+constexpr qint64 SliceMs = 10;
+constexpr qint64 FirstSliceRefs = 2000;
 
 // The value box's order, the same as the query's: ASCII letters without
 // regard to case, then exactly; other characters by their UTF-8 bytes.

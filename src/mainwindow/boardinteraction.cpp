@@ -81,10 +81,14 @@ void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
 void BoardInteraction::cardDragged(int button, int targetPanel, double yTwips)
 {
     const DropOutcome outcome = DragDrop::applyDrop(m_context, button, targetPanel, yTwips, m_commands.displayedDate());
-    // A refused or failed drop leaves the refresh suspended until another
-    // command resumes it.
-    CommandRunner(m_context, m_commands)
-        .finish(outcome.refreshBoard ? AfterCommand::RefreshAndResume : AfterCommand::Nothing);
+    // A failed drop leaves the refresh suspended until another command
+    // resumes it; a refused one (the card held or changed elsewhere) resumes it.
+    AfterCommand after = AfterCommand::Nothing;
+    if (outcome.refreshBoard)
+        after = AfterCommand::RefreshAndResume;
+    else if (outcome.resumeRefresh)
+        after = AfterCommand::Resume;
+    CommandRunner(m_context, m_commands).finish(after);
 }
 
 void BoardInteraction::panelPressed(double yTwips)

@@ -118,7 +118,7 @@ BoardLoadOutcome BoardWindow::load(const QDate &today)
     // A new load may bring other settings: its layout is said afresh.
     m_messages.forgetLayout();
     try {
-        FindIndexProgressDialog indexProgress(&m_frame);
+        FindIndexProgress indexProgress(m_frame.centralWidget());
         const BoardLoadSequence::Result project = BoardLoadSequence(m_context, &indexProgress).openProject(today);
         const ProgramState &state = m_context.state;
         m_loadedSettings = project.settings;

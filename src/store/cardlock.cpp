@@ -4,7 +4,89 @@
 #include "store/projectdatabase.h"
 #include "store/userregistry.h"
 
+
 namespace CardLock {
+
+namespace {
+
+// Stamps are SQLite's own UTC clock as ISO text, so that they sort and
+// compare as text.
+const QString Now = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S', 'now')");
+
+QString staleBefore()
+{
+    return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S', 'now', '-%1 seconds')").arg(StaleAfterSeconds);
+}
+
+// The condition of a live lock, for a row of tblUsers.
+QString liveCondition()
+{
+    return QStringLiteral("(%1 IS NULL OR %1 >= %2)").arg(StampColumn, staleBefore());
+}
+
+QDateTime localStamp(const QVariant &stamp)
+{
+    QDateTime time = QDateTime::fromString(SqlValue::text(stamp), Qt::ISODate);
+    if (!time.isValid())
+        return {};
+    time.setTimeSpec(Qt::UTC);
+    return time.toLocalTime();
+}
+
+}  // namespace
+
+void ensureStampColumn(ProjectDatabase &db)
+{
+    if (db.columns(QStringLiteral("tblUsers")).contains(StampColumn, Qt::CaseInsensitive))
+        return;
+    const QString add = QStringLiteral("ALTER TABLE tblUsers ADD COLUMN %1 TEXT").arg(StampColumn);
+    if (db.inWriteTransaction()) {
+        db.exec(add);
+        return;
+    }
+    Transaction transaction(db);
+    if (!db.columns(QStringLiteral("tblUsers")).contains(StampColumn, Qt::CaseInsensitive))
+        db.exec(add);
+    transaction.commit();
+}
+
+std::optional<Holder> holder(ProjectDatabase &db, qint32 ref, const QString &userId)
+{
+    if (!db.columns(QStringLiteral("tblUsers")).contains(StampColumn, Qt::CaseInsensitive)) {
+        // A project that has never had a stamp: every lock is live.
+        const QVariant other = db.scalar(
+            QStringLiteral("SELECT userId FROM tblUsers WHERE kivrefopen = ? AND userId <> ? COLLATE NOCASE LIMIT 1"),
+            {ref, userId});
+        if (!other.isValid())
+            return std::nullopt;
+        return Holder{SqlValue::text(other), {}, false};
+    }
+    // A live holder is named before a stale one.
+    const auto row = db.first(QStringLiteral("SELECT userId, %1, NOT %2 AS stale FROM tblUsers "
+                                             "WHERE kivrefopen = ? AND userId <> ? COLLATE NOCASE "
+                                             "ORDER BY stale LIMIT 1")
+                                  .arg(StampColumn, liveCondition()),
+                              {ref, userId});
+    if (!row)
+        return std::nullopt;
+    return Holder{SqlValue::text(row->value(0)), localStamp(row->value(1)), row->value(2).toInt() != 0};
+}
+
+std::optional<QString> heldElsewhere(ProjectDatabase &db, qint32 ref, const QString &userId)
+{
+    const auto other = holder(db, ref, userId);
+    if (!other || other->stale)
+        return std::nullopt;
+    return other->userId;
+}
+
+void take(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today)
+{
+    ensureStampColumn(db);
+    UserRegistry::record(db, userId, today, ref);
+    db.exec(QStringLiteral("UPDATE tblUsers SET %1 = %2 WHERE userId = ? COLLATE NOCASE").arg(StampColumn, Now),
+            {userId});
+}
 
 void hold(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today)
 {
@@ -12,7 +94,7 @@ void hold(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &t
     if (db.isReadOnly())
         return;
     Transaction transaction(db);
-    UserRegistry::record(db, userId, today, ref);
+    take(db, userId, ref, today);
     transaction.commit();
 }
 
@@ -21,29 +103,26 @@ void release(ProjectDatabase &db, const QString &userId, const QDate &today)
     hold(db, userId, 0, today);
 }
 
-std::optional<QString> heldElsewhere(ProjectDatabase &db, qint32 ref, const QString &userId)
+bool refresh(ProjectDatabase &db, const QString &userId, qint32 ref)
 {
-    const QVariant other = db.scalar(
-        QStringLiteral("SELECT userId FROM tblUsers WHERE kivrefopen = ? AND userId <> ? COLLATE NOCASE LIMIT 1"),
-        {ref, userId});
-    if (!other.isValid())
-        return std::nullopt;
-    return SqlValue::text(other);
-}
-
-std::optional<QString> checkAndRelease(ProjectDatabase &db, qint32 ref, const QString &userId, const QDate &today)
-{
+    if (db.isReadOnly() || ref == 0)
+        return false;
+    ensureStampColumn(db);
     Transaction transaction(db);
-    if (auto other = heldElsewhere(db, ref, userId))
-        return other;  // rolled back: nothing was written
-    UserRegistry::record(db, userId, today, 0);
+    const int rows = db.exec(QStringLiteral("UPDATE tblUsers SET %1 = %2 WHERE userId = ? COLLATE NOCASE "
+                                            "AND kivrefopen = ?")
+                                 .arg(StampColumn, Now),
+                             {userId, ref})
+                         .numRowsAffected();
     transaction.commit();
-    return std::nullopt;
+    return rows > 0;
 }
 
 QString heldByOthersSubquery()
 {
-    return QStringLiteral("(SELECT kivrefopen FROM tblUsers WHERE kivrefopen <> 0 AND userId <> ? COLLATE NOCASE)");
+    return QStringLiteral("(SELECT kivrefopen FROM tblUsers WHERE kivrefopen <> 0 AND userId <> ? COLLATE NOCASE "
+                          "AND %1)")
+        .arg(liveCondition());
 }
 
 QString heldElsewhereText(const QString &otherUser)

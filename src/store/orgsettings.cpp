@@ -312,19 +312,20 @@ void writeDefaultPanels(ProjectDatabase &db)
 
 bool restoreDefaults(ProjectDatabase &db, const ProgramState &state, Dialogs &dialogs)
 {
-    bool haveAliases = false;
-    {
+    // Found out before anything is written (and again under the write lock):
+    // a project without aliases is left as it is, and the message waits until
+    // no transaction is open.
+    bool haveAliases = aliasesPresent(db);
+    if (haveAliases) {
         Transaction transaction(db);
-        writeDefaultSettings(db, state.userId);
         haveAliases = aliasesPresent(db);
         if (haveAliases) {
+            writeDefaultSettings(db, state.userId);
             db.exec(QStringLiteral("UPDATE tblTCA SET Display_name = NULL, Showme = 0, Combome = 0"));
             writeDefaultPanels(db);
             transaction.commit();
         }
     }
-    // Said once the transaction is over; without aliases it was rolled back
-    // and the project is as it was.
     if (!haveAliases) {
         dialogs.message(MajorError, QStringLiteral("There is no alias file, consult the Administrator"));
         return false;

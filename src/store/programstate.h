@@ -93,6 +93,7 @@ struct ProgramState {
 
     // Board run time.
     QHash<int, qint32> cardRefs;  // card button number -> Kiv_Ref
+    QHash<int, qint64> cardVersions;  // card button number -> the Row_Version the board shows (-1: not known)
     int cardButtonIndex = 0;
     bool boardBusy = false;
     bool refreshSuspended = false;

@@ -73,8 +73,7 @@ KivError translateSqlError(const QSqlError &error, const QString &source)
     switch (code) {
     case SqliteBusy:
     case SqliteLocked:
-        return KivError(ErrorNumber::RecordLocked,
-                        QStringLiteral("The project is locked by another user (%1).").arg(text), source);
+        return KivError(ErrorNumber::RecordLocked, ProjectLockedText, source).withDetail(text);
     case SqliteConstraint:
         return KivError(ErrorNumber::ValueRejected,
                         QStringLiteral("The database refused the value: %1.").arg(text), source);
@@ -194,7 +193,7 @@ void ProjectDatabase::openConnection()
     db.setDatabaseName(sqliteName(m_path, readOnly ? QStringLiteral("ro") : QStringLiteral("rw")));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open()) {
-        const KivError error = translateSqlError(db.lastError());
+        const KivError error = translateSqlError(db.lastError());  // a lock stays error 541
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
         throw error;
@@ -209,6 +208,10 @@ void ProjectDatabase::openConnection()
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
+        // Another user's lock is met here as anywhere; anything else means
+        // the file is no database.
+        if (error.number() == ErrorNumber::RecordLocked)
+            throw error;
         throw KivError(ErrorNumber::Unspecified, error.description(), error.source());
     }
     probe.finish();

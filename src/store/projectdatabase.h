@@ -100,8 +100,12 @@ private:
     int m_openWrites = 0;
 };
 
-// Turns an error of the SQL layer into the program's error numbers.
+// Turns an error of the SQL layer into the program's error numbers. A lock
+// held by another user is error 541 with ProjectLockedText; SQLite's own words go to
+// the error's detail.
 KivError translateSqlError(const QSqlError &error, const QString &source = QStringLiteral("KivCards Database"));
+
+inline const QString ProjectLockedText = QStringLiteral("The project is locked by another user; try again in a moment.");
 
 // One write transaction on the shared connection (BEGIN IMMEDIATE, so a lock
 // held by another user is met at the start, not half-way through). Rolled back

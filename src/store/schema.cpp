@@ -149,7 +149,7 @@ QStringList schemaStatements()
                        " Combome INTEGER NOT NULL DEFAULT 0)"),
         QStringLiteral("CREATE TABLE tblFlip (Flip_Id INTEGER PRIMARY KEY, flipfield, rank INTEGER)"),
         QStringLiteral("CREATE TABLE tblColours (ColNum INTEGER PRIMARY KEY, ColDesc TEXT)"),
-        QStringLiteral("CREATE TABLE tblUsers (userId TEXT PRIMARY KEY, userdate TEXT, kivrefopen INTEGER DEFAULT 0)"),
+        QStringLiteral("CREATE TABLE tblUsers (userId TEXT PRIMARY KEY, userdate TEXT, kivrefopen INTEGER DEFAULT 0, lockstamp TEXT)"),
         QStringLiteral("CREATE INDEX idxUsersOpenCard ON tblUsers (kivrefopen)"),
         QStringLiteral("CREATE VIEW qryAllRecs AS SELECT * FROM tblKivCards"),
         finditViewSql(),

@@ -1,5 +1,6 @@
 #include "store/userregistry.h"
 
+#include "store/cardlock.h"
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
 
@@ -21,6 +22,8 @@ void record(ProjectDatabase &db, const QString &userId, const QDate &today, qint
 void recordOpen(ProjectDatabase &db, const QString &userId, const QDate &today)
 {
     Transaction transaction(db);
+    // Projects made before locks carried a time stamp get the column now.
+    CardLock::ensureStampColumn(db);
     record(db, userId, today, 0);
     transaction.commit();
 }

@@ -1,35 +1,49 @@
 #include "tools/findindexprogress.h"
 
-#include <QProgressDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QWidget>
 
-namespace {
-// The bar counts in thousands of cards, so a large project fits an int.
-int steps(qint64 cards) { return int(cards / 1000) + 1; }
-}  // namespace
+FindIndexProgress::~FindIndexProgress() { finished(); }
 
-FindIndexProgressDialog::~FindIndexProgressDialog() { finished(); }
-
-void FindIndexProgressDialog::started(qint64 cards)
+QString FindIndexProgress::progressText(qint64 cardsDone, qint64 cards)
 {
-    auto *dialog = new QProgressDialog(Label, QString(), 0, steps(cards), m_parent);
-    dialog->setObjectName(QStringLiteral("prgFindIndex"));
-    dialog->setWindowTitle(Title);
-    dialog->setWindowModality(Qt::ApplicationModal);
-    dialog->setMinimumDuration(0);
-    dialog->setAutoClose(false);
-    dialog->setAutoReset(false);
-    dialog->setValue(0);
-    m_dialog = dialog;
+    const QLocale locale;
+    return Label + QStringLiteral("\n") + locale.toString(cardsDone) + QStringLiteral(" of ") + locale.toString(cards);
 }
 
-void FindIndexProgressDialog::advanced(qint64 cardsDone)
+void FindIndexProgress::started(qint64 cards)
 {
-    if (m_dialog)
-        m_dialog->setValue(std::min(steps(cardsDone), m_dialog->maximum()));
+    m_cards = cards;
+    m_busy.emplace();
+    show(progressText(0, cards));
 }
 
-void FindIndexProgressDialog::finished()
+void FindIndexProgress::advanced(qint64 cardsDone) { show(progressText(cardsDone, m_cards)); }
+
+void FindIndexProgress::finished()
 {
-    if (m_dialog)
-        delete m_dialog.data();
+    if (m_label)
+        delete m_label.data();
+    m_busy.reset();
+}
+
+void FindIndexProgress::show(const QString &text)
+{
+    if (!m_area)
+        return;
+    if (!m_label) {
+        auto *label = new QLabel(m_area);
+        label->setObjectName(QStringLiteral("lblFindIndex"));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        label->setAutoFillBackground(true);
+        m_label = label;
+    }
+    m_label->setText(text);
+    m_label->setGeometry(m_area->rect());
+    m_label->show();
+    m_label->raise();
+    // Painted now: no event loop may run while the index is written.
+    m_label->repaint();
 }

@@ -1,5 +1,6 @@
 // The mouse rules of the board: which button opens and which drags a card,
 // what a press of a panel remembers, and what a drop writes.
+#include "board/boardrefresh.h"
 #include "board/dragdrop.h"
 #include "store/cardlock.h"
 #include "store/orgsettings.h"
@@ -77,6 +78,8 @@ private slots:
     void dropWithoutUnits_data();
     void dropWithoutUnits();
     void dropOfAVanishedCardIsReported();
+    void dropOverAChangeSinceTheBoardShowedIt_data();
+    void dropOverAChangeSinceTheBoardShowedIt();
     void dropOfACardOpenElsewhereMovesNothing();
     void dropAsksBeforeItLocksTheProject();
 };
@@ -355,11 +358,86 @@ void TestDragDrop::dropOfAVanishedCardIsReported()
 {
     Board board;
     const qint32 ref = board.addCard(Card);
-    board.project.db().exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
-    QCOMPARE(board.drop(4, 2000), DropOutcome{});
+    {
+        ProjectDatabase other(board.project.path());
+        other.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
+    }
+    QCOMPARE(board.drop(4, 2000), (DropOutcome{false, true, true}));
     QCOMPARE(board.dialogs().messages.size(), 1);
-    QVERIFY(board.dialogs().last().text.contains(QStringLiteral("Error found during module During Drag and Drop")));
+    QCOMPARE(board.dialogs().last().text, QStringLiteral("This KivCard has been deleted by another user."));
     QCOMPARE(board.state().openCardRef, 0);
+}
+
+void TestDragDrop::dropOverAChangeSinceTheBoardShowedIt_data()
+{
+    QTest::addColumn<bool>("whileNoticeShown");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("changed before the drop, Yes") << false << int(DialogAnswer::Yes);
+    QTest::newRow("changed before the drop, No") << false << int(DialogAnswer::No);
+    QTest::newRow("changed while the notice is open") << true << int(DialogAnswer::Yes);
+}
+
+// The board showed the card in panel 2; Alice (her own connection) moves it
+// to panel 12 and widens its times; the drop to panel 30 must not undo that.
+// The user is told and may refresh; from the refreshed board the drop works
+// from Alice's row.
+void TestDragDrop::dropOverAChangeSinceTheBoardShowedIt()
+{
+    QFETCH(bool, whileNoticeShown);
+    QFETCH(int, answer);
+    Board board;
+    board.state().deduceDate = true;
+    board.state().periodView = PeriodView::Month;
+    board.state().timeBanding = true;
+    const qint32 ref = board.addCard(Card);
+    const QDate displayed(2008, 2, 12);  // panel 30 lies in the next month: a notice first
+    auto showBoard = [&] {
+        board.state().timeBanding = false;
+        BoardRefresher(board.project.context()).refresh(QDate(2008, 3, 1), 32, 30);
+        board.state().timeBanding = true;
+        return board.state().cardRefs.key(ref);
+    };
+    const int button = showBoard();
+    QVERIFY(button > 0);
+    QCOMPARE(board.state().cardVersions.value(button), 0);
+    board.dialogs().clear();
+
+    auto aliceMoves = [&] {
+        ProjectDatabase alice(board.project.path());
+        alice.exec(QStringLiteral("UPDATE tblKivCards SET Owning_Panel = 12, End_Time = '11:30:00' WHERE Kiv_Ref = ?"),
+                   {ref});
+    };
+    if (whileNoticeShown)
+        board.dialogs().whileShown = [&](const RecordedMessage &message) {
+            if (message.title.isEmpty())
+                aliceMoves();
+        };
+    else
+        aliceMoves();
+    board.dialogs().answers = {DialogAnswer::Ok, DialogAnswer(answer)};
+
+    const DropOutcome outcome = DragDrop::applyDrop(board.project.context(), button, 30, 1500, displayed);
+
+    QCOMPARE(outcome, (DropOutcome{false, answer == int(DialogAnswer::Yes), true}));
+    QCOMPARE(board.dialogs().titles(), (QStringList{QString(), QStringLiteral("KivCard Changed")}));
+    QCOMPARE(board.dialogs().last().text,
+             QStringLiteral("This KivCard has been changed by another user since your board showed it, so it has "
+                            "not been moved.\r\nClick Yes to refresh the board and see their change, or No to "
+                            "leave the board as it is."));
+    QCOMPARE(board.dialogs().last().buttons, MessageButtons::YesNo);
+    QCOMPARE(board.row(ref).value("Owning_Panel").toInt(), 12);
+    QCOMPARE(board.row(ref).value("End_Time").toString(), QStringLiteral("11:30:00"));
+
+    // From the board as it is now, the drop moves Alice's card and keeps her
+    // length of 2 1/2 hours.
+    board.dialogs().clear();
+    board.dialogs().whileShown = {};
+    const int shown = showBoard();
+    QCOMPARE(DragDrop::applyDrop(board.project.context(), shown, 30, 1500, displayed), Moved);
+    QCOMPARE(board.row(ref).value("Owning_Panel").toInt(), 30);
+    const QTime start = QTime::fromString(board.row(ref).value("Start_Time").toString(), QStringLiteral("HH:mm:ss"));
+    QCOMPARE(start.secsTo(QTime::fromString(board.row(ref).value("End_Time").toString(), QStringLiteral("HH:mm:ss"))),
+             150 * 60);
 }
 
 // Bob has the card open in his editor (his own connection); Alice's drop is

@@ -7,6 +7,7 @@
 #include "support/testproject.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -93,7 +94,7 @@ private slots:
     void panelsMaxBoundary();
     void nullValueEndsOnTheNormalBoard();
     void moreValuesThanBoardPanels();
-    void anotherUsersLockIsAnError();
+    void twoUsersReanalyseApart();
     void onlyTheFirstReanalysisWaits();
 };
 
@@ -278,26 +279,49 @@ void TestReanalyse::moreValuesThanBoardPanels()
     QCOMPARE(flip.refreshedInFlipMode, QList<bool>{false});
 }
 
-void TestReanalyse::anotherUsersLockIsAnError()
+// Alice and Bob (each with a connection of their own) re-analyse the same
+// project at once, by different fields: each keeps their own board, the
+// project file is not written, and another user's write in progress does not
+// stop a re-analysis.
+void TestReanalyse::twoUsersReanalyseApart()
 {
-    Flip flip;
-    flip.add(2, QStringLiteral("Bath"));
-    QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
-    flip.state().flipMode = false;
+    Flip alice;
+    const qint64 bath = alice.add(2, QStringLiteral("Bath"), {{"Kiv4", "Smith"}});
+    const qint64 wells = alice.add(3, QStringLiteral("Wells"), {{"Kiv4", "Jones"}});
+    const qint64 bath2 = alice.add(4, QStringLiteral("Bath"), {{"Kiv4", "Jones"}});
+    Flip bob;
+    bob.project.context().useProject(alice.project.path());
+    auto fileBytes = [&] {
+        QFile file(alice.project.path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = fileBytes();
 
-    flip.add(2, QStringLiteral("Wells"));
-    // Another user is writing to the project.
-    ProjectDatabase other(flip.project.path());
-    Transaction theirs(other);
-    other.exec(QStringLiteral("UPDATE tblKivCards SET Kiv3 = 'theirs'"));
-    QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Failed);
-    QCOMPARE(flip.project.dialogs.last().title, QStringLiteral("Re Analyse error "));
-    QVERIFY(flip.project.dialogs.last().text.endsWith(QString::number(ErrorNumber::RecordLocked)));
-    QVERIFY(!flip.state().flipMode);
+    QCOMPARE(alice.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
+    QCOMPARE(bob.run(QStringLiteral("Kiv4")), ReanalyseBoard::Result::Regrouped);
+    QCOMPARE(bob.headings, (QMap<int, QString>{{1, "Jones"}, {2, "Smith"}}));
+    QCOMPARE(bob.panelOf(bath), 2);
+    QCOMPARE(bob.panelOf(wells), 1);
+
+    // Alice's next refresh still shows her own grouping.
+    alice.board = BoardRefresher(alice.project.context()).refresh(Displayed, alice.panels, 30).contents;
+    QCOMPARE(alice.board.cards.size(), 3);
+    QCOMPARE(alice.panelOf(bath), 1);
+    QCOMPARE(alice.panelOf(bath2), 1);
+    QCOMPARE(alice.panelOf(wells), 2);
+    QCOMPARE(alice.flipRows().size(), 2);
+    QVERIFY(alice.project.dialogs.messages.isEmpty() && bob.project.dialogs.messages.isEmpty());
+    // Nothing of either reached the file.
+    QCOMPARE(fileBytes(), before);
+
+    // Carol is writing to the project meanwhile: Bob re-analyses all the same.
+    ProjectDatabase carol(alice.project.path());
+    Transaction theirs(carol);
+    carol.exec(QStringLiteral("UPDATE tblKivCards SET Kiv3 = 'theirs'"));
+    bob.state().flipMode = false;
+    QCOMPARE(bob.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
     theirs.commit();
-    // Their change stands; tblFlip kept its last rows.
-    QCOMPARE(flip.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE Kiv3 = 'theirs'")).toInt(), 2);
-    QCOMPARE(flip.flipRows().size(), 1);
+    QCOMPARE(bob.headings.value(1), QStringLiteral("Bath"));
 }
 
 void TestReanalyse::onlyTheFirstReanalysisWaits()

@@ -5,6 +5,7 @@
 #include "common/colour.h"
 #include "editor/cardeditor.h"
 #include "editor/editorplacement.h"
+#include "store/cardlock.h"
 #include "store/orgsettings.h"
 #include "support/recordingboard.h"
 #include "support/testproject.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QStyle>
 #include <QtTest>
 
@@ -159,6 +161,8 @@ private slots:
     void exitLeavesAFieldHoldingAnOverlongValue();
     void textShowsWholeInItsBoxes();
     void changedMeanwhileReloadsTheOtherVersion();
+    void cardAnotherUserHasOpenShowsWhyItCannotBeSaved();
+    void deletedCardDoesNotOpen();
 };
 
 void TestCardEditor::partsAndControlsInTheirPlaces()
@@ -825,7 +829,7 @@ void TestCardEditor::textShowsWholeInItsBoxes()
     CardEditor *editor = f.editor;
 
     const QList<QLabel *> labels = editor->findChildren<QLabel *>();
-    QCOMPARE(labels.size(), 25);
+    QCOMPARE(labels.size(), 26);
     QStringList captions;
     for (const QLabel *label : labels) {
         captions << label->text();
@@ -884,6 +888,50 @@ void TestCardEditor::changedMeanwhileReloadsTheOtherVersion()
     QCOMPARE(f.dialogs().messages.size(), 1);
     QCOMPARE(f.row(ref).value("Kiv3").toString(), QStringLiteral("Boiler and tank"));
     QCOMPARE(f.row(ref).value("Kiv5").toString(), QStringLiteral("Checked"));
+}
+
+// Alice, on her own connection, has the card open; the user looks at it.
+void TestCardEditor::cardAnotherUserHasOpenShowsWhyItCannotBeSaved()
+{
+    Fixture f;
+    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "Boiler"}});
+    {
+        ProjectDatabase alice(f.project.path());
+        CardLock::hold(alice, QStringLiteral("alice"), ref, QDate::currentDate());
+    }
+    f.dialogs().answers.push_back(DialogAnswer::Cancel);
+    QVERIFY(f.open(ref));
+
+    QCOMPARE(f.dialogs().titles(), QStringList{QStringLiteral("KivCard Open")});
+    auto *notice = f.find<QLabel>("lblViewOnly");
+    QVERIFY(notice && notice->isVisible());
+    QCOMPARE(notice->text(), QStringLiteral("alice has this KivCard open: you may look at it but not save it."));
+    QVERIFY(!notice->geometry().intersects(f.find("txtMemo")->geometry()));
+    QVERIFY(!f.find("btnDone")->isEnabled());
+    QVERIFY(!f.find<QTimer>("tmrLockRefresh")->isActive());
+    QCOMPARE(f.field(3)->text(), QStringLiteral("Boiler"));
+    QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
+    QVERIFY(f.closed());
+    QCOMPARE(f.project.db().scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = 'alice'")).toInt(),
+             ref);
+}
+
+// The board still showed a card another user has deleted: the editor says so
+// and does not open; the board is drawn again without it.
+void TestCardEditor::deletedCardDoesNotOpen()
+{
+    Fixture f;
+    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
+    {
+        ProjectDatabase other(f.project.path());
+        other.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
+    }
+    QVERIFY(!f.open(ref));
+    QCOMPARE(f.dialogs().messages.size(), 1);
+    QCOMPARE(f.dialogs().last().text, QStringLiteral("This KivCard has been deleted by another user."));
+    QVERIFY(f.calls.contains(QStringLiteral("refresh")));
+    QVERIFY(f.calls.contains(QStringLiteral("focus board")));
+    QCOMPARE(f.state().openCardRef, 0);
 }
 
 QTEST_MAIN(TestCardEditor)

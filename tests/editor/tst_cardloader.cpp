@@ -66,7 +66,7 @@ private slots:
     void dropDownFlagsFromTheAliases();
     void panelListInFlipMode();
     void missingColumnHasItsOwnMessage();
-    void missingCardGoesToTheErrorReport();
+    void cardDeletedMeanwhileIsSaidPlainly();
 };
 
 void TestCardLoader::existingCardIsReadAndLocked()
@@ -368,13 +368,22 @@ void TestCardLoader::missingColumnHasItsOwnMessage()
     QVERIFY(p.dialogs().last().text.contains(QStringLiteral(", -2147217904, ")));
 }
 
-void TestCardLoader::missingCardGoesToTheErrorReport()
+// The board still showed the card, but another user has deleted it.
+void TestCardLoader::cardDeletedMeanwhileIsSaidPlainly()
 {
     Project p;
-    p.state().openCardRef = 4242;
-    p.load();
+    const qint32 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
+    {
+        ProjectDatabase other(p.project.path());
+        other.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
+    }
+    p.state().openCardRef = ref;
+    const EditorLoad loaded = p.load();
+    QVERIFY(loaded.gone);
     QCOMPARE(p.dialogs().messages.size(), 1);
-    QVERIFY(p.dialogs().last().text.contains(QStringLiteral("Error found during module KivTop Load")));
+    QCOMPARE(p.dialogs().last().title, QString());
+    QCOMPARE(p.dialogs().last().text, QStringLiteral("This KivCard has been deleted by another user."));
+    QCOMPARE(p.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblUsers WHERE kivrefopen <> 0")).toInt(), 0);
 }
 
 QTEST_MAIN(TestCardLoader)

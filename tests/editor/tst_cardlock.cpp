@@ -8,12 +8,17 @@
 #include "editor/cardsave.h"
 #include "store/appcontext.h"
 #include "store/cardlock.h"
+#include "editor/cardeditor.h"
 #include "store/orgsettings.h"
+#include "store/userregistry.h"
 #include "support/scripteddialogs.h"
 #include "support/testproject.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QProcess>
+#include <QSqlQuery>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtTest>
@@ -123,69 +128,220 @@ class TestCardLock : public QObject {
     Q_OBJECT
 
 private slots:
-    void openCardRefusesTheOtherUsersSave();
-    void lockIsOnlyTheOtherUsers();
+    void secondUserIsToldAtOnceAndMayOnlyLook();
+    void secondUserMayWaitForTheCard();
+    void staleLockMayBeTakenOver_data();
+    void staleLockMayBeTakenOver();
+    void onlyLiveLocksOfOtherUsersBind();
+    void openEditorKeepsItsLockAlive();
+    void olderProjectGetsTheStampColumn();
 };
 
-void TestCardLock::openCardRefusesTheOtherUsersSave()
+namespace {
+
+QString kiv3Of(ProjectDatabase &db, qint32 ref)
+{
+    return db.scalar(QStringLiteral("SELECT Kiv3 FROM tblKivCards WHERE Kiv_Ref = ?"), {ref}).toString();
+}
+
+int lockOf(ProjectDatabase &db, const QString &user)
+{
+    return db.scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = ?"), {user}).toInt();
+}
+
+EditorLoad loadCard(AppContext &context, qint32 ref)
+{
+    context.state.openCardRef = ref;
+    return CardLoader(context, QDate::currentDate()).run({Day, {"One", "Two"}});
+}
+
+const QString AliceHasIt = QStringLiteral(
+    "alice has this KivCard open.\r\n"
+    "You may look at it, but only alice can save it until they have finished.\r\n"
+    "Click Retry to wait until they have finished and try again, or Cancel to look at it without saving.");
+
+}  // namespace
+
+// Alice opens the card first (her own process); Bob, opening it next, is told
+// at once and looks without saving; Alice's save goes through.
+void TestCardLock::secondUserIsToldAtOnceAndMayOnlyLook()
 {
     TestProject project(QStringLiteral("bob"));
     prepare(project.context(), QStringLiteral("bob"));
     const qint32 ref = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "original"}}));
-    auto kiv3 = [&] {
-        return project.db().scalar(QStringLiteral("SELECT Kiv3 FROM tblKivCards WHERE Kiv_Ref = ?"), {ref}).toString();
-    };
 
     Peer alice(project.path(), QStringLiteral("alice"), ref);
     QCOMPARE(alice.read(), QStringLiteral("opened"));
 
-    CardDraft mine = openCard(project.context(), ref);
-    mine.text(3) = QStringLiteral("bob's version");
-    SaveOutcome outcome = CardSave(project.context(), QDate::currentDate()).save(mine);
-    QCOMPARE(outcome.status, SaveOutcome::Status::Stopped);
-    QCOMPARE(project.dialogs.last().title, QString());
-    QCOMPARE(project.dialogs.last().text,
-             QStringLiteral("alice has this KivCard open, try again later or ask the other user to exit"));
-    QCOMPARE(kiv3(), QStringLiteral("original"));
+    project.dialogs.answers = {DialogAnswer::Cancel};
+    const EditorLoad bobs = loadCard(project.context(), ref);
+    QCOMPARE(project.dialogs.messages.size(), 1);
+    QCOMPARE(project.dialogs.last().title, QStringLiteral("KivCard Open"));
+    QCOMPARE(project.dialogs.last().text, AliceHasIt);
+    QCOMPARE(project.dialogs.last().buttons, MessageButtons::RetryCancel);
+    QCOMPARE(bobs.draft.text(3), QStringLiteral("original"));
+    QVERIFY(!bobs.doneAllowed);
+    QVERIFY(!bobs.replicateAllowed);
+    QCOMPARE(bobs.viewOnlyText,
+             QStringLiteral("alice has this KivCard open: you may look at it but not save it."));
+    QCOMPARE(lockOf(project.db(), QStringLiteral("alice")), ref);
+    QCOMPARE(lockOf(project.db(), QStringLiteral("bob")), 0);
 
-    // While both have it open, each save is refused.
-    QCOMPARE(alice.ask(QStringLiteral("save alice's version")),
-             QStringLiteral("refused: bob has this KivCard open, try again later or ask the other user to exit"));
-    QCOMPARE(kiv3(), QStringLiteral("original"));
-
-    // Once alice has left, bob's save wins.
-    QCOMPARE(alice.ask(QStringLiteral("exit")), QStringLiteral("exited"));
-    project.dialogs.clear();
-    outcome = CardSave(project.context(), QDate::currentDate()).save(mine);
-    QVERIFY(outcome.saved());
-    QVERIFY(project.dialogs.messages.isEmpty());
-    QCOMPARE(kiv3(), QStringLiteral("bob's version"));
-    QCOMPARE(project.db()
-                 .scalar(QStringLiteral("SELECT count(*) FROM tblUsers WHERE kivrefopen <> 0"))
-                 .toInt(),
-             0);
+    QCOMPARE(alice.ask(QStringLiteral("save alice's version")), QStringLiteral("saved"));
+    QCOMPARE(kiv3Of(project.db(), ref), QStringLiteral("alice's version"));
+    QCOMPARE(project.db().scalar(QStringLiteral("SELECT count(*) FROM tblUsers WHERE kivrefopen <> 0")).toInt(), 0);
 }
 
-void TestCardLock::lockIsOnlyTheOtherUsers()
+// Bob chooses to wait: once Alice has saved, his next try takes the card,
+// with her change in it.
+void TestCardLock::secondUserMayWaitForTheCard()
+{
+    TestProject project(QStringLiteral("bob"));
+    prepare(project.context(), QStringLiteral("bob"));
+    const qint32 ref = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "original"}}));
+    Peer alice(project.path(), QStringLiteral("alice"), ref);
+    QCOMPARE(alice.read(), QStringLiteral("opened"));
+
+    QString aliceSaid;
+    project.dialogs.whileShown = [&](const RecordedMessage &) {
+        if (aliceSaid.isEmpty())
+            aliceSaid = alice.ask(QStringLiteral("save alice's version"));
+    };
+    project.dialogs.answers = {DialogAnswer::Retry};
+    EditorLoad bobs = loadCard(project.context(), ref);
+
+    QCOMPARE(aliceSaid, QStringLiteral("saved"));
+    QCOMPARE(project.dialogs.titles(), QStringList{"KivCard Open"});
+    QVERIFY(bobs.doneAllowed);
+    QVERIFY(bobs.viewOnlyText.isEmpty());
+    QCOMPARE(bobs.draft.text(3), QStringLiteral("alice's version"));
+    QCOMPARE(lockOf(project.db(), QStringLiteral("bob")), ref);
+
+    bobs.draft.text(3) = QStringLiteral("bob's version");
+    project.dialogs.clear();
+    QVERIFY(CardSave(project.context(), QDate::currentDate()).save(bobs.draft).saved());
+    QVERIFY(project.dialogs.messages.isEmpty());
+    QCOMPARE(kiv3Of(project.db(), ref), QStringLiteral("bob's version"));
+}
+
+void TestCardLock::staleLockMayBeTakenOver_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes: taken over") << int(DialogAnswer::Yes);
+    QTest::newRow("No: looked at") << int(DialogAnswer::No);
+}
+
+// Alice's program stops with the card open (it never leaves the editor and
+// its stamp ages); Bob is told who held it and since when, and may take it.
+void TestCardLock::staleLockMayBeTakenOver()
+{
+    QFETCH(int, answer);
+    TestProject project(QStringLiteral("bob"));
+    prepare(project.context(), QStringLiteral("bob"));
+    const qint32 ref = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "original"}}));
+    {
+        Peer alice(project.path(), QStringLiteral("alice"), ref);
+        QCOMPARE(alice.read(), QStringLiteral("opened"));
+    }  // gone without leaving the card
+    QCOMPARE(lockOf(project.db(), QStringLiteral("alice")), ref);
+    const QDateTime lastSeen = QDateTime::currentDateTimeUtc().addSecs(-CardLock::StaleAfterSeconds - 60);
+    project.db().exec(QStringLiteral("UPDATE tblUsers SET lockstamp = ? WHERE userId = 'alice'"),
+                      {lastSeen.toString(Qt::ISODate).left(19)});
+
+    project.dialogs.answers = {DialogAnswer(answer)};
+    const EditorLoad bobs = loadCard(project.context(), ref);
+
+    QCOMPARE(project.dialogs.messages.size(), 1);
+    QCOMPARE(project.dialogs.last().title, QStringLiteral("KivCard Open"));
+    QCOMPARE(project.dialogs.last().text,
+             QStringLiteral("alice opened this KivCard and was last seen working on it at %1; their program may "
+                            "have stopped.\r\nClick Yes to take the KivCard over, or No to look at it without saving.")
+                 .arg(lastSeen.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"))));
+    QCOMPARE(project.dialogs.last().buttons, MessageButtons::YesNo);
+    if (answer == int(DialogAnswer::No)) {
+        QVERIFY(!bobs.doneAllowed);
+        QCOMPARE(lockOf(project.db(), QStringLiteral("bob")), 0);
+        return;
+    }
+    QVERIFY(bobs.doneAllowed);
+    QCOMPARE(lockOf(project.db(), QStringLiteral("bob")), ref);
+    CardDraft draft = bobs.draft;
+    draft.text(3) = QStringLiteral("bob's version");
+    project.dialogs.clear();
+    QVERIFY(CardSave(project.context(), QDate::currentDate()).save(draft).saved());
+    QCOMPARE(kiv3Of(project.db(), ref), QStringLiteral("bob's version"));
+}
+
+void TestCardLock::onlyLiveLocksOfOtherUsersBind()
 {
     TestProject project(QStringLiteral("bob"));
     ProjectDatabase &db = project.db();
     const QDate today = QDate::currentDate();
     CardLock::hold(db, QStringLiteral("bob"), 7, today);
+    CardLock::hold(db, QStringLiteral("carol"), 8, today);
+    CardLock::hold(db, QStringLiteral("dave"), 9, today);
+    db.exec(QStringLiteral("UPDATE tblUsers SET lockstamp = '2001-01-01T00:00:00' WHERE userId = 'carol'"));
+    db.exec(QStringLiteral("UPDATE tblUsers SET lockstamp = NULL WHERE userId = 'dave'"));  // written before stamps
+
     QVERIFY(!CardLock::heldElsewhere(db, 7, QStringLiteral("bob")));
     QVERIFY(!CardLock::heldElsewhere(db, 7, QStringLiteral("BOB")));  // logins match without regard to case
-    QCOMPARE(CardLock::heldElsewhere(db, 7, QStringLiteral("carol")).value_or(QString()), QStringLiteral("bob"));
+    QCOMPARE(CardLock::heldElsewhere(db, 7, QStringLiteral("erin")).value_or(QString()), QStringLiteral("bob"));
+    QVERIFY(!CardLock::heldElsewhere(db, 8, QStringLiteral("erin")));
+    QVERIFY(CardLock::holder(db, 8, QStringLiteral("erin"))->stale);
+    QCOMPARE(CardLock::heldElsewhere(db, 9, QStringLiteral("erin")).value_or(QString()), QStringLiteral("dave"));
 
-    // A held card is refused without touching the user's own row.
-    CardLock::hold(db, QStringLiteral("carol"), 9, today);
-    QCOMPARE(CardLock::checkAndRelease(db, 7, QStringLiteral("carol"), today).value_or(QString()),
-             QStringLiteral("bob"));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = 'carol'")).toInt(), 9);
+    QSqlQuery held = db.exec(QStringLiteral("SELECT * FROM ") + CardLock::heldByOthersSubquery()
+                                 + QStringLiteral(" ORDER BY 1"),
+                             {QStringLiteral("erin")});
+    QList<int> refs;
+    while (held.next())
+        refs << held.value(0).toInt();
+    QCOMPARE(refs, (QList<int>{7, 9}));
 
-    CardLock::release(db, QStringLiteral("bob"), today);
-    QVERIFY(!CardLock::checkAndRelease(db, 7, QStringLiteral("carol"), today));
-    QCOMPARE(db.scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = 'carol'")).toInt(), 0);
-    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM tblUsers")).toInt(), 2);
+    // The holder's refresh keeps a lock alive, and fails once it is lost.
+    db.exec(QStringLiteral("UPDATE tblUsers SET lockstamp = '2001-01-01T00:00:00' WHERE userId = 'bob'"));
+    QVERIFY(!CardLock::heldElsewhere(db, 7, QStringLiteral("erin")));
+    QVERIFY(CardLock::refresh(db, QStringLiteral("bob"), 7));
+    QCOMPARE(CardLock::heldElsewhere(db, 7, QStringLiteral("erin")).value_or(QString()), QStringLiteral("bob"));
+    QVERIFY(!CardLock::refresh(db, QStringLiteral("bob"), 8));
+}
+
+// The editor refreshes its lock while it is open (every minute in use).
+void TestCardLock::openEditorKeepsItsLockAlive()
+{
+    TestProject project(QStringLiteral("bob"));
+    prepare(project.context(), QStringLiteral("bob"));
+    const qint32 ref = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}}));
+    QPointer<CardEditor> editor = CardEditor::openCard(project.context(), nullptr, {Day, {"One", "Two"}}, ref);
+    QVERIFY(editor);
+    auto *timer = editor->findChild<QTimer *>(QStringLiteral("tmrLockRefresh"));
+    QVERIFY(timer && timer->isActive());
+    QCOMPARE(timer->interval(), CardLock::RefreshIntervalMs);
+
+    project.db().exec(QStringLiteral("UPDATE tblUsers SET lockstamp = '2001-01-01T00:00:00'"));
+    QVERIFY(CardLock::holder(project.db(), ref, QStringLiteral("alice"))->stale);
+    timer->setInterval(10);
+    QTRY_VERIFY(!CardLock::holder(project.db(), ref, QStringLiteral("alice"))->stale);
+    editor->exitEditor();
+    QTRY_VERIFY(!editor);
+}
+
+// A project made before locks carried a stamp: its locks count as live, and
+// the board's Load adds the column (once).
+void TestCardLock::olderProjectGetsTheStampColumn()
+{
+    TestProject project(QStringLiteral("bob"));
+    ProjectDatabase &db = project.db();
+    db.exec(QStringLiteral("ALTER TABLE tblUsers DROP COLUMN lockstamp"));
+    db.exec(QStringLiteral("INSERT INTO tblUsers (userId, userdate, kivrefopen) VALUES ('carol', '2001-01-01', 5)"));
+    QCOMPARE(CardLock::heldElsewhere(db, 5, QStringLiteral("bob")).value_or(QString()), QStringLiteral("carol"));
+
+    const QDate today = QDate::currentDate();
+    UserRegistry::recordOpen(db, QStringLiteral("bob"), today);
+    UserRegistry::recordOpen(db, QStringLiteral("bob"), today);
+    QCOMPARE(db.columns(QStringLiteral("tblUsers")).count(QStringLiteral("lockstamp")), 1);
+    QCOMPARE(CardLock::heldElsewhere(db, 5, QStringLiteral("bob")).value_or(QString()), QStringLiteral("carol"));
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(), 0);
 }
 
 int main(int argc, char **argv)

@@ -111,9 +111,12 @@ private slots:
     void overLongFieldIsReportedAndNothingWritten();
     void lockedProjectSaysWaitAndWritesNothing_data();
     void lockedProjectSaysWaitAndWritesNothing();
-    void cardDeletedMeanwhileIsReported();
     void cardChangedByAnotherUserIsNotUndone_data();
     void cardChangedByAnotherUserIsNotUndone();
+    void lockIsKeptUntilTheSaveIsWritten_data();
+    void lockIsKeptUntilTheSaveIsWritten();
+    void cardDeletedMeanwhileCanBeSavedAsNew_data();
+    void cardDeletedMeanwhileCanBeSavedAsNew();
 };
 
 void TestCardSave::retroPostingRefusedForNewCardsOnly_data()
@@ -577,18 +580,117 @@ void TestCardSave::lockedProjectSaysWaitAndWritesNothing()
     QVERIFY(p.dialogs().messages.isEmpty());
 }
 
-void TestCardSave::cardDeletedMeanwhileIsReported()
+void TestCardSave::cardDeletedMeanwhileCanBeSavedAsNew_data()
 {
-    Project p;
-    const qint32 ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}});
-    CardDraft draft = p.load(ref);
-    p.project.db().exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes: saved as a new card") << int(DialogAnswer::Yes);
+    QTest::newRow("No: back to the card") << int(DialogAnswer::No);
+}
 
+// Another user deletes the card while it is open (their lock had gone
+// stale): the save says so plainly and offers a new card.
+void TestCardSave::cardDeletedMeanwhileCanBeSavedAsNew()
+{
+    QFETCH(int, answer);
+    Project p;
+    const qint32 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", Day}, {"Kiv_End", Day}, {"Kiv3", "Boiler"},
+                              {"Completed", 1}, {"Completed_Date", "2030-01-01"}});
+    CardDraft draft = p.load(ref);
+    {
+        ProjectDatabase other(p.project.path());
+        other.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
+    }
+    draft.text(4) = QStringLiteral("Valve");
+
+    p.dialogs().answers.push_back(DialogAnswer(answer));
     const SaveOutcome outcome = p.save(draft);
 
-    QCOMPARE(outcome.status, SaveOutcome::Status::Failed);
-    QVERIFY(p.dialogs().last().text.contains(QStringLiteral("Error found during module KivTop Done")));
-    QCOMPARE(p.cardCount(), 0);
+    QCOMPARE(p.dialogs().messages.size(), 1);
+    QCOMPARE(p.dialogs().last().text, QStringLiteral("This KivCard has been deleted by another user.\r\n"
+                                                     "Do you want to save it as a new KivCard?"));
+    QCOMPARE(p.dialogs().last().buttons, MessageButtons::YesNo);
+    const QVariant lock = p.project.db().scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = 'tester'"));
+    if (answer == int(DialogAnswer::No)) {
+        QCOMPARE(outcome.status, SaveOutcome::Status::Stopped);
+        QCOMPARE(p.cardCount(), 0);
+        QCOMPARE(lock.toInt(), ref);
+        return;
+    }
+    QVERIFY(outcome.saved());
+    QVERIFY(outcome.ref != ref);
+    QCOMPARE(p.cardCount(), 1);
+    const QSqlRecord saved = p.row(outcome.ref);
+    QCOMPARE(saved.value("Kiv3").toString(), QStringLiteral("Boiler"));
+    QCOMPARE(saved.value("Kiv4").toString(), QStringLiteral("Valve"));
+    QCOMPARE(saved.value("Owning_Panel").toInt(), 2);
+    QCOMPARE(saved.value("Created_date").toString(), SqlValue::date(Today));
+    QCOMPARE(lock.toInt(), 0);
+}
+
+void TestCardSave::lockIsKeptUntilTheSaveIsWritten_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<int>("panelAfter");
+    const QString changed = QStringLiteral("KivCard Changed");
+    const QString overbooked = QStringLiteral("Earlier Bookings with later finishes");
+    QTest::newRow("changed: Cancel") << changed << int(DialogAnswer::Cancel) << false << 3;
+    QTest::newRow("changed: Yes, reload") << changed << int(DialogAnswer::Yes) << false << 3;
+    QTest::newRow("changed: No, save over") << changed << int(DialogAnswer::No) << true << 3;
+    QTest::newRow("overbooked: No") << overbooked << int(DialogAnswer::No) << false << 3;
+    QTest::newRow("overbooked: Yes") << overbooked << int(DialogAnswer::Yes) << true << 2;
+}
+
+// While a save's question is open, and after a save that did not happen, the
+// card stays locked: another user's drop is refused. The lock goes with the
+// write that saves the card.
+void TestCardSave::lockIsKeptUntilTheSaveIsWritten()
+{
+    QFETCH(QString, question);
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    QFETCH(int, panelAfter);
+    Project p;
+    p.state().timeBanding = true;
+    p.state().timeBandUnits = 1;
+    p.booking(2, "09:00:00", "10:00:00");
+    const qint32 ref = p.booking(3, "09:30:00", "10:30:00");
+    CardDraft draft = p.load(ref);
+    if (question == QStringLiteral("KivCard Changed")) {
+        ProjectDatabase other(p.project.path());
+        other.exec(QStringLiteral("UPDATE tblKivCards SET Kiv5 = 'theirs' WHERE Kiv_Ref = ?"), {ref});
+    } else {
+        draft.owningPanel = QStringLiteral("2");  // into the panel with the 09:00 booking
+    }
+
+    // A second user, on a connection of their own, tries to move the card
+    // while the question is open.
+    TestProject otherUser(QStringLiteral("alice"));
+    AppContext &alice = otherUser.context();
+    alice.useProject(p.project.path());
+    OrgSettingsStore::loadInto(alice.db, alice.state);
+    alice.state.userId = QStringLiteral("alice");
+    alice.state.userStrength = QStringLiteral("3");
+    alice.state.cardRefs.insert(301, ref);
+    std::optional<DropOutcome> dropWhileAsked;
+    p.dialogs().whileShown = [&](const RecordedMessage &message) {
+        if (message.title == question && !dropWhileAsked)
+            dropWhileAsked = DragDrop::applyDrop(alice, 301, 5, 950, DayDate);
+    };
+    p.dialogs().answers.push_back(DialogAnswer(answer));
+    const SaveOutcome outcome = p.save(draft);
+
+    QCOMPARE(p.dialogs().messages.first().title, question);
+    QVERIFY(dropWhileAsked);
+    QVERIFY(!dropWhileAsked->moved);
+    QCOMPARE(otherUser.dialogs.last().text,
+             QStringLiteral("tester has this KivCard open, try again later or ask the other user to exit"));
+    QCOMPARE(p.row(ref).value("Owning_Panel").toInt(), panelAfter);
+    QCOMPARE(outcome.saved(), saved);
+    const int lock =
+        p.project.db().scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = 'tester'")).toInt();
+    QCOMPARE(lock, saved ? 0 : ref);
 }
 
 void TestCardSave::cardChangedByAnotherUserIsNotUndone_data()

@@ -3,11 +3,16 @@
 // of the bar, filled in the background.
 #include "editor/fastcreate.h"
 #include "editor/fastcreatebar.h"
+#include "editor/fastcreateloader.h"
+#include "store/projectgenerator.h"
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
 #include "support/testproject.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -93,6 +98,7 @@ private slots:
     void barFollowsAFieldChoice();
     void barMergesASavedCardAtOnce();
     void cardSavedWhileReadingIsNotLost();
+    void backgroundReadLetsOtherUsersSave();
 };
 
 void TestFastCreate::fieldsByDisplayOrShortName()
@@ -302,6 +308,92 @@ void TestFastCreate::cardSavedWhileReadingIsNotLost()
     bar.bar.waitForValues();
     QCOMPARE(itemsOf(bar.valueBox), (QStringList{"Alpha", "Zulu"}));
     QCOMPARE(p.state().fastCreateRefs, (QList<qint32>{12, 70}));
+}
+
+// A large project: the value list is read while another user saves again
+// and again with a short busy timeout. Each save gets through at once, the
+// list is the one a single GROUP BY gives, and of two requests made one after
+// the other only the newer is answered.
+void TestFastCreate::backgroundReadLetsOtherUsersSave()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("large.mdb"));
+    GeneratorOptions options;
+    options.cards = 300000;
+    options.panels = 20;
+    options.days = 400;
+    ProjectGenerator(options).generate(path);
+
+    QList<FastCreateEntry> whole;
+    qint64 wholeMs = 0;
+    {
+        ProjectDatabase db(path);
+        QElapsedTimer clock;
+        clock.start();
+        QSqlQuery query = db.exec(QStringLiteral("SELECT Kiv3, max(Kiv_Ref) FROM tblKivCards WHERE Kiv3 IS NOT NULL "
+                                                 "GROUP BY Kiv3 ORDER BY Kiv3 COLLATE NOCASE, Kiv3"));
+        while (query.next())
+            whole.append({query.value(0).toString(), qint32(query.value(1).toLongLong())});
+        wholeMs = clock.elapsed();
+    }
+
+    // Read in slices: the file is free between two slices, and no slice holds
+    // it for long (the callback runs between two statements).
+    {
+        ProjectDatabase db(path);
+        db.setReadOnly(true);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 previous = 0;
+        qint64 longestSlice = 0;
+        int slices = 0;
+        const auto sliced = FastCreate::values(db, QStringLiteral("tblKivCards.Kiv3"), false, [&] {
+            longestSlice = std::max(longestSlice, clock.elapsed() - previous);
+            previous = clock.elapsed();
+            ++slices;
+            return false;
+        });
+        QCOMPARE(sliced.value_or(QList<FastCreateEntry>()), whole);
+        QVERIFY2(slices > 10, qPrintable(QString::number(slices)));
+        QVERIFY2(longestSlice < 150, qPrintable(QStringLiteral("a slice took %1 ms").arg(longestSlice)));
+    }
+
+    FastCreateLoader loader;
+    QList<QString> answered;
+    QList<FastCreateEntry> entries;
+    connect(&loader, &FastCreateLoader::loaded, this, [&](const QString &column, const QList<FastCreateEntry> &list) {
+        answered << column;
+        entries = list;
+    });
+    loader.load(path, QStringLiteral("tblKivCards.Kiv4"), false);
+    loader.load(path, QStringLiteral("tblKivCards.Kiv3"), false);
+
+    // Another user saves again and again while the list is read: each save
+    // waits at most for the slice being read, so several get through before
+    // the answer comes (a read of every card in one statement would keep
+    // them all waiting until it ends).
+    ProjectDatabase other(path);
+    other.exec(QStringLiteral("PRAGMA busy_timeout = 2000"));
+    QElapsedTimer running;
+    running.start();
+    int saves = 0;
+    int savesDuringTheRead = 0;
+    while (answered.isEmpty() && running.elapsed() < 60000) {
+        Transaction transaction(other);
+        other.exec(QStringLiteral("UPDATE tblKivCards SET Kiv5 = ? WHERE Kiv_Ref = 7"), {QString::number(saves++)});
+        transaction.commit();
+        QCoreApplication::processEvents();
+        if (answered.isEmpty())
+            ++savesDuringTheRead;
+        QThread::msleep(5);
+    }
+    QVERIFY2(savesDuringTheRead >= 2,
+             qPrintable(QStringLiteral("%1 saves during a read of %2 ms").arg(savesDuringTheRead).arg(wholeMs)));
+
+    loader.waitForIdle();
+    QCOMPARE(answered, QList<QString>{QStringLiteral("tblKivCards.Kiv3")});
+    QCOMPARE(entries.size(), whole.size());
+    QCOMPARE(entries, whole);
 }
 
 QTEST_MAIN(TestFastCreate)

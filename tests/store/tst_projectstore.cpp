@@ -1,9 +1,11 @@
 // A new project file: its tables, columns, defaults, constraints and how the
 // shared connection turns database failures into the program's errors.
+#include "common/errorreport.h"
 #include "common/kiverror.h"
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
+#include "support/clirunner.h"
 #include "support/dialogvalues.h"
 #include "support/testproject.h"
 
@@ -30,6 +32,7 @@ private slots:
     void notAProjectFileIsRefusedAndLeftUntouched();
     void missingFileIsNotCreated();
     void lockHeldByAnotherConnectionGives541();
+    void lockMetWhileOpeningIs541();
     void replacedConnectionReopensLazily();
     void projectRowIsTheLowestIdWhateverTheOrder();
     void coloursDatabaseHasUniqueNamedColours();
@@ -291,6 +294,15 @@ void ProjectStoreTest::lockHeldByAnotherConnectionGives541()
         QFAIL("two writers held the project at once");
     } catch (const KivError &error) {
         QCOMPARE(error.number(), ErrorNumber::RecordLocked);
+        // The program's sentence; SQLite's words only as the report's detail.
+        QCOMPARE(error.description(), QStringLiteral("The project is locked by another user; try again in a moment."));
+        QCOMPARE(error.detail(), QStringLiteral("database is locked"));
+        QCOMPARE(ErrorReport::unexpectedErrorText(error, QStringLiteral("KivTop Done")),
+                 QStringLiteral("An unexpected error has occurred.\r\n"
+                                "If the problem persists contact the On Site Administrator.\r\n\r\n"
+                                "The project is locked by another user; try again in a moment., 541\r\n"
+                                "Detail: database is locked\r\n\r\n"
+                                "Error found during module KivTop Done"));
     }
     holding->commit();
     holding.reset();
@@ -300,6 +312,36 @@ void ProjectStoreTest::lockHeldByAnotherConnectionGives541()
     afterwards.commit();
     QCOMPARE(other.scalar(QStringLiteral("SELECT Display_name FROM tblPanel WHERE Panel = 1")).toString(),
              QStringLiteral("mine"));
+}
+
+// Another user is in the middle of a write (an exclusive lock): opening the
+// project meets the lock as every statement does, error 541, and the command
+// line says so and exits 1 (not 2, the code for a bad argument).
+void ProjectStoreTest::lockMetWhileOpeningIs541()
+{
+    TestProject project;
+    project.addCard({{"Kiv3", "Boiler"}});
+    ProjectDatabase other(project.path());
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+
+    ProjectDatabase opening(project.path());
+    try {
+        opening.ensureOpen();
+        QFAIL("the project opened through another user's exclusive lock");
+    } catch (const KivError &error) {
+        QCOMPARE(error.number(), ErrorNumber::RecordLocked);
+        QCOMPARE(error.description(), QStringLiteral("The project is locked by another user; try again in a moment."));
+    }
+
+    const CliRun run = CliRunner().run({QStringLiteral("find"), project.path(), QStringLiteral("Boiler")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(QString::fromUtf8(run.err).trimmed(),
+             QStringLiteral("kivcards-cli: %1: The project is locked by another user; try again in a moment.")
+                 .arg(project.path()));
+
+    other.exec(QStringLiteral("ROLLBACK"));
+    opening.ensureOpen();
+    QVERIFY(opening.isOpen());
 }
 
 void ProjectStoreTest::replacedConnectionReopensLazily()
