@@ -6,6 +6,7 @@
 #include "board/boardsnapshot.h"
 #include "cli/cliarguments.h"
 #include "cli/cliproject.h"
+#include "cli/outputfile.h"
 #include "common/collectingdialogs.h"
 #include "common/kiverror.h"
 #include "reports/boardprint.h"
@@ -77,6 +78,7 @@ int ReportCommand::run(const QStringList &arguments, CliStreams &streams)
 
     if (projectFileMissing(path, streams))
         return 1;
+    checkOutputFile(QStringLiteral("pdf"), pdf, path);
 
     CollectingDialogs dialogs;
     CliProject project(path, dialogs);

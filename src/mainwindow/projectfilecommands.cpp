@@ -8,6 +8,7 @@
 #include "store/appcontext.h"
 #include "store/dailybackup.h"
 #include "store/orgsettings.h"
+#include "store/outputtarget.h"
 #include "store/projectfiles.h"
 #include "store/projectopener.h"
 #include "store/userview.h"
@@ -46,9 +47,10 @@ QString ProjectFileCommands::chooseCopyName(const QString &title, const QString 
         return {};
     }
     const QString name = ProjectFiles::withDefaultExtension(*chosen);
-    // The same file under another spelling would be replaced under the feet
-    // of everyone working in it: refused as the same name is.
-    if (ProjectFiles::isSameFile(name, current)) {
+    // The same file under another spelling (or another project open here)
+    // would be replaced under the feet of everyone working in it: refused
+    // as the same name is.
+    if (ProjectFiles::isSameFile(name, current) || OutputTarget::isOpenProject(name)) {
         dialogs.message(NoCanDoTitle, OverwriteText);
         return {};
     }

@@ -4,6 +4,7 @@
 #include "board/cardselection.h"
 #include "common/kiverror.h"
 #include "store/orgsettings.h"
+#include "store/outputtarget.h"
 #include "store/projectdatabase.h"
 
 #include <QSqlQuery>
@@ -25,6 +26,7 @@ KivError cannotWrite(const QString &path, const QString &why)
 
 CsvWriter::CsvWriter(const QString &path) : m_file(path)
 {
+    OutputTarget::check(path);
     if (!m_file.open(QIODevice::WriteOnly))
         throw cannotWrite(path, m_file.errorString());
     m_buffer.reserve(FlushAt * 2);

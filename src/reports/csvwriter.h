@@ -15,7 +15,8 @@ struct BoundSql;
 // name and renamed when complete, so a failed write leaves nothing behind.
 class CsvWriter {
 public:
-    // Throws KivError (70) when the file cannot be created.
+    // Throws KivError (70) when the file cannot be created, 75 when path is a
+    // project open in this process.
     explicit CsvWriter(const QString &path);
 
     void writeRow(const QStringList &fields);

@@ -3,6 +3,7 @@
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "reports/reportrenderer.h"
+#include "store/outputtarget.h"
 
 #include <QAction>
 #include <QSaveFile>
@@ -17,6 +18,7 @@ void writePdfFile(const QString &path, int resolution, const QString &title,
 {
     // Written under a temporary name and renamed when complete, so a failed
     // write leaves no half-written file behind.
+    OutputTarget::check(path);
     QSaveFile file(path);
     const auto cannotWrite = [&file, &path] {
         return KivError(ErrorNumber::PermissionDenied,

@@ -1,5 +1,7 @@
 #include "store/projectdatabase.h"
 
+#include "store/outputtarget.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -147,6 +149,7 @@ bool ProjectDatabase::isOpen() const
 
 void ProjectDatabase::close()
 {
+    OutputTarget::projectClosed(m_connectionName);
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -187,6 +190,7 @@ void ProjectDatabase::openConnection()
     // A file this user cannot change (or whose folder cannot take the
     // journal) is opened read-only rather than refused.
     const bool readOnly = m_readOnlyRequested || !canWrite(m_path);
+    const FileIdentity opening = FileIdentity::of(m_path);
 
     close();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
@@ -213,6 +217,8 @@ void ProjectDatabase::openConnection()
     }
     probe.finish();
     m_openedReadOnly = readOnly;
+    m_openedFile = opening;
+    OutputTarget::projectOpened(m_connectionName, m_path, opening);
     if (readOnly)
         return;  // the file keeps its journal mode and every byte
     for (const char *pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {

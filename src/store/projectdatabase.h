@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/kiverror.h"
+#include "store/fileidentity.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -98,6 +99,7 @@ private:
     bool m_readOnlyRequested = false;
     bool m_openedReadOnly = false;
     int m_openWrites = 0;
+    FileIdentity m_openedFile;  // the file the open connection holds
 };
 
 // Turns an error of the SQL layer into the program's error numbers.

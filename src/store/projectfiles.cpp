@@ -1,6 +1,8 @@
 #include "store/projectfiles.h"
 
 #include "common/kiverror.h"
+#include "store/fileidentity.h"
+#include "store/outputtarget.h"
 #include "store/projectdatabase.h"
 
 #include <QDir>
@@ -20,12 +22,7 @@ QString ProjectFiles::withDefaultExtension(const QString &name)
 
 bool ProjectFiles::isSameFile(const QString &a, const QString &b)
 {
-    if (a == b)
-        return true;
-    const QFileInfo first(a), second(b);
-    if (!first.exists() || !second.exists())
-        return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
-    return first.canonicalFilePath() == second.canonicalFilePath();
+    return a == b || FileIdentity::of(a) == FileIdentity::of(b);
 }
 
 qint64 ProjectFiles::fileSize(const QString &path)
@@ -50,6 +47,7 @@ bool ProjectFiles::replaceWith(const QString &source, const QString &target)
 
 QString ProjectFiles::writeSnapshotBeside(const QString &target)
 {
+    OutputTarget::check(target);
     const QString partial = target + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(12)
                           + QStringLiteral(".partial");
     try {
@@ -79,7 +77,7 @@ void ProjectFiles::copyTo(const QString &target)
     try {
         partial = writeSnapshotBeside(target);
     } catch (const KivError &error) {
-        if (error.number() == ErrorNumber::RecordLocked)
+        if (error.number() == ErrorNumber::RecordLocked || error.number() == PathAccessError)
             throw;
         throw KivError(PathAccessError, copyFailure(target, error.description()), QStringLiteral("KivCards"));
     }
