@@ -129,12 +129,13 @@ bool ProjectFileCommands::saveAs()
         saved = true;
         m_context.dialogs.message(QString(), joinLines({QStringLiteral("The Project has been Saved as: "), name,
                                                         QStringLiteral(" and can now be opened")}));
-        m_context.useProject(name);
+        // The copy is only offered: the open project stays the one the title
+        // names, and every write goes on going to it unless the user opens
+        // the copy.
+        m_context.state.openDialogStart = name;
         return AfterCommand::Nothing;
     });
     if (saved) {
-        // The open dialog starts at the copy; cancelling it leaves
-        // projectPath naming the copy.
         m_board.openProject();
         m_board.resumeRefresh();
     }
@@ -159,7 +160,7 @@ void ProjectFileCommands::compact()
         saveAs();
         m_board.suspendRefresh();
 
-        // Whatever projectPath now names.
+        // The open project: the copy only when the user opened it.
         const QString path = m_context.state.projectPath;
         const QString fullPath = QFileInfo(path).absoluteFilePath();
         m_context.db.setPath(path);

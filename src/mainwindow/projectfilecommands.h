@@ -26,10 +26,11 @@ public:
     // NewProject: a copy of the open project under a new name, opened, then
     // (on request) emptied of its cards and given the default settings.
     void newProject();
-    // SaveProjectAs: a copy of the open project under a new name, which
-    // becomes projectPath; the open dialog follows, starting at the copy.
-    // True when a copy was made. Other commands (Compact, Delete) offer it
-    // before they change the project.
+    // SaveProjectAs: a copy of the open project under a new name; the open
+    // dialog follows, starting at the copy. The open project stays as it was
+    // unless the user opens the copy there. True when a copy was made.
+    // Other commands (Compact, Delete) offer it before they change the
+    // project.
     bool saveAs();
     // Compact: asks, offers Save As, compacts whatever projectPath then
     // names, and reports the size before and after.

@@ -3,6 +3,7 @@
 // with another user's connection where it matters.
 #include "mainwindow/mainwindow.h"
 
+#include "board/boardview.h"
 #include "mainwindow/boardwindow.h"
 #include "mainwindow/projectfilecommands.h"
 #include "store/orgsettings.h"
@@ -92,7 +93,7 @@ private slots:
     void commandsFromMenuAndToolbar();
     void saveAsRefusesTheOpenProject_data();
     void saveAsRefusesTheOpenProject();
-    void saveAsThenCancelledOpenStaysOnTheCopy();
+    void saveAsThenCancelledOpenKeepsWorkingInTheProject();
     void saveAsThatCannotWriteLeavesEverything();
     void newProject_data();
     void newProject();
@@ -259,14 +260,16 @@ void TestProjectFiles::saveAsRefusesTheOpenProject()
     QCOMPARE(fileBytes(harness.project.path()), before);
 }
 
-void TestProjectFiles::saveAsThenCancelledOpenStaysOnTheCopy()
+void TestProjectFiles::saveAsThenCancelledOpenKeepsWorkingInTheProject()
 {
     Harness harness;
+    const QString project = harness.project.path();
     const QString copy = harness.project.filePath(QStringLiteral("Copy"));  // ".mdb" is added
+    const QString title = harness.window->windowTitle();
     // Another user is part-way through adding a card: the copy holds only
     // what is committed.
-    ProjectDatabase other(harness.project.path());
-    Transaction theirs(other);
+    ProjectDatabase other(project);
+    auto theirs = std::make_unique<Transaction>(other);
     other.exec(QStringLiteral("INSERT INTO tblKivCards (Owning_Panel, Kiv3) VALUES (4, 'uncommitted')"));
 
     harness.dialogs().files = {copy, std::nullopt};
@@ -278,13 +281,38 @@ void TestProjectFiles::saveAsThenCancelledOpenStaysOnTheCopy()
     QCOMPARE(harness.dialogs().fileRequests.size(), 2);
     QCOMPARE(harness.dialogs().fileRequests.at(1).title, QStringLiteral("Open a Project"));
     QCOMPARE(harness.dialogs().fileRequests.at(1).directory, copy + QStringLiteral(".mdb"));
-    QCOMPARE(harness.state().projectPath, copy + QStringLiteral(".mdb"));
+    theirs->commit();
+    theirs.reset();
+
+    // The open project is still the one the title names, and a card
+    // dragged now moves there; the copy stays as it was saved.
+    QCOMPARE(harness.state().projectPath, project);
+    QCOMPARE(harness.project.db().path(), project);
+    QCOMPARE(harness.window->windowTitle(), title);
+    QCOMPARE(harness.recent("A"), project);
     QVERIFY(harness.window->board().isLoaded());
-    theirs.commit();
+    emit harness.window->board().view()->cardDragged(201, 5, 2000);
+    QCOMPARE(harness.dialogs().titles().size(), 2);
+    const auto panelOf = [](const QString &path) {
+        ProjectDatabase db(path);
+        return db.scalar(QStringLiteral("SELECT Owning_Panel FROM tblKivCards WHERE Kiv3 = 'Smith'")).toInt();
+    };
+    QCOMPARE(panelOf(project), 5);
+    QCOMPARE(panelOf(copy + QStringLiteral(".mdb")), 2);
     QCOMPARE(cardCount(copy + QStringLiteral(".mdb")), 2);
-    QCOMPARE(cardCount(harness.project.path()), 3);
+    QCOMPARE(cardCount(project), 3);
     QCOMPARE(integrity(copy + QStringLiteral(".mdb")), QStringLiteral("ok"));
     QVERIFY(QDir(harness.project.folder()).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty());
+
+    // Opening the copy from that box is what makes it the open project.
+    const QString second = harness.project.filePath(QStringLiteral("Second.mdb"));
+    harness.dialogs().clear();
+    harness.dialogs().files = {second, second};
+    harness.trigger("mnuAs");
+    QCOMPARE(harness.dialogs().titles(), QStringList{QString()});
+    QCOMPARE(harness.state().projectPath, second);
+    QCOMPARE(harness.project.db().path(), second);
+    QCOMPARE(harness.recent("A"), second);
 }
 
 void TestProjectFiles::saveAsThatCannotWriteLeavesEverything()
