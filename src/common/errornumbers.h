@@ -18,6 +18,7 @@ constexpr qint32 ObjectRequired = 424;
 constexpr qint32 DataComponentsMissing = 430;
 constexpr qint32 RecordLocked = 541;
 constexpr qint32 NoCurrentRecord = 3021;
+constexpr qint32 ProjectReplaced = 3043;  // another file was put where the open project was
 constexpr qint32 ProjectReadOnly = 3051;  // a write to a project opened read-only
 constexpr qint32 DialogCancelled = 32755;
 constexpr qint32 Unspecified = static_cast<qint32>(0x80004005u);    // file unusable / connection lost

@@ -305,17 +305,43 @@ QStringList ProjectDatabase::columns(const QString &table)
     return names;
 }
 
+bool ProjectDatabase::fileWasReplaced() const
+{
+    return isOpen() && FileIdentity::of(m_path) != m_openedFile;
+}
+
+KivError ProjectDatabase::replacedError()
+{
+    replace();
+    return KivError(ErrorNumber::ProjectReplaced, ReplacedText, QStringLiteral("KivCards"));
+}
+
+void ProjectDatabase::ensureSameFile()
+{
+    if (fileWasReplaced())
+        throw replacedError();
+}
+
 qint64 ProjectDatabase::dataVersion()
 {
+    ensureSameFile();
     return scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
 }
 
 Transaction::Transaction(ProjectDatabase &db) : m_db(db)
 {
+    m_db.ensureSameFile();
     if (m_db.isReadOnly())
         throw m_db.readOnlyError();
     m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     ++m_db.m_openWrites;
+    if (m_db.fileWasReplaced()) {
+        // Replaced while the lock was awaited: the connection goes, and with
+        // it the transaction.
+        m_open = false;
+        --m_db.m_openWrites;
+        throw m_db.replacedError();
+    }
 }
 
 Transaction::~Transaction()
@@ -332,7 +358,16 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    if (m_db.fileWasReplaced()) {
+        m_open = false;
+        --m_db.m_openWrites;
+        throw m_db.replacedError();  // closing the connection rolls the work back
+    }
     m_db.exec(QStringLiteral("COMMIT"));
     m_open = false;
     --m_db.m_openWrites;
+    // A file renamed over the project during the commit did not get the
+    // change: the write is not reported as done.
+    if (m_db.fileWasReplaced())
+        throw m_db.replacedError();
 }

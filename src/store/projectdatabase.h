@@ -76,8 +76,19 @@ public:
     QStringList missingColumns(const QString &table, const QStringList &required);
 
     // The project's change counter (PRAGMA data_version): it changes whenever
-    // another connection commits to the file.
+    // another connection commits to the file. Checks first that the file at
+    // the path is still the one the connection holds (see ensureSameFile).
     qint64 dataVersion();
+
+    // Another file renamed over the open project (a backup copy restored, a
+    // synchronising tool) leaves the connection writing into the old,
+    // unlinked file. When the file at the path is no longer the one the
+    // connection opened, the connection is replaced (the next statement
+    // opens the file now at the path) and error 3043 is thrown. Every write
+    // transaction checks this at its start and after its commit.
+    void ensureSameFile();
+    static inline const QString ReplacedText =
+        QStringLiteral("The project file has been replaced by another file; KivCards will open it again.");
 
     QSqlDatabase handle();
 
@@ -90,6 +101,8 @@ public:
 
 private:
     void openConnection();
+    bool fileWasReplaced() const;
+    KivError replacedError();
 
     friend class Transaction;
 
