@@ -1,6 +1,7 @@
 #include "store/dailybackup.h"
 
 #include "common/kiverror.h"
+#include "store/partialfiles.h"
 #include "store/projectdatabase.h"
 #include "store/projectfiles.h"
 
@@ -65,7 +66,7 @@ bool DailyBackup::makeBackup(const QDate &today)
     // ever carries the day's name.
     const QString partial = ProjectFiles(m_db).writeSnapshotBeside(plan.backupPath);
     if (!QFile::rename(partial, plan.backupPath)) {
-        QFile::remove(partial);
+        PartialFiles::remove(partial);
         // Another user opening the same project made the day's copy meanwhile.
         if (QFileInfo::exists(plan.backupPath))
             return false;

@@ -3,12 +3,12 @@
 #include "common/kiverror.h"
 #include "store/fileidentity.h"
 #include "store/outputtarget.h"
+#include "store/partialfiles.h"
 #include "store/projectdatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <filesystem>
 #include <system_error>
@@ -48,12 +48,12 @@ bool ProjectFiles::replaceWith(const QString &source, const QString &target)
 QString ProjectFiles::writeSnapshotBeside(const QString &target)
 {
     OutputTarget::check(target);
-    const QString partial = target + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(12)
-                          + QStringLiteral(".partial");
+    PartialFiles::removeStale(QFileInfo(target).absolutePath());
+    const QString partial = PartialFiles::nameBeside(target);
     try {
         m_db.exec(QStringLiteral("VACUUM INTO ?"), {partial});
     } catch (const KivError &) {
-        QFile::remove(partial);
+        PartialFiles::remove(partial);
         throw;
     }
     return partial;
@@ -82,7 +82,7 @@ void ProjectFiles::copyTo(const QString &target)
         throw KivError(PathAccessError, copyFailure(target, error.description()), QStringLiteral("KivCards"));
     }
     if (!replaceWith(partial, target)) {
-        QFile::remove(partial);
+        PartialFiles::remove(partial);
         throw KivError(PathAccessError, copyFailure(target, QStringLiteral("it cannot be replaced")),
                        QStringLiteral("KivCards"));
     }
