@@ -22,6 +22,24 @@ KivError cannotWrite(const QString &path, const QString &why)
                     QStringLiteral("KivCards"));
 }
 
+// What a spreadsheet would take for the start of a formula.
+bool startsLikeAFormula(const QString &field)
+{
+    if (field.isEmpty())
+        return false;
+    switch (field.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 CsvWriter::CsvWriter(const QString &path) : m_file(path)
@@ -35,16 +53,18 @@ CsvWriter::CsvWriter(const QString &path) : m_file(path)
 
 QString CsvWriter::quoted(const QString &field)
 {
-    bool needsQuotes = false;
+    // A value a spreadsheet would take for a formula is kept as text: a
+    // quote mark before it, inside the quoted cell.
+    const bool formula = startsLikeAFormula(field);
+    bool needsQuotes = formula;
     for (const QChar c : field) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            needsQuotes = true;
+        if (needsQuotes)
             break;
-        }
+        needsQuotes = c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
     }
     if (!needsQuotes)
         return field;
-    QString text = field;
+    QString text = formula ? QLatin1Char('\'') + field : field;
     text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
 }

@@ -11,8 +11,11 @@ struct BoundSql;
 // Comma-separated values as spreadsheet programs read them (RFC 4180): UTF-8
 // with a byte-order mark, fields separated by commas, a field holding a
 // comma, a double quote or a line break put in double quotes (quotes
-// doubled), lines ended with CR LF. The file is written under a temporary
-// name and renamed when complete, so a failed write leaves nothing behind.
+// doubled), lines ended with CR LF. A field that starts with "=", "+", "-",
+// "@", a tab or a carriage return is put in double quotes with a "'" before
+// it, so that a spreadsheet shows it as text instead of running it as a
+// formula. The file is written under a temporary name and renamed when
+// complete, so a failed write leaves nothing behind.
 class CsvWriter {
 public:
     // Throws KivError (70) when the file cannot be created, 75 when path is a

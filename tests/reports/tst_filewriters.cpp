@@ -1,5 +1,6 @@
 // The files the program writes (CSV, PDF, project copies), on real files:
-// a project open in the program is never written over under any spelling.
+// a project open in the program is never written over under any spelling,
+// and a spreadsheet never runs a card's text as a formula.
 #include "reports/csvwriter.h"
 #include "reports/qtprintdialogs.h"
 #include "store/projectdatabase.h"
@@ -30,6 +31,8 @@ class TestFileWriters : public QObject {
 private slots:
     void writersRefuseAProjectOpenHere_data();
     void writersRefuseAProjectOpenHere();
+    void csvKeepsFormulasAsText_data();
+    void csvKeepsFormulasAsText();
 };
 
 void TestFileWriters::writersRefuseAProjectOpenHere_data()
@@ -104,6 +107,35 @@ void TestFileWriters::writersRefuseAProjectOpenHere()
     second.close();
     CsvWriter(secondPath).commit();
     QVERIFY(fileBytes(secondPath).startsWith("\xEF\xBB\xBF"));
+}
+
+void TestFileWriters::csvKeepsFormulasAsText_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("equals") << "=cmd|' /C calc'!A0" << "\"'=cmd|' /C calc'!A0\"";
+    QTest::newRow("plus") << "+1+2" << "\"'+1+2\"";
+    QTest::newRow("minus") << "-2+3" << "\"'-2+3\"";
+    QTest::newRow("at") << "@SUM(A1)" << "\"'@SUM(A1)\"";
+    QTest::newRow("tab") << "\t=1" << "\"'\t=1\"";
+    QTest::newRow("carriage return") << "\r=1" << "\"'\r=1\"";
+    QTest::newRow("quotes and comma too") << "=\"a\",b" << "\"'=\"\"a\"\",b\"";
+    QTest::newRow("formula sign later: as it is") << "Smith = Jones" << "Smith = Jones";
+    QTest::newRow("comma only: quoted") << "Leeds, York" << "\"Leeds, York\"";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestFileWriters::csvKeepsFormulasAsText()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, cell);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("cards.csv"));
+    CsvWriter writer(path);
+    writer.writeRow({QStringLiteral("Client"), QStringLiteral("Job")});
+    writer.writeRow({value, QStringLiteral("plain")});
+    writer.commit();
+    QCOMPARE(fileBytes(path), QByteArray("\xEF\xBB\xBF") + "Client,Job\r\n" + cell.toUtf8() + ",plain\r\n");
 }
 
 QTEST_MAIN(TestFileWriters)
