@@ -83,6 +83,8 @@ int ReportCommand::run(const QStringList &arguments, CliStreams &streams)
     CollectingDialogs dialogs;
     CliProject project(path, dialogs);
     AppContext &context = project.context();
+    // A report only reads: the project's folder stays as it was.
+    context.db.setReadOnly(true);
     try {
         // The board the program would show: its view, its title and its cards.
         const BoardSnapshot snapshot = BoardSnapshotMaker(context).make(request);

@@ -119,6 +119,18 @@ bool ProjectDatabase::canWrite(const QString &path)
     return accessible(info.absoluteFilePath(), true) && accessible(info.absolutePath(), true);
 }
 
+bool ProjectDatabase::isSettledWalFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Bytes 18 and 19 of the header, the write and read versions: 2 for WAL.
+    const QByteArray header = file.read(20);
+    if (header.size() < 20 || header.at(18) != 2 || header.at(19) != 2)
+        return false;
+    return !QFile::exists(path + QStringLiteral("-wal")) && !QFile::exists(path + QStringLiteral("-shm"));
+}
+
 bool ProjectDatabase::isReadOnly() const
 {
     if (isOpen())
@@ -195,7 +207,10 @@ void ProjectDatabase::openConnection()
     close();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     // mode=rw never creates a file that is not there; mode=ro never writes.
-    db.setDatabaseName(sqliteName(m_path, readOnly ? QStringLiteral("ro") : QStringLiteral("rw")));
+    QString name = sqliteName(m_path, readOnly ? QStringLiteral("ro") : QStringLiteral("rw"));
+    if (m_readOnlyRequested && isSettledWalFile(m_path))
+        name += QStringLiteral("&immutable=1");
+    db.setDatabaseName(name);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open()) {
         const KivError error = translateSqlError(db.lastError());

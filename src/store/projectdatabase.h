@@ -32,8 +32,14 @@ public:
     // Read-only opening. A project whose file or folder this user cannot
     // write opens read-only by itself; commands that only read ask for it so
     // that the file stays exactly as it was (its journal mode included).
-    // Takes effect at the next opening.
+    // Takes effect at the next opening. A WAL-mode file (left so by another
+    // tool) that no one has open, with no -wal or -shm file beside it, is then
+    // opened immutable: a reader of a WAL file would otherwise leave those
+    // two files behind.
     void setReadOnly(bool readOnly) { m_readOnlyRequested = readOnly; }
+    // A WAL-mode file with neither side file: every committed change is in
+    // the file itself.
+    static bool isSettledWalFile(const QString &path);
     // Whether the connection is (or, when closed, will be) read-only.
     bool isReadOnly() const;
     // Whether this process may change the file at path: the file and its
