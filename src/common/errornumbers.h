@@ -10,6 +10,7 @@ constexpr qint32 Harmless = 5;  // an invalid procedure call the card save passe
 constexpr qint32 DivisionByZero = 11;
 constexpr qint32 TypeMismatch = 13;
 constexpr qint32 FileNotFound = 53;
+constexpr qint32 DiskFull = 61;
 constexpr qint32 PermissionDenied = 70;
 constexpr qint32 PathAccessError = 75;  // a file copy that could not be written
 constexpr qint32 InvalidUseOfNull = 94;

@@ -3,6 +3,7 @@
 #include "board/cardheading.h"
 #include "board/cardselection.h"
 #include "common/kiverror.h"
+#include "reports/writefailure.h"
 #include "store/orgsettings.h"
 #include "store/outputtarget.h"
 #include "store/projectdatabase.h"
@@ -16,11 +17,7 @@ namespace {
 
 constexpr int FlushAt = 1 << 16;
 
-KivError cannotWrite(const QString &path, const QString &why)
-{
-    return KivError(ErrorNumber::PermissionDenied, QStringLiteral("Can't write the file %1: %2").arg(path, why),
-                    QStringLiteral("KivCards"));
-}
+const QString CannotWrite = QStringLiteral("Can't write the file");
 
 // What a spreadsheet would take for the start of a formula.
 bool startsLikeAFormula(const QString &field)
@@ -46,7 +43,7 @@ CsvWriter::CsvWriter(const QString &path) : m_file(path)
 {
     OutputTarget::check(path);
     if (!m_file.open(QIODevice::WriteOnly))
-        throw cannotWrite(path, m_file.errorString());
+        throw writeFailure(path, m_file, CannotWrite);
     m_buffer.reserve(FlushAt * 2);
     m_buffer.append("\xEF\xBB\xBF");
 }
@@ -86,7 +83,7 @@ void CsvWriter::flush()
     if (m_buffer.isEmpty())
         return;
     if (m_file.write(m_buffer) != m_buffer.size())
-        throw cannotWrite(m_file.fileName(), m_file.errorString());
+        throw writeFailure(m_file.fileName(), m_file, CannotWrite);
     m_buffer.clear();
 }
 
@@ -94,7 +91,7 @@ void CsvWriter::commit()
 {
     flush();
     if (!m_file.commit())
-        throw cannotWrite(m_file.fileName(), m_file.errorString());
+        throw writeFailure(m_file.fileName(), m_file, CannotWrite);
 }
 
 namespace CsvExport {

@@ -18,12 +18,13 @@ struct BoundSql;
 // complete, so a failed write leaves nothing behind.
 class CsvWriter {
 public:
-    // Throws KivError (70) when the file cannot be created, 75 when path is a
-    // project open in this process.
+    // Throws KivError (70 when the file cannot be created, 75 when path is a
+    // project open in this process, 61 when the disk is full).
     explicit CsvWriter(const QString &path);
 
     void writeRow(const QStringList &fields);
-    // Puts the file in place; throws KivError (70) when it cannot. Without
+    // Puts the file in place; throws KivError (70, or 61 for a full disk)
+    // when it cannot. Without
     // commit() the file is not written.
     void commit();
 

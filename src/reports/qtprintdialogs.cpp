@@ -3,6 +3,7 @@
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "reports/reportrenderer.h"
+#include "reports/writefailure.h"
 #include "store/outputtarget.h"
 
 #include <QAction>
@@ -20,11 +21,7 @@ void writePdfFile(const QString &path, int resolution, const QString &title,
     // write leaves no half-written file behind.
     OutputTarget::check(path);
     QSaveFile file(path);
-    const auto cannotWrite = [&file, &path] {
-        return KivError(ErrorNumber::PermissionDenied,
-                        QStringLiteral("Can't create the file %1: %2").arg(path, file.errorString()),
-                        QStringLiteral("KivCards"));
-    };
+    const auto cannotWrite = [&file, &path] { return writeFailure(path, file, QStringLiteral("Can't create the file")); };
     if (!file.open(QIODevice::WriteOnly))
         throw cannotWrite();
     {

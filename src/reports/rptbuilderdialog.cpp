@@ -179,8 +179,8 @@ void RptBuilderDialog::handleClickError(const KivError &error)
                                                       QStringLiteral("If it is, close it and try again, or try a different name")}));
         return;
     }
-    if (error.number() == ErrorNumber::PathAccessError) {
-        // The file was refused (a project's name): said as it is.
+    if (error.number() == ErrorNumber::PathAccessError || error.number() == ErrorNumber::DiskFull) {
+        // The file was refused (a project's name) or did not fit: said as it is.
         m_context.dialogs.message(Caption, error.description(), MessageIcon::Warning);
         return;
     }

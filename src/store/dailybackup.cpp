@@ -32,7 +32,7 @@ QString BackupPlan::backupFileName(const QString &projectPath, const QDate &date
     const QString fileName = QFileInfo(projectPath).fileName();
     const QString name = fileName.size() > 4 ? fileName.chopped(4) : QString();
     const QString weekday = QLocale::c().dayName(date.dayOfWeek(), QLocale::LongFormat);
-    return QStringLiteral("%1_%2_%3.mdb").arg(name, weekday).arg(julianDate(date));
+    return QStringLiteral("%1_%2_%3.mdb").arg(name, weekday, QString::number(julianDate(date)));
 }
 
 BackupPlan BackupPlan::forProject(const QString &projectPath, const QDate &today)

@@ -1,10 +1,12 @@
 // The files the program writes (CSV, PDF, project copies), on real files:
 // a project open in the program is never written over under any spelling,
-// and a spreadsheet never runs a card's text as a formula.
+// a spreadsheet never runs a card's text as a formula, and a full disk is
+// called a full disk.
 #include "reports/csvwriter.h"
 #include "reports/qtprintdialogs.h"
 #include "store/projectdatabase.h"
 #include "store/projectfiles.h"
+#include "support/smalldisk.h"
 #include "support/testproject.h"
 
 #include <QDir>
@@ -33,6 +35,7 @@ private slots:
     void writersRefuseAProjectOpenHere();
     void csvKeepsFormulasAsText_data();
     void csvKeepsFormulasAsText();
+    void fullDiskIsCalledAFullDisk();
 };
 
 void TestFileWriters::writersRefuseAProjectOpenHere_data()
@@ -136,6 +139,28 @@ void TestFileWriters::csvKeepsFormulasAsText()
     writer.writeRow({value, QStringLiteral("plain")});
     writer.commit();
     QCOMPARE(fileBytes(path), QByteArray("\xEF\xBB\xBF") + "Client,Job\r\n" + cell.toUtf8() + ",plain\r\n");
+}
+
+void TestFileWriters::fullDiskIsCalledAFullDisk()
+{
+    QTemporaryDir dir;
+    SmallDisk disk(dir.path());
+    if (!disk.mounted())
+        QSKIP("a small disk can only be mounted by root");
+    const QString path = dir.filePath(QStringLiteral("cards.csv"));
+    try {
+        CsvWriter writer(path);
+        for (int i = 0; i < 4000; ++i)
+            writer.writeRow({QString(40, QLatin1Char('x')), QString::number(i)});
+        writer.commit();
+        QFAIL("200 KB fitted on a 64 KB disk");
+    } catch (const KivError &error) {
+        QCOMPARE(error.number(), ErrorNumber::DiskFull);
+        QCOMPARE(error.description(),
+                 QStringLiteral("Can't write the file %1: the disk is full. Nothing has been written; make room and try again.")
+                     .arg(QDir::toNativeSeparators(path)));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 QTEST_MAIN(TestFileWriters)

@@ -89,6 +89,9 @@ void TestDailyBackup::backupNameUsesEnglishWeekdayAndJulianDate()
                           QStringLiteral("/data/AutoBackup/Works_Monday_2454508.mdb"),
                           QStringLiteral("/data/AutoBackup/Works_Monday_2454501.mdb")}));
     QVERIFY(!plan.insideAutoBackup);
+    // A name holding "%3" is kept as it is.
+    QCOMPARE(BackupPlan::backupFileName(QStringLiteral("/data/Works%3.mdb"), Monday),
+             QStringLiteral("Works%3_Monday_2454529.mdb"));
     QVERIFY(BackupPlan::forProject(QStringLiteral("/data/AutoBackup/Works_Monday_2454529.mdb"), Monday)
                 .insideAutoBackup);
 }
