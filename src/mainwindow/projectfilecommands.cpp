@@ -11,6 +11,7 @@
 #include "store/outputtarget.h"
 #include "store/projectfiles.h"
 #include "store/projectopener.h"
+#include "store/userregistry.h"
 #include "store/userview.h"
 
 #include <QApplication>
@@ -164,6 +165,10 @@ void ProjectFileCommands::compact()
         const QString path = m_context.state.projectPath;
         const QString fullPath = QFileInfo(path).absoluteFilePath();
         m_context.db.setPath(path);
+        if (!othersAgree(title, fullPath)) {
+            dialogs.message(title, joinLines({QStringLiteral("The database was not compacted."), fullPath}));
+            return AfterCommand::Resume;
+        }
         CompactOutcome outcome;
         {
             BusyPointer wait;
@@ -190,6 +195,24 @@ void ProjectFileCommands::compact()
         // The board is not rebuilt; the next operation connects anew.
         return AfterCommand::Resume;
     });
+}
+
+bool ProjectFileCommands::othersAgree(const QString &title, const QString &fullPath)
+{
+    QStringList others;
+    try {
+        others = UserRegistry::othersAtWork(m_context.db, m_context.state.userId, QDate::currentDate());
+    } catch (const KivError &) {
+        return true;  // the compaction meets the same trouble and says what it was
+    }
+    if (others.isEmpty())
+        return true;
+    const QString text = joinLines({QStringLiteral("Other users have this project open:"), others.join(QStringLiteral(", ")),
+                                    fullPath, QString(),
+                                    QStringLiteral("While it is compacted they may be slowed down or have to wait; "
+                                                   "if one of them is writing, it will not be compacted."),
+                                    QString(), QStringLiteral("Compact it now?")});
+    return m_context.dialogs.message(title, text, MessageIcon::Question, MessageButtons::OkCancel) == DialogAnswer::Ok;
 }
 
 void ProjectFileCommands::openRecent(int index, const QString &path)

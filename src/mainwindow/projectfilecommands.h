@@ -32,8 +32,9 @@ public:
     // Other commands (Compact, Delete) offer it before they change the
     // project.
     bool saveAs();
-    // Compact: asks, offers Save As, compacts whatever projectPath then
-    // names, and reports the size before and after.
+    // Compact: asks, offers Save As, asks again when other users are known to
+    // have the project open, compacts the open project, and reports what
+    // happened (the size before and after, or why it was not compacted).
     void compact();
     // Recently-used entry index (0..3) naming path. A path that no longer
     // exists is reported and the open dialog offered; the open project and
@@ -51,6 +52,9 @@ private:
     QString chooseCopyName(const QString &title, const QString &filter, const QString &abandonTitle,
                            const QString &abandonText);
     void clearCards();
+    // Whether the user still wants the compaction when other users are known
+    // to have the project open (asked only then).
+    bool othersAgree(const QString &title, const QString &fullPath);
     QString caption() const;
 
     AppContext &m_context;
