@@ -16,9 +16,17 @@ bool CommandRunner::runDeciding(const QString &operation, const std::function<Af
 {
     m_board.suspendRefresh();
     AfterCommand after = AfterCommand::Nothing;
+    bool replaced = false;
     const bool ran = ErrorReport(m_context, [this] { m_board.openProject(); }).guard(operation, [&] {
-        after = body();
+        try {
+            after = body();
+        } catch (const KivError &error) {
+            replaced = error.number() == ErrorNumber::ProjectReplaced;
+            throw;
+        }
     });
+    if (replaced)
+        m_board.reloadBoard();  // the board shows the file now at the project's path
     if (!ran)
         return false;
     finish(after);

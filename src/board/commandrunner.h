@@ -20,6 +20,8 @@ enum class AfterCommand {
 // runs: suspend the refresh, run the body, and either hand a KivError to the
 // error report under the command's operation name (nothing more happens), or
 // do what `after` says. A body that decides for itself returns the step.
+// When the project file was replaced by another file, the board is loaded
+// again from the file now at the path once the error has been reported.
 //
 //     CommandRunner(context, board).run(QStringLiteral("Count Click"), [&] { ... });
 class CommandRunner {

@@ -2,6 +2,7 @@
 
 #include "cli/cliarguments.h"
 #include "cli/cliproject.h"
+#include "cli/outputfile.h"
 #include "common/collectingdialogs.h"
 #include "common/kiverror.h"
 #include "reports/csvwriter.h"
@@ -67,6 +68,7 @@ int ExportCommand::run(const QStringList &arguments, CliStreams &streams)
 
     if (projectFileMissing(path, streams))
         return 1;
+    checkOutputFile(QStringLiteral("csv"), csv, path);
 
     CollectingDialogs dialogs;
     CliProject project(path, dialogs);

@@ -6,6 +6,7 @@
 #include "board/boardsnapshot.h"
 #include "cli/cliarguments.h"
 #include "cli/cliproject.h"
+#include "cli/outputfile.h"
 #include "common/collectingdialogs.h"
 #include "common/kiverror.h"
 #include "reports/boardprint.h"
@@ -77,10 +78,13 @@ int ReportCommand::run(const QStringList &arguments, CliStreams &streams)
 
     if (projectFileMissing(path, streams))
         return 1;
+    checkOutputFile(QStringLiteral("pdf"), pdf, path);
 
     CollectingDialogs dialogs;
     CliProject project(path, dialogs);
     AppContext &context = project.context();
+    // A report only reads: the project's folder stays as it was.
+    context.db.setReadOnly(true);
     try {
         // The board the program would show: its view, its title and its cards.
         const BoardSnapshot snapshot = BoardSnapshotMaker(context).make(request);

@@ -22,6 +22,12 @@ void ErrorReport::report(const KivError &error, const QString &operation)
         dialogs.message(ReadOnlyTitle, error.description(), MessageIcon::Warning, MessageButtons::Ok);
         return;
     }
+    if (error.number() == ErrorNumber::ProjectReplaced) {
+        // The connection has already let go of the old file; the next
+        // statement opens the file now at the path.
+        dialogs.message(QStringLiteral("KivCards"), error.description(), MessageIcon::Warning, MessageButtons::Ok);
+        return;
+    }
     if (error.number() == ErrorNumber::PermissionDenied) {
         dialogs.message(QStringLiteral("First time start up error"),
                         joinLines({QStringLiteral("You are trying to start with a project called "),

@@ -10,6 +10,7 @@ class Dialogs;
 
 // The one error report every handler hands its unexpected errors to.
 // Error 3051 (a write to a read-only project): a warning saying so; nothing else.
+// Error 3043 (another file renamed over the project): a warning saying so.
 // Error 70: a warning, then the open-project hook; the connection is kept.
 // 0x80004005: "Broken Connection" first; then, as for every other error, the
 // unexpected-error box titled by the error's source; the shared connection is

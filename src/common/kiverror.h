@@ -13,7 +13,8 @@ class KivError : public std::exception {
 public:
     KivError(qint32 number, QString description, QString source = QStringLiteral("KivCards"))
         : m_number(number), m_description(std::move(description)), m_source(std::move(source)),
-          m_what(QStringLiteral("%1 (%2)").arg(m_description).arg(m_number).toStdString())
+          // One substitution: a description holding "%1" stays as it is.
+          m_what(QStringLiteral("%1 (%2)").arg(m_description, QString::number(m_number)).toStdString())
     {
     }
 

@@ -8,8 +8,10 @@
 #include "store/appcontext.h"
 #include "store/dailybackup.h"
 #include "store/orgsettings.h"
+#include "store/outputtarget.h"
 #include "store/projectfiles.h"
 #include "store/projectopener.h"
+#include "store/userregistry.h"
 #include "store/userview.h"
 
 #include <QApplication>
@@ -46,9 +48,10 @@ QString ProjectFileCommands::chooseCopyName(const QString &title, const QString 
         return {};
     }
     const QString name = ProjectFiles::withDefaultExtension(*chosen);
-    // The same file under another spelling would be replaced under the feet
-    // of everyone working in it: refused as the same name is.
-    if (ProjectFiles::isSameFile(name, current)) {
+    // The same file under another spelling (or another project open here)
+    // would be replaced under the feet of everyone working in it: refused
+    // as the same name is.
+    if (ProjectFiles::isSameFile(name, current) || OutputTarget::isOpenProject(name)) {
         dialogs.message(NoCanDoTitle, OverwriteText);
         return {};
     }
@@ -127,12 +130,13 @@ bool ProjectFileCommands::saveAs()
         saved = true;
         m_context.dialogs.message(QString(), joinLines({QStringLiteral("The Project has been Saved as: "), name,
                                                         QStringLiteral(" and can now be opened")}));
-        m_context.useProject(name);
+        // The copy is only offered: the open project stays the one the title
+        // names, and every write goes on going to it unless the user opens
+        // the copy.
+        m_context.state.openDialogStart = name;
         return AfterCommand::Nothing;
     });
     if (saved) {
-        // The open dialog starts at the copy; cancelling it leaves
-        // projectPath naming the copy.
         m_board.openProject();
         m_board.resumeRefresh();
     }
@@ -157,10 +161,14 @@ void ProjectFileCommands::compact()
         saveAs();
         m_board.suspendRefresh();
 
-        // Whatever projectPath now names.
+        // The open project: the copy only when the user opened it.
         const QString path = m_context.state.projectPath;
         const QString fullPath = QFileInfo(path).absoluteFilePath();
         m_context.db.setPath(path);
+        if (!othersAgree(title, fullPath)) {
+            dialogs.message(title, joinLines({QStringLiteral("The database was not compacted."), fullPath}));
+            return AfterCommand::Resume;
+        }
         CompactOutcome outcome;
         {
             BusyPointer wait;
@@ -187,6 +195,24 @@ void ProjectFileCommands::compact()
         // The board is not rebuilt; the next operation connects anew.
         return AfterCommand::Resume;
     });
+}
+
+bool ProjectFileCommands::othersAgree(const QString &title, const QString &fullPath)
+{
+    QStringList others;
+    try {
+        others = UserRegistry::othersAtWork(m_context.db, m_context.state.userId, QDate::currentDate());
+    } catch (const KivError &) {
+        return true;  // the compaction meets the same trouble and says what it was
+    }
+    if (others.isEmpty())
+        return true;
+    const QString text = joinLines({QStringLiteral("Other users have this project open:"), others.join(QStringLiteral(", ")),
+                                    fullPath, QString(),
+                                    QStringLiteral("While it is compacted they may be slowed down or have to wait; "
+                                                   "if one of them is writing, it will not be compacted."),
+                                    QString(), QStringLiteral("Compact it now?")});
+    return m_context.dialogs.message(title, text, MessageIcon::Question, MessageButtons::OkCancel) == DialogAnswer::Ok;
 }
 
 void ProjectFileCommands::openRecent(int index, const QString &path)

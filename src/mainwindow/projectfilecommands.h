@@ -26,13 +26,15 @@ public:
     // NewProject: a copy of the open project under a new name, opened, then
     // (on request) emptied of its cards and given the default settings.
     void newProject();
-    // SaveProjectAs: a copy of the open project under a new name, which
-    // becomes projectPath; the open dialog follows, starting at the copy.
-    // True when a copy was made. Other commands (Compact, Delete) offer it
-    // before they change the project.
+    // SaveProjectAs: a copy of the open project under a new name; the open
+    // dialog follows, starting at the copy. The open project stays as it was
+    // unless the user opens the copy there. True when a copy was made.
+    // Other commands (Compact, Delete) offer it before they change the
+    // project.
     bool saveAs();
-    // Compact: asks, offers Save As, compacts whatever projectPath then
-    // names, and reports the size before and after.
+    // Compact: asks, offers Save As, asks again when other users are known to
+    // have the project open, compacts the open project, and reports what
+    // happened (the size before and after, or why it was not compacted).
     void compact();
     // Recently-used entry index (0..3) naming path. A path that no longer
     // exists is reported and the open dialog offered; the open project and
@@ -50,6 +52,9 @@ private:
     QString chooseCopyName(const QString &title, const QString &filter, const QString &abandonTitle,
                            const QString &abandonText);
     void clearCards();
+    // Whether the user still wants the compaction when other users are known
+    // to have the project open (asked only then).
+    bool othersAgree(const QString &title, const QString &fullPath);
     QString caption() const;
 
     AppContext &m_context;

@@ -152,7 +152,7 @@ bool RefreshControl::refreshBoard()
 {
     std::optional<ProjectChangeWatch::Stamp> before;
     try {
-        before = m_watch.current();
+        before = currentStamp();
     } catch (const KivError &) {
         // The reload meets the same trouble and reports it.
     }
@@ -193,7 +193,7 @@ bool RefreshControl::timedReload()
 {
     // Read before the reload: a commit that lands during it moves the
     // counter again and is picked up by the next tick.
-    const ProjectChangeWatch::Stamp now = m_watch.current();
+    const ProjectChangeWatch::Stamp now = currentStamp();
     if (!ProjectChangeWatch::mustReload(m_context.state) && m_watch.isUnchangedSinceLoad(now)) {
         ++m_skippedReloads;
         return true;
@@ -205,6 +205,20 @@ bool RefreshControl::timedReload()
     else
         m_watch.forget();
     return ok;
+}
+
+ProjectChangeWatch::Stamp RefreshControl::currentStamp()
+{
+    try {
+        return m_watch.current();
+    } catch (const KivError &error) {
+        if (error.number() != ErrorNumber::ProjectReplaced)
+            throw;
+        // Said once; the stamp of the file now at the path differs from the
+        // loaded one, so the board is read again from it.
+        ErrorReport(m_context).report(error, TickOperation);
+        return m_watch.current();
+    }
 }
 
 void RefreshControl::toggleRefresh()

@@ -159,6 +159,9 @@ private:
     // A tick's reload (skipped for an unchanged project); false when it
     // failed.
     bool timedReload();
+    // The project's stamp; a project file replaced by another is reported
+    // here, and the stamp is then the new file's.
+    ProjectChangeWatch::Stamp currentStamp();
     // Starts the timer when the refresh is on and not suspended.
     void startTimerIfWanted();
 

@@ -3,7 +3,9 @@
 #include "board/cardheading.h"
 #include "board/cardselection.h"
 #include "common/kiverror.h"
+#include "reports/writefailure.h"
 #include "store/orgsettings.h"
+#include "store/outputtarget.h"
 #include "store/projectdatabase.h"
 
 #include <QSqlQuery>
@@ -15,34 +17,51 @@ namespace {
 
 constexpr int FlushAt = 1 << 16;
 
-KivError cannotWrite(const QString &path, const QString &why)
+const QString CannotWrite = QStringLiteral("Can't write the file");
+
+// What a spreadsheet would take for the start of a formula.
+bool startsLikeAFormula(const QString &field)
 {
-    return KivError(ErrorNumber::PermissionDenied, QStringLiteral("Can't write the file %1: %2").arg(path, why),
-                    QStringLiteral("KivCards"));
+    if (field.isEmpty())
+        return false;
+    switch (field.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
 
 CsvWriter::CsvWriter(const QString &path) : m_file(path)
 {
+    OutputTarget::check(path);
     if (!m_file.open(QIODevice::WriteOnly))
-        throw cannotWrite(path, m_file.errorString());
+        throw writeFailure(path, m_file, CannotWrite);
     m_buffer.reserve(FlushAt * 2);
     m_buffer.append("\xEF\xBB\xBF");
 }
 
 QString CsvWriter::quoted(const QString &field)
 {
-    bool needsQuotes = false;
+    // A value a spreadsheet would take for a formula is kept as text: a
+    // quote mark before it, inside the quoted cell.
+    const bool formula = startsLikeAFormula(field);
+    bool needsQuotes = formula;
     for (const QChar c : field) {
-        if (c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
-            needsQuotes = true;
+        if (needsQuotes)
             break;
-        }
+        needsQuotes = c == QLatin1Char(',') || c == QLatin1Char('"') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
     }
     if (!needsQuotes)
         return field;
-    QString text = field;
+    QString text = formula ? QLatin1Char('\'') + field : field;
     text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
@@ -64,7 +83,7 @@ void CsvWriter::flush()
     if (m_buffer.isEmpty())
         return;
     if (m_file.write(m_buffer) != m_buffer.size())
-        throw cannotWrite(m_file.fileName(), m_file.errorString());
+        throw writeFailure(m_file.fileName(), m_file, CannotWrite);
     m_buffer.clear();
 }
 
@@ -72,7 +91,7 @@ void CsvWriter::commit()
 {
     flush();
     if (!m_file.commit())
-        throw cannotWrite(m_file.fileName(), m_file.errorString());
+        throw writeFailure(m_file.fileName(), m_file, CannotWrite);
 }
 
 namespace CsvExport {

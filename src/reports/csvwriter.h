@@ -11,15 +11,20 @@ struct BoundSql;
 // Comma-separated values as spreadsheet programs read them (RFC 4180): UTF-8
 // with a byte-order mark, fields separated by commas, a field holding a
 // comma, a double quote or a line break put in double quotes (quotes
-// doubled), lines ended with CR LF. The file is written under a temporary
-// name and renamed when complete, so a failed write leaves nothing behind.
+// doubled), lines ended with CR LF. A field that starts with "=", "+", "-",
+// "@", a tab or a carriage return is put in double quotes with a "'" before
+// it, so that a spreadsheet shows it as text instead of running it as a
+// formula. The file is written under a temporary name and renamed when
+// complete, so a failed write leaves nothing behind.
 class CsvWriter {
 public:
-    // Throws KivError (70) when the file cannot be created.
+    // Throws KivError (70 when the file cannot be created, 75 when path is a
+    // project open in this process, 61 when the disk is full).
     explicit CsvWriter(const QString &path);
 
     void writeRow(const QStringList &fields);
-    // Puts the file in place; throws KivError (70) when it cannot. Without
+    // Puts the file in place; throws KivError (70, or 61 for a full disk)
+    // when it cannot. Without
     // commit() the file is not written.
     void commit();
 

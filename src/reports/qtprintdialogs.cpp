@@ -3,6 +3,8 @@
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "reports/reportrenderer.h"
+#include "reports/writefailure.h"
+#include "store/outputtarget.h"
 
 #include <QApplication>
 #include <QAction>
@@ -18,12 +20,9 @@ void writePdfFile(const QString &path, int resolution, const QString &title,
 {
     // Written under a temporary name and renamed when complete, so a failed
     // write leaves no half-written file behind.
+    OutputTarget::check(path);
     QSaveFile file(path);
-    const auto cannotWrite = [&file, &path] {
-        return KivError(ErrorNumber::PermissionDenied,
-                        QStringLiteral("Can't create the file %1: %2").arg(path, file.errorString()),
-                        QStringLiteral("KivCards"));
-    };
+    const auto cannotWrite = [&file, &path] { return writeFailure(path, file, QStringLiteral("Can't create the file")); };
     if (!file.open(QIODevice::WriteOnly))
         throw cannotWrite();
     {

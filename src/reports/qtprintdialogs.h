@@ -26,7 +26,8 @@ private:
 
 // Writes a PDF file at path with what paint draws on the writer (at the
 // given resolution, titled title); the file appears only when complete.
-// Throws KivError (70) when it cannot be written.
+// Throws KivError when it cannot be written (70; 61 for a full disk) and
+// when path is a project open in this process (75).
 void writePdfFile(const QString &path, int resolution, const QString &title,
                   const std::function<void(QPdfWriter &writer)> &paint);
 

@@ -190,6 +190,11 @@ void RptBuilderDialog::handleClickError(const KivError &error)
                                                       QStringLiteral("If it is, close it and try again, or try a different name")}));
         return;
     }
+    if (error.number() == ErrorNumber::PathAccessError || error.number() == ErrorNumber::DiskFull) {
+        // The file was refused (a project's name) or did not fit: said as it is.
+        m_context.dialogs.message(Caption, error.description(), MessageIcon::Warning);
+        return;
+    }
     if (error.number() == ErrorNumber::ValueRejected) {
         m_context.dialogs.message(Caption, joinLines({QStringLiteral("Sorry this is too many fields to store"),
                                                       QStringLiteral("Try selecting fewer fields")}));

@@ -1,6 +1,7 @@
 #include "store/dailybackup.h"
 
 #include "common/kiverror.h"
+#include "store/partialfiles.h"
 #include "store/projectdatabase.h"
 #include "store/projectfiles.h"
 
@@ -31,7 +32,7 @@ QString BackupPlan::backupFileName(const QString &projectPath, const QDate &date
     const QString fileName = QFileInfo(projectPath).fileName();
     const QString name = fileName.size() > 4 ? fileName.chopped(4) : QString();
     const QString weekday = QLocale::c().dayName(date.dayOfWeek(), QLocale::LongFormat);
-    return QStringLiteral("%1_%2_%3.mdb").arg(name, weekday).arg(julianDate(date));
+    return QStringLiteral("%1_%2_%3.mdb").arg(name, weekday, QString::number(julianDate(date)));
 }
 
 BackupPlan BackupPlan::forProject(const QString &projectPath, const QDate &today)
@@ -65,7 +66,7 @@ bool DailyBackup::makeBackup(const QDate &today)
     // ever carries the day's name.
     const QString partial = ProjectFiles(m_db).writeSnapshotBeside(plan.backupPath);
     if (!QFile::rename(partial, plan.backupPath)) {
-        QFile::remove(partial);
+        PartialFiles::remove(partial);
         // Another user opening the same project made the day's copy meanwhile.
         if (QFileInfo::exists(plan.backupPath))
             return false;

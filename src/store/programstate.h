@@ -108,6 +108,7 @@ struct ProgramState {
     int tbLastPanel = 0;
 
     // Passed between windows.
+    QString openDialogStart;  // where the next Open dialog starts, once (the copy just saved)
     qint16 selectedPanel = 0;
     float newCardY = 0;
     QTime clickTime;

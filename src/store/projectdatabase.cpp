@@ -1,5 +1,7 @@
 #include "store/projectdatabase.h"
 
+#include "store/outputtarget.h"
+
 #include <QAtomicInt>
 #include <QDir>
 #include <QFile>
@@ -116,6 +118,18 @@ bool ProjectDatabase::canWrite(const QString &path)
     return accessible(info.absoluteFilePath(), true) && accessible(info.absolutePath(), true);
 }
 
+bool ProjectDatabase::isSettledWalFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // Bytes 18 and 19 of the header, the write and read versions: 2 for WAL.
+    const QByteArray header = file.read(20);
+    if (header.size() < 20 || header.at(18) != 2 || header.at(19) != 2)
+        return false;
+    return !QFile::exists(path + QStringLiteral("-wal")) && !QFile::exists(path + QStringLiteral("-shm"));
+}
+
 bool ProjectDatabase::isReadOnly() const
 {
     if (isOpen())
@@ -146,6 +160,7 @@ bool ProjectDatabase::isOpen() const
 
 void ProjectDatabase::close()
 {
+    OutputTarget::projectClosed(m_connectionName);
     if (QSqlDatabase::contains(m_connectionName)) {
         {
             QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -186,11 +201,15 @@ void ProjectDatabase::openConnection()
     // A file this user cannot change (or whose folder cannot take the
     // journal) is opened read-only rather than refused.
     const bool readOnly = m_readOnlyRequested || !canWrite(m_path);
+    const FileIdentity opening = FileIdentity::of(m_path);
 
     close();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     // mode=rw never creates a file that is not there; mode=ro never writes.
-    db.setDatabaseName(sqliteName(m_path, readOnly ? QStringLiteral("ro") : QStringLiteral("rw")));
+    QString name = sqliteName(m_path, readOnly ? QStringLiteral("ro") : QStringLiteral("rw"));
+    if (m_readOnlyRequested && isSettledWalFile(m_path))
+        name += QStringLiteral("&immutable=1");
+    db.setDatabaseName(name);
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open()) {
         const KivError error = translateSqlError(db.lastError());  // a lock stays error 541
@@ -216,6 +235,8 @@ void ProjectDatabase::openConnection()
     }
     probe.finish();
     m_openedReadOnly = readOnly;
+    m_openedFile = opening;
+    OutputTarget::projectOpened(m_connectionName, m_path, opening);
     if (readOnly)
         return;  // the file keeps its journal mode and every byte
     for (const char *pragma : {"PRAGMA journal_mode=DELETE", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=OFF"}) {
@@ -302,17 +323,43 @@ QStringList ProjectDatabase::columns(const QString &table)
     return names;
 }
 
+bool ProjectDatabase::fileWasReplaced() const
+{
+    return isOpen() && FileIdentity::of(m_path) != m_openedFile;
+}
+
+KivError ProjectDatabase::replacedError()
+{
+    replace();
+    return KivError(ErrorNumber::ProjectReplaced, ReplacedText, QStringLiteral("KivCards"));
+}
+
+void ProjectDatabase::ensureSameFile()
+{
+    if (fileWasReplaced())
+        throw replacedError();
+}
+
 qint64 ProjectDatabase::dataVersion()
 {
+    ensureSameFile();
     return scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
 }
 
 Transaction::Transaction(ProjectDatabase &db) : m_db(db)
 {
+    m_db.ensureSameFile();
     if (m_db.isReadOnly())
         throw m_db.readOnlyError();
     m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     ++m_db.m_openWrites;
+    if (m_db.fileWasReplaced()) {
+        // Replaced while the lock was awaited: the connection goes, and with
+        // it the transaction.
+        m_open = false;
+        --m_db.m_openWrites;
+        throw m_db.replacedError();
+    }
 }
 
 Transaction::~Transaction()
@@ -329,7 +376,16 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    if (m_db.fileWasReplaced()) {
+        m_open = false;
+        --m_db.m_openWrites;
+        throw m_db.replacedError();  // closing the connection rolls the work back
+    }
     m_db.exec(QStringLiteral("COMMIT"));
     m_open = false;
     --m_db.m_openWrites;
+    // A file renamed over the project during the commit did not get the
+    // change: the write is not reported as done.
+    if (m_db.fileWasReplaced())
+        throw m_db.replacedError();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/kiverror.h"
+#include "store/fileidentity.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -31,8 +32,14 @@ public:
     // Read-only opening. A project whose file or folder this user cannot
     // write opens read-only by itself; commands that only read ask for it so
     // that the file stays exactly as it was (its journal mode included).
-    // Takes effect at the next opening.
+    // Takes effect at the next opening. A WAL-mode file (left so by another
+    // tool) that no one has open, with no -wal or -shm file beside it, is then
+    // opened immutable: a reader of a WAL file would otherwise leave those
+    // two files behind.
     void setReadOnly(bool readOnly) { m_readOnlyRequested = readOnly; }
+    // A WAL-mode file with neither side file: every committed change is in
+    // the file itself.
+    static bool isSettledWalFile(const QString &path);
     // Whether the connection is (or, when closed, will be) read-only.
     bool isReadOnly() const;
     // Whether this process may change the file at path: the file and its
@@ -75,8 +82,19 @@ public:
     QStringList missingColumns(const QString &table, const QStringList &required);
 
     // The project's change counter (PRAGMA data_version): it changes whenever
-    // another connection commits to the file.
+    // another connection commits to the file. Checks first that the file at
+    // the path is still the one the connection holds (see ensureSameFile).
     qint64 dataVersion();
+
+    // Another file renamed over the open project (a backup copy restored, a
+    // synchronising tool) leaves the connection writing into the old,
+    // unlinked file. When the file at the path is no longer the one the
+    // connection opened, the connection is replaced (the next statement
+    // opens the file now at the path) and error 3043 is thrown. Every write
+    // transaction checks this at its start and after its commit.
+    void ensureSameFile();
+    static inline const QString ReplacedText =
+        QStringLiteral("The project file has been replaced by another file; KivCards will open it again.");
 
     QSqlDatabase handle();
 
@@ -89,6 +107,8 @@ public:
 
 private:
     void openConnection();
+    bool fileWasReplaced() const;
+    KivError replacedError();
 
     friend class Transaction;
 
@@ -98,6 +118,7 @@ private:
     bool m_readOnlyRequested = false;
     bool m_openedReadOnly = false;
     int m_openWrites = 0;
+    FileIdentity m_openedFile;  // the file the open connection holds
 };
 
 // Turns an error of the SQL layer into the program's error numbers. A lock

@@ -1,12 +1,14 @@
 #include "store/projectfiles.h"
 
 #include "common/kiverror.h"
+#include "store/fileidentity.h"
+#include "store/outputtarget.h"
+#include "store/partialfiles.h"
 #include "store/projectdatabase.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUuid>
 
 #include <filesystem>
 #include <system_error>
@@ -20,12 +22,7 @@ QString ProjectFiles::withDefaultExtension(const QString &name)
 
 bool ProjectFiles::isSameFile(const QString &a, const QString &b)
 {
-    if (a == b)
-        return true;
-    const QFileInfo first(a), second(b);
-    if (!first.exists() || !second.exists())
-        return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
-    return first.canonicalFilePath() == second.canonicalFilePath();
+    return a == b || FileIdentity::of(a) == FileIdentity::of(b);
 }
 
 qint64 ProjectFiles::fileSize(const QString &path)
@@ -50,12 +47,13 @@ bool ProjectFiles::replaceWith(const QString &source, const QString &target)
 
 QString ProjectFiles::writeSnapshotBeside(const QString &target)
 {
-    const QString partial = target + QStringLiteral(".") + QUuid::createUuid().toString(QUuid::Id128).left(12)
-                          + QStringLiteral(".partial");
+    OutputTarget::check(target);
+    PartialFiles::removeStale(QFileInfo(target).absolutePath());
+    const QString partial = PartialFiles::nameBeside(target);
     try {
         m_db.exec(QStringLiteral("VACUUM INTO ?"), {partial});
     } catch (const KivError &) {
-        QFile::remove(partial);
+        PartialFiles::remove(partial);
         throw;
     }
     return partial;
@@ -79,12 +77,12 @@ void ProjectFiles::copyTo(const QString &target)
     try {
         partial = writeSnapshotBeside(target);
     } catch (const KivError &error) {
-        if (error.number() == ErrorNumber::RecordLocked)
+        if (error.number() == ErrorNumber::RecordLocked || error.number() == PathAccessError)
             throw;
         throw KivError(PathAccessError, copyFailure(target, error.description()), QStringLiteral("KivCards"));
     }
     if (!replaceWith(partial, target)) {
-        QFile::remove(partial);
+        PartialFiles::remove(partial);
         throw KivError(PathAccessError, copyFailure(target, QStringLiteral("it cannot be replaced")),
                        QStringLiteral("KivCards"));
     }

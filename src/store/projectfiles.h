@@ -40,13 +40,15 @@ public:
 
     // Writes a snapshot of the project the connection points at to target,
     // replacing a file of that name. Throws KivError (53 when the project is
-    // missing, 75 when the copy cannot be written); the target is then
-    // untouched.
+    // missing, 75 when the copy cannot be written or target is a project
+    // open in this process); the target is then untouched.
     void copyTo(const QString &target);
 
-    // Writes a snapshot to a new private name in target's folder and returns
-    // that name; the caller renames it into place. Throws KivError and leaves
-    // nothing behind when the snapshot cannot be written.
+    // Writes a snapshot to a new private name in target's folder (see
+    // PartialFiles, whose stale leftovers there it removes first) and
+    // returns that name; the caller renames it into place. Throws KivError
+    // and leaves nothing behind when the snapshot cannot be written; 75 when
+    // target is a project open in this process.
     QString writeSnapshotBeside(const QString &target);
 
     // Compacts the project in place on a fresh connection that waits at most

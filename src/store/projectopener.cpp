@@ -30,8 +30,10 @@ void ProjectOpener::resetViewState(ProgramState &state)
 OpenChoice ProjectOpener::choose()
 {
     Dialogs &dialogs = m_context.dialogs;
-    const std::optional<QString> chosen =
-        dialogs.openFile({DialogTitle, DialogFilter, m_context.state.projectPath});
+    ProgramState &state = m_context.state;
+    const QString start = state.openDialogStart.isEmpty() ? state.projectPath : state.openDialogStart;
+    state.openDialogStart.clear();
+    const std::optional<QString> chosen = dialogs.openFile({DialogTitle, DialogFilter, start});
     if (!chosen) {
         dialogs.message(QStringLiteral("Open Project Cancelled"),
                         QStringLiteral("You have chosen to Cancel Open a Project"));

@@ -1,10 +1,37 @@
 #include "store/settingsstore.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <optional>
 
 namespace {
+
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+// The file holds password hashes: only its owner may read it. It is made
+// empty with those rights before the settings first write it (a rewrite keeps
+// the rights of the file it replaces), and an older, wider file is narrowed.
+// Without create, a missing file is left missing.
+void keepPrivate(const QString &path, bool create)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        if (!create)
+            return;
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            return;
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, OwnerOnly))
+            return;
+        file.close();
+    }
+    constexpr QFileDevice::Permissions Others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (file.permissions() & Others)
+        file.setPermissions(OwnerOnly);
+}
 
 // The stored section whose name is section's, whatever the case of its
 // letters.
@@ -23,14 +50,19 @@ std::optional<QString> storedSection(const QSettings &settings, const QString &s
 SettingsStore::SettingsStore()
     : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, Application, Application))
 {
+    keepPrivate(m_settings->fileName(), false);
 }
 
 SettingsStore::SettingsStore(const QString &iniPath)
     : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
 {
+    keepPrivate(m_settings->fileName(), false);
 }
 
-SettingsStore::~SettingsStore() = default;
+SettingsStore::~SettingsStore()
+{
+    sync();
+}
 
 QString SettingsStore::resolveSection(const QString &section) const
 {
@@ -49,6 +81,10 @@ QString SettingsStore::value(const QString &section, const QString &key) const
 
 void SettingsStore::setValue(const QString &section, const QString &key, const QString &value)
 {
+    if (!m_madePrivate) {
+        keepPrivate(m_settings->fileName(), true);
+        m_madePrivate = true;
+    }
     m_settings->beginGroup(resolveSection(section));
     m_settings->setValue(key, value);
     m_settings->endGroup();
@@ -117,4 +153,8 @@ QStringList SettingsStore::sections() const { return m_settings->childGroups(); 
 
 QString SettingsStore::fileName() const { return m_settings->fileName(); }
 
-void SettingsStore::sync() { m_settings->sync(); }
+void SettingsStore::sync()
+{
+    m_settings->sync();
+    keepPrivate(m_settings->fileName(), false);
+}

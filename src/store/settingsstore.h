@@ -18,6 +18,9 @@ class QSettings;
 // of these keep the section they always had; a login with "%" written before
 // this mapping is still found under its old name. The one login that cannot
 // be stored is the program's own section name.
+//
+// The file holds password hashes, so it is created, and kept, readable and
+// writable by its owner only (0600).
 class SettingsStore {
 public:
     // The user's own settings file.
@@ -63,4 +66,5 @@ private:
     // name an older settings file used for it.
     QString userSection(const QString &login) const;
     std::unique_ptr<QSettings> m_settings;
+    bool m_madePrivate = false;  // the file exists with its owner's rights only
 };

@@ -4,6 +4,8 @@
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
 
+#include <QSqlQuery>
+
 namespace UserRegistry {
 
 void record(ProjectDatabase &db, const QString &userId, const QDate &today, qint32 openCardRef)
@@ -26,6 +28,17 @@ void recordOpen(ProjectDatabase &db, const QString &userId, const QDate &today)
     CardLock::ensureStampColumn(db);
     record(db, userId, today, 0);
     transaction.commit();
+}
+
+QStringList othersAtWork(ProjectDatabase &db, const QString &userId, const QDate &today)
+{
+    QSqlQuery query = db.exec(QStringLiteral("SELECT DISTINCT userId FROM tblUsers WHERE userId <> ? COLLATE NOCASE"
+                                             " AND (userdate = ? OR coalesce(kivrefopen, 0) <> 0) ORDER BY userId"),
+                              {userId, SqlValue::date(today)});
+    QStringList logins;
+    while (query.next())
+        logins << query.value(0).toString();
+    return logins;
 }
 
 }  // namespace UserRegistry

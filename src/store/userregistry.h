@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 class ProjectDatabase;
 
@@ -18,5 +19,9 @@ void record(ProjectDatabase &db, const QString &userId, const QDate &today, qint
 // Records, in a transaction of its own, that userId opened the project today
 // with no card open.
 void recordOpen(ProjectDatabase &db, const QString &userId, const QDate &today);
+
+// The other users known to have the project open: their row says they opened
+// it today, or names a card they have open. Sorted, each login once.
+QStringList othersAtWork(ProjectDatabase &db, const QString &userId, const QDate &today);
 
 }  // namespace UserRegistry

@@ -494,25 +494,41 @@ void CliTest::pathsAreFileNamesNeverUris()
 void CliTest::boardLeavesTheFileByteForByte_data()
 {
     QTest::addColumn<QString>("journalMode");
-    QTest::newRow("rollback journal") << QStringLiteral("delete");
-    QTest::newRow("WAL, left so by another tool") << QStringLiteral("wal");
+    QTest::addColumn<QString>("command");
+    for (const char *command : {"board", "report"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1, rollback journal").arg(QLatin1String(command))))
+            << QStringLiteral("delete") << QString::fromLatin1(command);
+        QTest::newRow(qPrintable(QStringLiteral("%1, WAL left so by another tool").arg(QLatin1String(command))))
+            << QStringLiteral("wal") << QString::fromLatin1(command);
+    }
 }
 
-// Showing the board only reads: not even the journal mode of the file changes.
+// Showing the board or printing it only reads: not even the journal mode of
+// the file changes, and no side file (-wal, -shm, -journal) is left beside it.
 void CliTest::boardLeavesTheFileByteForByte()
 {
     QFETCH(QString, journalMode);
+    QFETCH(QString, command);
     KnownBoard known;
     known.project.db().exec(QStringLiteral("PRAGMA journal_mode=") + journalMode);
+    known.project.db().close();
     const QString path = known.path();
     const QByteArray before = fileBytes(path);
+    const QDir folder = QFileInfo(path).absoluteDir();
+    const QStringList filesBefore = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
     // Bytes 18 and 19 of the header: 1 for a rollback journal, 2 for WAL.
     QCOMPARE(int(before.at(18)), journalMode == QStringLiteral("wal") ? 2 : 1);
 
-    const CliRun run = m_cli.run({QStringLiteral("board"), path, QStringLiteral("--date"), QStringLiteral("2008-03-15")});
-    QCOMPARE(run.exitCode, 0);
-    QCOMPARE(buttonsOf(run.json()), (QStringList{"101", "102", "201", "202"}));
+    QStringList arguments{command, path, QStringLiteral("--date"), QStringLiteral("2008-03-15")};
+    if (command == QLatin1String("report"))
+        arguments << QStringLiteral("--kind") << QStringLiteral("listing") << QStringLiteral("--pdf")
+                  << m_cli.file(QStringLiteral("listing.pdf"));
+    const CliRun run = m_cli.run(arguments);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    if (command == QLatin1String("board"))
+        QCOMPARE(buttonsOf(run.json()), (QStringList{"101", "102", "201", "202"}));
     QCOMPARE(fileBytes(path), before);
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::System), filesBefore);
 }
 
 void CliTest::boardReanalysedByAField()

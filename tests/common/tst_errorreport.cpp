@@ -15,6 +15,7 @@ private slots:
     void otherErrorsGiveOneBoxTitledBySource_data();
     void otherErrorsGiveOneBoxTitledBySource();
     void guardReportsAndCarriesOn();
+    void descriptionsKeepTheirPercentSigns();
 };
 
 void ErrorReportTest::permissionDeniedWarnsThenOffersAnotherProject()
@@ -104,6 +105,17 @@ void ErrorReportTest::guardReportsAndCarriesOn()
                           [&] { project.db().exec(QStringLiteral("SELECT * FROM tblMissing")); }));
     QCOMPARE(project.dialogs.messages.size(), 1);
     QVERIFY(project.dialogs.last().text.endsWith(QStringLiteral("Error found during module Timer Control")));
+}
+
+// A description is text, never a pattern: "%1" in a file name or a card's
+// value comes out as it went in.
+void ErrorReportTest::descriptionsKeepTheirPercentSigns()
+{
+    const KivError error(ErrorNumber::FileNotFound, QStringLiteral("File not found: /data/50%1 of %2.mdb"));
+    QCOMPARE(QString::fromStdString(error.what()), QStringLiteral("File not found: /data/50%1 of %2.mdb (53)"));
+    TestProject project;
+    ErrorReport(project.context()).report(error, QStringLiteral("Save The Project"));
+    QVERIFY(project.dialogs.last().text.contains(QStringLiteral("File not found: /data/50%1 of %2.mdb, 53")));
 }
 
 QTEST_GUILESS_MAIN(ErrorReportTest)

@@ -3,6 +3,7 @@
 // with another user's connection where it matters.
 #include "mainwindow/mainwindow.h"
 
+#include "board/boardview.h"
 #include "mainwindow/boardwindow.h"
 #include "mainwindow/projectfilecommands.h"
 #include "store/orgsettings.h"
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(DialogAnswer)
 
 namespace {
 
@@ -71,6 +74,18 @@ QString panelName(const QString &path, int panel)
     return db.scalar(QStringLiteral("SELECT Display_name FROM tblPanel WHERE Panel = ?"), {panel}).toString();
 }
 
+// Many cards added, then deleted: room for a compaction to reclaim.
+void makeRoomToReclaim(const QString &path)
+{
+    ProjectDatabase db(path);
+    Transaction transaction(db);
+    for (int i = 0; i < 2000; ++i)
+        db.exec(QStringLiteral("INSERT INTO tblKivCards (Owning_Panel, Kiv_memo) VALUES (9, ?)"),
+                {QString(400, QLatin1Char('x'))});
+    db.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Owning_Panel = 9"));
+    transaction.commit();
+}
+
 QString integrity(const QString &path)
 {
     ProjectDatabase db(path);
@@ -92,7 +107,7 @@ private slots:
     void commandsFromMenuAndToolbar();
     void saveAsRefusesTheOpenProject_data();
     void saveAsRefusesTheOpenProject();
-    void saveAsThenCancelledOpenStaysOnTheCopy();
+    void saveAsThenCancelledOpenKeepsWorkingInTheProject();
     void saveAsThatCannotWriteLeavesEverything();
     void newProject_data();
     void newProject();
@@ -100,6 +115,8 @@ private slots:
     void compactKeepsThePathAndReportsBothSizes();
     void compactThatCannotFinishLeavesTheProject_data();
     void compactThatCannotFinishLeavesTheProject();
+    void compactAsksWhenOthersHaveTheProjectOpen_data();
+    void compactAsksWhenOthersHaveTheProjectOpen();
 };
 
 void TestProjectFiles::openChecksTheExtension_data()
@@ -259,14 +276,16 @@ void TestProjectFiles::saveAsRefusesTheOpenProject()
     QCOMPARE(fileBytes(harness.project.path()), before);
 }
 
-void TestProjectFiles::saveAsThenCancelledOpenStaysOnTheCopy()
+void TestProjectFiles::saveAsThenCancelledOpenKeepsWorkingInTheProject()
 {
     Harness harness;
+    const QString project = harness.project.path();
     const QString copy = harness.project.filePath(QStringLiteral("Copy"));  // ".mdb" is added
+    const QString title = harness.window->windowTitle();
     // Another user is part-way through adding a card: the copy holds only
     // what is committed.
-    ProjectDatabase other(harness.project.path());
-    Transaction theirs(other);
+    ProjectDatabase other(project);
+    auto theirs = std::make_unique<Transaction>(other);
     other.exec(QStringLiteral("INSERT INTO tblKivCards (Owning_Panel, Kiv3) VALUES (4, 'uncommitted')"));
 
     harness.dialogs().files = {copy, std::nullopt};
@@ -278,13 +297,38 @@ void TestProjectFiles::saveAsThenCancelledOpenStaysOnTheCopy()
     QCOMPARE(harness.dialogs().fileRequests.size(), 2);
     QCOMPARE(harness.dialogs().fileRequests.at(1).title, QStringLiteral("Open a Project"));
     QCOMPARE(harness.dialogs().fileRequests.at(1).directory, copy + QStringLiteral(".mdb"));
-    QCOMPARE(harness.state().projectPath, copy + QStringLiteral(".mdb"));
+    theirs->commit();
+    theirs.reset();
+
+    // The open project is still the one the title names, and a card
+    // dragged now moves there; the copy stays as it was saved.
+    QCOMPARE(harness.state().projectPath, project);
+    QCOMPARE(harness.project.db().path(), project);
+    QCOMPARE(harness.window->windowTitle(), title);
+    QCOMPARE(harness.recent("A"), project);
     QVERIFY(harness.window->board().isLoaded());
-    theirs.commit();
+    emit harness.window->board().view()->cardDragged(201, 5, 2000);
+    QCOMPARE(harness.dialogs().titles().size(), 2);
+    const auto panelOf = [](const QString &path) {
+        ProjectDatabase db(path);
+        return db.scalar(QStringLiteral("SELECT Owning_Panel FROM tblKivCards WHERE Kiv3 = 'Smith'")).toInt();
+    };
+    QCOMPARE(panelOf(project), 5);
+    QCOMPARE(panelOf(copy + QStringLiteral(".mdb")), 2);
     QCOMPARE(cardCount(copy + QStringLiteral(".mdb")), 2);
-    QCOMPARE(cardCount(harness.project.path()), 3);
+    QCOMPARE(cardCount(project), 3);
     QCOMPARE(integrity(copy + QStringLiteral(".mdb")), QStringLiteral("ok"));
     QVERIFY(QDir(harness.project.folder()).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty());
+
+    // Opening the copy from that box is what makes it the open project.
+    const QString second = harness.project.filePath(QStringLiteral("Second.mdb"));
+    harness.dialogs().clear();
+    harness.dialogs().files = {second, second};
+    harness.trigger("mnuAs");
+    QCOMPARE(harness.dialogs().titles(), QStringList{QString()});
+    QCOMPARE(harness.state().projectPath, second);
+    QCOMPARE(harness.project.db().path(), second);
+    QCOMPARE(harness.recent("A"), second);
 }
 
 void TestProjectFiles::saveAsThatCannotWriteLeavesEverything()
@@ -384,16 +428,7 @@ void TestProjectFiles::compactKeepsThePathAndReportsBothSizes()
 {
     Harness harness;
     const QString path = harness.project.path();
-    {
-        // Room to reclaim: many cards added, then deleted.
-        ProjectDatabase db(path);
-        Transaction transaction(db);
-        for (int i = 0; i < 2000; ++i)
-            db.exec(QStringLiteral("INSERT INTO tblKivCards (Owning_Panel, Kiv_memo) VALUES (9, ?)"),
-                    {QString(400, QLatin1Char('x'))});
-        db.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Owning_Panel = 9"));
-        transaction.commit();
-    }
+    makeRoomToReclaim(path);
     const qint64 before = QFileInfo(path).size();
     // OK to the question; the Save As offered first is cancelled.
     harness.dialogs().answers.push_back(DialogAnswer::Ok);
@@ -459,6 +494,65 @@ void TestProjectFiles::compactThatCannotFinishLeavesTheProject()
     QCOMPARE(integrity(path), QStringLiteral("ok"));
     QCOMPARE(cardCount(path), 2);
     QCOMPARE(harness.state().projectPath, path);
+}
+
+void TestProjectFiles::compactAsksWhenOthersHaveTheProjectOpen_data()
+{
+    QTest::addColumn<QString>("anneDate");  // anne's tblUsers row
+    QTest::addColumn<int>("anneCard");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<DialogAnswer>("answer");
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const QString lastWeek = QDate::currentDate().addDays(-7).toString(Qt::ISODate);
+    QTest::newRow("signed on today, compact anyway") << today << 0 << true << DialogAnswer::Ok;
+    QTest::newRow("signed on today, not now") << today << 0 << true << DialogAnswer::Cancel;
+    QTest::newRow("holds a card since last week, not now") << lastWeek << 1 << true << DialogAnswer::Cancel;
+    QTest::newRow("last seen last week: not asked") << lastWeek << 0 << false << DialogAnswer::Ok;
+}
+
+void TestProjectFiles::compactAsksWhenOthersHaveTheProjectOpen()
+{
+    QFETCH(QString, anneDate);
+    QFETCH(int, anneCard);
+    QFETCH(bool, asked);
+    QFETCH(DialogAnswer, answer);
+    Harness harness;
+    const QString path = harness.project.path();
+    makeRoomToReclaim(path);
+    ProjectDatabase(path).exec(QStringLiteral("INSERT INTO tblUsers (userId, userdate, kivrefopen) VALUES ('anne', ?, ?)"),
+                               {anneDate, anneCard});
+    const qint64 before = QFileInfo(path).size();
+    auto &answers = harness.dialogs().answers;
+    answers.push_back(DialogAnswer::Ok);  // the first question
+    answers.push_back(DialogAnswer::Ok);  // the Save As offered first is cancelled: its message
+    if (asked)
+        answers.push_back(answer);
+    harness.trigger("mnuCompact");
+
+    const QString title = harness.window->windowTitle() + QStringLiteral(" Compact the Database");
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    QStringList titles{title, QStringLiteral("Abandon Save The Project")};
+    if (asked)
+        titles << title;
+    titles << (answer == DialogAnswer::Ok ? QString() : title);
+    QCOMPARE(harness.dialogs().titles(), titles);
+    const QList<RecordedMessage> &messages = harness.dialogs().messages;
+    if (asked) {
+        QCOMPARE(messages.at(2).text,
+                 QStringLiteral("Other users have this project open:\r\nanne\r\n") + fullPath
+                     + QStringLiteral("\r\n\r\nWhile it is compacted they may be slowed down or have to wait; "
+                                      "if one of them is writing, it will not be compacted.\r\n\r\nCompact it now?"));
+        QCOMPARE(messages.at(2).buttons, MessageButtons::OkCancel);
+        QCOMPARE(messages.at(2).icon, MessageIcon::Question);
+    }
+    if (answer == DialogAnswer::Ok) {
+        QVERIFY(messages.last().text.startsWith(QStringLiteral("Database compacted as requested")));
+        QVERIFY(QFileInfo(path).size() < before);
+    } else {
+        QCOMPARE(messages.last().text, QStringLiteral("The database was not compacted.\r\n") + fullPath);
+        QCOMPARE(QFileInfo(path).size(), before);
+    }
+    QCOMPARE(cardCount(path), 2);
 }
 
 QTEST_MAIN(TestProjectFiles)

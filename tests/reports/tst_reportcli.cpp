@@ -15,11 +15,17 @@ struct CliText {
     QString err;
 };
 
-CliText runCli(const QStringList &arguments)
+CliText runCli(const QStringList &arguments, const QString &workingDirectory = {})
 {
     static const CliRunner runner;
-    const CliRun run = runner.run(arguments);
+    const CliRun run = runner.run(arguments, workingDirectory);
     return {run.exitCode, QString::fromUtf8(run.out), QString::fromUtf8(run.err)};
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 }  // namespace
@@ -36,6 +42,8 @@ private slots:
     void badArgumentsExitTwo_data();
     void badArgumentsExitTwo();
     void exportWritesTheBuildersCsv();
+    void outputOntoAProjectIsRefused_data();
+    void outputOntoAProjectIsRefused();
 
 private:
     DayFixture m_fixture;
@@ -153,6 +161,58 @@ void TestReportCli::exportWritesTheBuildersCsv()
                                  "Brown,2008-03-15,11:00:00,Smith", "Carter,2008-03-15,08:00:00,Smith",
                                  "Dunn,2008-03-15,09:00:00,Dunn Crew", "Gone,2008-03-15,09:00:00,Smith"}));
     QVERIFY(run.out.contains(QStringLiteral("5 cards")));
+}
+
+void TestReportCli::outputOntoAProjectIsRefused_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QString>("output");  // relative to the project's folder; "q.mdb" is the project
+    QTest::addColumn<QString>("project");  // how the project is named: "absolute" or "relative"
+    const QStringList exportCsv{"export", "--fields", "Kiv3,Kiv4", "--csv"};
+    const QStringList listing{"report", "--kind", "listing", "--date", "2008-03-15", "--pdf"};
+    const QStringList board{"report", "--kind", "board", "--date", "2008-03-15", "--pdf"};
+    const struct {
+        const char *name;
+        QStringList command;
+    } commands[] = {{"export", exportCsv}, {"listing", listing}, {"board", board}};
+    for (const auto &command : commands) {
+        const QString name = QString::fromLatin1(command.name);
+        QTest::newRow(qPrintable(name + QStringLiteral(" onto itself"))) << command.command << "q.mdb" << "absolute";
+        QTest::newRow(qPrintable(name + QStringLiteral(" through ./"))) << command.command << "./q.mdb" << "relative";
+        QTest::newRow(qPrintable(name + QStringLiteral(" through sub/.."))) << command.command << "sub/../q.mdb" << "absolute";
+        QTest::newRow(qPrintable(name + QStringLiteral(" through a link"))) << command.command << "link.mdb" << "absolute";
+        QTest::newRow(qPrintable(name + QStringLiteral(" onto another project"))) << command.command << "other.mdb" << "absolute";
+    }
+}
+
+// Each run works on its own copy of the project, beside another project, a
+// folder "sub" and a symbolic link to the copy; every output that is a
+// project leaves all files byte for byte as they were and exits 2.
+void TestReportCli::outputOntoAProjectIsRefused()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QString, output);
+    QFETCH(QString, project);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("q.mdb"));
+    const QString other = dir.filePath(QStringLiteral("other.mdb"));
+    QVERIFY(QFile::copy(m_path, copy));
+    QVERIFY(QFile::copy(m_path, other));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(QFile::link(copy, dir.filePath(QStringLiteral("link.mdb"))));
+    const QByteArray before = fileBytes(copy);
+
+    QStringList arguments{command.first(), project == QLatin1String("relative") ? QStringLiteral("q.mdb") : copy};
+    arguments += command.mid(1);
+    arguments << output;
+    const CliText run = runCli(arguments, dir.path());
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(QStringLiteral("choose another file name (nothing has been written)")), qPrintable(run.err));
+    QCOMPARE(fileBytes(copy), before);
+    QCOMPARE(fileBytes(other), before);
+    QVERIFY(QFileInfo(dir.filePath(QStringLiteral("link.mdb"))).isSymLink());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::System),
+             (QStringList{QStringLiteral("link.mdb"), QStringLiteral("other.mdb"), QStringLiteral("q.mdb")}));
 }
 
 QTEST_MAIN(TestReportCli)

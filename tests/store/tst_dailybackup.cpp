@@ -1,5 +1,6 @@
 #include "store/dailybackup.h"
 
+#include "store/partialfiles.h"
 #include "store/projectdatabase.h"
 #include "support/testproject.h"
 
@@ -7,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QtTest>
@@ -48,6 +51,7 @@ private slots:
     void unreadableProjectLeavesNoPartialCopy();
     void compactionGivesWayToAnotherUser();
     void uriLookingNamesAreFileNames();
+    void staleLeftoversGoOnTheNextCopy();
 };
 
 void TestDailyBackup::julianDate_data()
@@ -85,6 +89,9 @@ void TestDailyBackup::backupNameUsesEnglishWeekdayAndJulianDate()
                           QStringLiteral("/data/AutoBackup/Works_Monday_2454508.mdb"),
                           QStringLiteral("/data/AutoBackup/Works_Monday_2454501.mdb")}));
     QVERIFY(!plan.insideAutoBackup);
+    // A name holding "%3" is kept as it is.
+    QCOMPARE(BackupPlan::backupFileName(QStringLiteral("/data/Works%3.mdb"), Monday),
+             QStringLiteral("Works%3_Monday_2454529.mdb"));
     QVERIFY(BackupPlan::forProject(QStringLiteral("/data/AutoBackup/Works_Monday_2454529.mdb"), Monday)
                 .insideAutoBackup);
 }
@@ -226,6 +233,81 @@ void TestDailyBackup::uriLookingNamesAreFileNames()
     ProjectDatabase mine(project.filePath(QStringLiteral("file:Works.mdb")));
     QCOMPARE(mine.scalar(QStringLiteral("SELECT Display_name FROM tblPanel WHERE Panel = 1")).toString(),
              QStringLiteral("Mine"));
+}
+
+namespace {
+
+// The id of a process that has ended.
+qint64 endedProcess()
+{
+    QProcess process;
+    process.start(QStringLiteral("true"), {});
+    process.waitForStarted();
+    const qint64 pid = process.processId();
+    process.waitForFinished();
+    return pid;
+}
+
+void makeFile(const QString &path, const QDateTime &modified)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("partial");
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(modified, QFileDevice::FileModificationTime));
+}
+
+}  // namespace
+
+// A copy cut short leaves its partial file and journal; the next copy into
+// that folder removes this program's stale ones (older than an hour, or of an
+// ended process on this host) and nothing else.
+void TestDailyBackup::staleLeftoversGoOnTheNextCopy()
+{
+    TestProject project;
+    const QString backups = project.filePath(QStringLiteral("AutoBackup"));
+    QVERIFY(QDir().mkpath(backups));
+    // This program's name for a partial copy, with the process id changed.
+    const QString ours = QFileInfo(PartialFiles::nameBeside(QDir(backups).filePath(QStringLiteral("Works_Sunday_1.mdb"))))
+                             .fileName();
+    static const QRegularExpression pidPart(QStringLiteral("-(\\d+)-([0-9a-f]+)\\.partial$"));
+    QVERIFY(pidPart.match(ours).hasMatch());
+    const auto withPid = [&](qint64 pid) {
+        return QString(ours).replace(pidPart, QStringLiteral("-%1-\\2.partial").arg(pid));
+    };
+    const auto onHost = [&](const QString &host) {
+        static const QRegularExpression hostPart(QStringLiteral("\\.kivcards-[A-Za-z0-9_]+-"));
+        return QString(ours).replace(hostPart, QStringLiteral(".kivcards-%1-").arg(host));
+    };
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString ended = withPid(endedProcess());
+    const QString running = withPid(QCoreApplication::applicationPid());
+    const QString otherHost = onHost(QStringLiteral("elsewhere"));
+    const QString otherHostOld = onHost(QStringLiteral("faraway"));
+    const struct {
+        QString name;
+        QDateTime modified;
+        bool stays;
+    } files[] = {{ended, now, false},
+                 {ended + QStringLiteral("-journal"), now, false},
+                 {running, now, true},
+                 {running + QStringLiteral("-journal"), now.addSecs(-60), true},
+                 {running.chopped(8) + QStringLiteral("0.partial"), now.addSecs(-2 * 3600), false},
+                 {otherHost, now.addSecs(-600), true},
+                 {otherHostOld, now.addSecs(-3700), false},
+                 {QStringLiteral("Works_Sunday_1.mdb.0123456789ab.partial"), now.addSecs(-600), true},
+                 {QStringLiteral("Works_Sunday_2.mdb.0123456789ab.partial-journal"), now.addDays(-3), false},
+                 {QStringLiteral("notes.partial"), now.addDays(-3), true}};
+    QStringList staying{QStringLiteral("Works_Monday_2454529.mdb")};
+    for (const auto &file : files) {
+        makeFile(QDir(backups).filePath(file.name), file.modified);
+        if (file.stays)
+            staying << file.name;
+    }
+
+    QVERIFY(DailyBackup(project.db()).makeBackup(Monday));
+    staying.sort();
+    QCOMPARE(QDir(backups).entryList(QDir::Files, QDir::Name), staying);
 }
 
 QTEST_MAIN(TestDailyBackup)

@@ -4,6 +4,7 @@
 #include "store/userview.h"
 #include "support/testproject.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -15,6 +16,7 @@ private slots:
     void missingKeysReadEmptyAndSectionsIgnoreCase();
     void everyLoginHasASectionOfItsOwn();
     void olderSettingsFilesStillRead();
+    void settingsFileIsReadableByItsOwnerOnly();
     void userOptionsRestoreFromTheStore();
     void reloadRequestLastsOneLoad();
     void viewRow_data();
@@ -99,6 +101,40 @@ void SettingsAndViewTest::olderSettingsFilesStillRead()
     settings.setUser(QStringLiteral("50%OFF"), QStringLiteral("showcount"), QStringLiteral("Y"));
     QCOMPARE(settings.sections().size(), 3);
     QVERIFY(settings.userSwitch(QStringLiteral("50%off"), QStringLiteral("showcount")));
+}
+
+// The file holds password hashes: created 0600 whatever the umask, kept so
+// when rewritten, and an older, wider file is narrowed when opened.
+void SettingsAndViewTest::settingsFileIsReadableByItsOwnerOnly()
+{
+    constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // The owner's, group's and others' rights (the "user" bits repeat the
+    // owner's for the file's owner).
+    const auto rights = [](const QString &file) {
+        return QFile::permissions(file) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config/KivCards/KivCards.ini"));
+    {
+        SettingsStore store(path);
+        QVERIFY(!QFile::exists(path));  // only reading makes no file
+        store.setUser(QStringLiteral("anne"), QStringLiteral("Password"), QStringLiteral("pbkdf2-sha256$1$salt$hash"));
+        store.sync();
+        QCOMPARE(rights(path), OwnerOnly);
+        store.setProgram(QStringLiteral("A"), QStringLiteral("/data/Works.mdb"));
+    }
+    QCOMPARE(rights(path), OwnerOnly);
+    QCOMPARE(SettingsStore(path).user(QStringLiteral("anne"), QStringLiteral("Password")),
+             QStringLiteral("pbkdf2-sha256$1$salt$hash"));
+
+    // A file an earlier version left readable by everyone.
+    QVERIFY(QFile::setPermissions(path, OwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    {
+        SettingsStore store(path);
+        QCOMPARE(rights(path), OwnerOnly);
+        store.setUser(QStringLiteral("bob"), QStringLiteral("Password"), QStringLiteral("x"));
+    }
+    QCOMPARE(rights(path), OwnerOnly);
 }
 
 void SettingsAndViewTest::userOptionsRestoreFromTheStore()
