@@ -416,8 +416,8 @@ void CardEditor::load(const EditorBoard &board)
 void CardEditor::applyLoad()
 {
     const CardDraft &draft = m_load.draft;
-    m_startDate->setDate(draft.startDate.isValid() ? draft.startDate : QDate::currentDate());
-    m_endDate->setDate(draft.endDate.isValid() ? draft.endDate : m_startDate->date());
+    showDate(m_startDate, draft.startDate.isValid() ? draft.startDate : QDate::currentDate(), draft.unreadableStart);
+    showDate(m_endDate, draft.endDate.isValid() ? draft.endDate : m_startDate->date(), draft.unreadableEnd);
     m_startDate->setToolTip(m_load.startDateToolTip);
     m_startTime->setTime(draft.startTime.isValid() ? draft.startTime : CardDraft::DefaultTime);
     m_endTime->setTime(draft.endTime.isValid() ? draft.endTime : CardDraft::DefaultTime);
@@ -552,11 +552,27 @@ void CardEditor::showAgain()
     activateWindow();
 }
 
+void CardEditor::showDate(QDateEdit *picker, const QDate &date, const QString &unreadable)
+{
+    // A stored date the program cannot read is shown as stored, as the
+    // picker's text for its lowest date, until the user picks a date.
+    picker->setSpecialValueText(unreadable);
+    picker->setDate(unreadable.isEmpty() ? date : picker->minimumDate());
+}
+
+QString CardEditor::unreadableShown(const QDateEdit *picker)
+{
+    const bool stillShown = !picker->specialValueText().isEmpty() && picker->date() == picker->minimumDate();
+    return stillShown ? picker->specialValueText() : QString();
+}
+
 CardDraft CardEditor::draft() const
 {
     CardDraft draft = m_load.draft;
     draft.startDate = m_startDate->date();
     draft.endDate = m_endDate->date();
+    draft.unreadableStart = unreadableShown(m_startDate);
+    draft.unreadableEnd = unreadableShown(m_endDate);
     draft.startTime = m_startTime->time();
     draft.endTime = m_endTime->time();
     for (int n = 3; n <= 20; ++n)
@@ -611,8 +627,6 @@ void CardEditor::save()
     state.openCardRef = 0;
     if (m_hooks.board)
         m_hooks.board->refreshBoard();
-    if (m_hooks.refillFastCreate)
-        m_hooks.refillFastCreate(state.fastCreateField);
     if (m_hooks.board)
         m_hooks.board->focusBoard();
     emit saved(outcome.ref);

@@ -32,7 +32,6 @@ struct EditorHooks {
     // focus back to the board's txtDummy (which resumes the refresh) when it
     // closes.
     BoardCommands *board = nullptr;
-    std::function<void(const QString &column)> refillFastCreate;  // FillFastCreateValues(fastCreateField) after a save
     std::function<void(qint32 ref)> printCard;            // PrintCardReport; without it btnPrint stays disabled
 };
 
@@ -107,6 +106,9 @@ protected:
 
 private:
     enum class Part { Top, Base };
+
+    static void showDate(QDateEdit *picker, const QDate &date, const QString &unreadable);
+    static QString unreadableShown(const QDateEdit *picker);
 
     void build();
     void buildTop();

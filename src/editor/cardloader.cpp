@@ -9,6 +9,7 @@
 #include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/cardlock.h"
+#include "editor/fieldrules.h"
 #include "store/cardrecord.h"
 #include "store/orgsettings.h"
 #include "store/schema.h"
@@ -207,12 +208,17 @@ void CardLoader::readCard(qint32 ref, EditorLoad &into)
     if (!fastCreate) {
         draft.completed = draft.wasCompleted = card.completed;
         draft.removed = draft.wasRemoved = card.removed;
-        if (card.kivStart.isValid()) {
-            draft.startDate = card.kivStart;
-            into.startDateToolTip = elapsedToolTip(card.kivStart, m_today);
+        // A stored date the program cannot read is kept as its text.
+        const FieldRules::StoredDate start = FieldRules::storedDate(row->value(QStringLiteral("Kiv_Start")));
+        const FieldRules::StoredDate end = FieldRules::storedDate(row->value(QStringLiteral("Kiv_End")));
+        draft.unreadableStart = start.unreadable;
+        draft.unreadableEnd = end.unreadable;
+        if (start.date.isValid()) {
+            draft.startDate = start.date;
+            into.startDateToolTip = elapsedToolTip(start.date, m_today);
         }
-        if (card.kivEnd.isValid())
-            draft.endDate = card.kivEnd;
+        if (end.date.isValid())
+            draft.endDate = end.date;
     }
     if (card.startTime.isValid())
         draft.startTime = card.startTime;

@@ -3,6 +3,7 @@
 #include "board/periods.h"
 #include "common/errornumbers.h"
 #include "editor/carddraft.h"
+#include "editor/fieldrules.h"
 #include "editor/overbooking.h"
 #include "editor/savedposition.h"
 #include "common/errorreport.h"
@@ -176,6 +177,18 @@ SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
     Dialogs &dialogs = m_context.dialogs;
     SaveOutcome stopped{SaveOutcome::Status::Stopped};
 
+    // A stored date the program cannot read is never written over unseen,
+    // and no date outside what a project holds is written.
+    std::optional<Notice> dateProblem = FieldRules::unreadableDateCheck(draft);
+    if (!dateProblem)
+        dateProblem = FieldRules::dateRangeCheck(FieldRules::StartDateField, draft.startDate);
+    if (!dateProblem)
+        dateProblem = FieldRules::dateRangeCheck(FieldRules::EndDateField, draft.endDate);
+    if (dateProblem) {
+        showNotice(dialogs, *dateProblem);
+        stopped.showEditorAgain = true;
+        return stopped;
+    }
     if (!state.allowRetro && draft.isNew() && draft.startDate < m_today) {
         dialogs.message(RetroTitle, retroText(draft.startDate, m_today), MessageIcon::None, MessageButtons::Ok);
         stopped.showEditorAgain = true;

@@ -118,11 +118,12 @@ bool refresh(ProjectDatabase &db, const QString &userId, qint32 ref)
     return rows > 0;
 }
 
-QString heldByOthersSubquery()
+QString heldByOthersSubquery(ProjectDatabase &db)
 {
+    const bool stamped = db.columns(QStringLiteral("tblUsers")).contains(StampColumn, Qt::CaseInsensitive);
     return QStringLiteral("(SELECT kivrefopen FROM tblUsers WHERE kivrefopen <> 0 AND userId <> ? COLLATE NOCASE "
                           "AND %1)")
-        .arg(liveCondition());
+        .arg(stamped ? liveCondition() : QStringLiteral("1 = 1"));
 }
 
 QString heldElsewhereText(const QString &otherUser)

@@ -60,7 +60,9 @@ bool refresh(ProjectDatabase &db, const QString &userId, qint32 ref);
 
 // A subquery of the cards other users hold with a live lock (bind userId
 // once), for "Kiv_Ref IN ..." and "Kiv_Ref NOT IN ..." in bulk commands.
-QString heldByOthersSubquery();
+// On a project whose tblUsers has no stamp column (an older file opened
+// read-only) every lock counts as live.
+QString heldByOthersSubquery(ProjectDatabase &db);
 
 // "<login> has this KivCard open, try again later or ask the other user to exit"
 QString heldElsewhereText(const QString &otherUser);

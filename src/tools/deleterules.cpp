@@ -26,24 +26,24 @@ BoundSql matching(const Request &request)
 
 }  // namespace
 
-BoundSql condition(const Request &request, const QString &userId)
+BoundSql condition(ProjectDatabase &db, const Request &request, const QString &userId)
 {
     BoundSql condition = matching(request);
-    condition.sql = QStringLiteral("(%1) AND Kiv_Ref NOT IN %2").arg(condition.sql, CardLock::heldByOthersSubquery());
+    condition.sql = QStringLiteral("(%1) AND Kiv_Ref NOT IN %2").arg(condition.sql, CardLock::heldByOthersSubquery(db));
     condition.values << userId;
     return condition;
 }
 
 int count(ProjectDatabase &db, const Request &request, const QString &userId)
 {
-    const BoundSql where = condition(request, userId);
+    const BoundSql where = condition(db, request, userId);
     return db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE ") + where.sql, where.values).toInt();
 }
 
 Outcome remove(ProjectDatabase &db, const Request &request, const QString &userId, int expected,
                const std::function<void(int percent)> &progress)
 {
-    const BoundSql where = condition(request, userId);
+    const BoundSql where = condition(db, request, userId);
     const QString batch =
         QStringLiteral("Kiv_Ref IN (SELECT Kiv_Ref FROM tblKivCards WHERE %1 LIMIT %2)").arg(where.sql).arg(Batch);
     Outcome outcome;
@@ -58,7 +58,7 @@ Outcome remove(ProjectDatabase &db, const Request &request, const QString &userI
     }
     const BoundSql all = matching(request);
     outcome.keptOpen =
-        db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE (%1) AND Kiv_Ref IN %2").arg(all.sql, CardLock::heldByOthersSubquery()),
+        db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE (%1) AND Kiv_Ref IN %2").arg(all.sql, CardLock::heldByOthersSubquery(db)),
                   all.values + QVariantList{userId})
             .toInt();
     writer.commit();

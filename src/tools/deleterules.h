@@ -26,7 +26,7 @@ struct Request {
 
 // The condition (no WHERE) on tblKivCards of the cards to delete, leaving out
 // the cards other users than userId have open.
-BoundSql condition(const Request &request, const QString &userId);
+BoundSql condition(ProjectDatabase &db, const Request &request, const QString &userId);
 
 // The number of cards the delete would remove now.
 int count(ProjectDatabase &db, const Request &request, const QString &userId);

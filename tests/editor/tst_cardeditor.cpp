@@ -53,7 +53,6 @@ public:
         frame.resize(1000, 760);
         frame.show();
         hooks.board = &commands;
-        hooks.refillFastCreate = [this](const QString &column) { calls << QStringLiteral("refill ") + column; };
     }
     ~Fixture()
     {
@@ -157,6 +156,7 @@ private slots:
     void printAndReplicateWorkThroughTheirHooks();
     void failedSaveKeepsTheEditorOpen();
     void escapeLeavesAsExitDoes();
+    void storedDateThatCannotBeReadIsShownAndKept();
     void exitLeavesAFieldHoldingAnOverlongValue_data();
     void exitLeavesAFieldHoldingAnOverlongValue();
     void textShowsWholeInItsBoxes();
@@ -264,7 +264,7 @@ void TestCardEditor::existingCardSavedThroughTheWindow()
     QCOMPARE(row.value("Completed").toInt(), 1);
     QCOMPARE(row.value("Start_Time").toString(), QStringLiteral("09:00:30"));
     QCOMPARE(row.value("Y_Coord").toDouble(), 1600.0);
-    QCOMPARE(f.calls, (QStringList{"suspend", "hide 0", "refresh", "refill tblKivCards.Kiv3", "focus board"}));
+    QCOMPARE(f.calls, (QStringList{"suspend", "hide 0", "refresh", "focus board"}));
     QCOMPARE(f.state().openCardRef, 0);
     QCOMPARE(f.state().openCardButton, qint16(0));
     QCOMPARE(f.project.db().scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = 'tester'")).toInt(),
@@ -765,6 +765,37 @@ void TestCardEditor::failedSaveKeepsTheEditorOpen()
     QCOMPARE(f.dialogs().titles(), QStringList{"Earlier Bookings with later finishes"});
     QVERIFY(f.find("frmKivTop")->isVisible());
     QCOMPARE(f.focus(), f.find("dtpStartTime"));
+}
+
+void TestCardEditor::storedDateThatCannotBeReadIsShownAndKept()
+{
+    Fixture f;
+    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "10000-01-01"}, {"Kiv_End", "10000-01-02"},
+                              {"Kiv4", "Boiler"}});
+    QVERIFY(f.open(ref));
+    auto *start = f.find<QDateEdit>("dtpStartDate");
+    auto *end = f.find<QDateEdit>("dtpEndDate");
+    QCOMPARE(start->text(), QStringLiteral("10000-01-01"));
+    QCOMPARE(end->text(), QStringLiteral("10000-01-02"));
+
+    // A change elsewhere is not saved over the stored dates.
+    f.field(4)->setText(QStringLiteral("Radiator"));
+    QTest::mouseClick(f.find("btnDone"), Qt::LeftButton);
+    QCOMPARE(f.dialogs().titles().size(), 1);
+    QCOMPARE(f.dialogs().last().text,
+             QStringLiteral("The Start Date of this KivCard is stored as \"10000-01-01\", which is not a date KivCards "
+                            "can read.\r\nChoose a date for the Start Date; nothing has been saved."));
+    QVERIFY(!f.closed());
+    QCOMPARE(f.row(ref).value("Kiv_Start").toString(), QStringLiteral("10000-01-01"));
+    QCOMPARE(f.row(ref).value("Kiv4").toString(), QStringLiteral("Boiler"));
+
+    // Dates the user picks are saved.
+    start->setDate(QDate(2031, 5, 6));
+    end->setDate(QDate(2031, 5, 7));
+    QTest::mouseClick(f.find("btnDone"), Qt::LeftButton);
+    QVERIFY(f.closed());
+    QCOMPARE(f.row(ref).value("Kiv_Start").toString(), QStringLiteral("2031-05-06"));
+    QCOMPARE(f.row(ref).value("Kiv4").toString(), QStringLiteral("Radiator"));
 }
 
 void TestCardEditor::escapeLeavesAsExitDoes()

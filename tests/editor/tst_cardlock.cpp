@@ -290,7 +290,7 @@ void TestCardLock::onlyLiveLocksOfOtherUsersBind()
     QVERIFY(CardLock::holder(db, 8, QStringLiteral("erin"))->stale);
     QCOMPARE(CardLock::heldElsewhere(db, 9, QStringLiteral("erin")).value_or(QString()), QStringLiteral("dave"));
 
-    QSqlQuery held = db.exec(QStringLiteral("SELECT * FROM ") + CardLock::heldByOthersSubquery()
+    QSqlQuery held = db.exec(QStringLiteral("SELECT * FROM ") + CardLock::heldByOthersSubquery(db)
                                  + QStringLiteral(" ORDER BY 1"),
                              {QStringLiteral("erin")});
     QList<int> refs;
@@ -335,6 +335,13 @@ void TestCardLock::olderProjectGetsTheStampColumn()
     db.exec(QStringLiteral("ALTER TABLE tblUsers DROP COLUMN lockstamp"));
     db.exec(QStringLiteral("INSERT INTO tblUsers (userId, userdate, kivrefopen) VALUES ('carol', '2001-01-01', 5)"));
     QCOMPARE(CardLock::heldElsewhere(db, 5, QStringLiteral("bob")).value_or(QString()), QStringLiteral("carol"));
+    // Before the column is added (an older file opened read-only cannot get
+    // it) the bulk commands still see who holds what.
+    QSqlQuery held = db.exec(QStringLiteral("SELECT * FROM ") + CardLock::heldByOthersSubquery(db),
+                             {QStringLiteral("bob")});
+    QVERIFY(held.next());
+    QCOMPARE(held.value(0).toInt(), 5);
+    held.finish();
 
     const QDate today = QDate::currentDate();
     UserRegistry::recordOpen(db, QStringLiteral("bob"), today);
