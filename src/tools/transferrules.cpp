@@ -3,6 +3,7 @@
 #include "store/orgsettings.h"
 #include "store/batchcardwriter.h"
 #include "store/cardrecord.h"
+#include "store/daterange.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
 
@@ -58,14 +59,21 @@ CardRecord copyOf(const QSqlRecord &sourceRow, const CopyStamp &stamp)
     return card;
 }
 
-// The columns of a card the copy writes, in the card's order.
-CardColumns onlyCopied(const CardColumns &columns)
+// The columns of a card the copy writes, in the card's order. A stored date
+// the program cannot read goes over as it is stored, never as an empty date.
+CardColumns onlyCopied(const CardColumns &columns, const QSqlRecord &sourceRow)
 {
     static const QSet<QString> copied(copiedColumns().cbegin(), copiedColumns().cend());
+    static const QSet<QString> dates{QStringLiteral("Kiv_Start"), QStringLiteral("Kiv_End"), QStringLiteral("Card_Date")};
     CardColumns written;
-    for (const CardColumn &column : columns)
-        if (copied.contains(column.name))
-            written << column;
+    for (const CardColumn &column : columns) {
+        if (!copied.contains(column.name))
+            continue;
+        written << column;
+        if (dates.contains(column.name))
+            if (const auto stored = DateRange::unreadable(sourceRow.value(column.name)))
+                written.last().value = *stored;
+    }
     return written;
 }
 
@@ -271,7 +279,8 @@ int copy(ProjectDatabase &source, const QString &destinationPath, const Request 
     int copied = 0;
     int shown = -1;
     while (rows.next()) {
-        writer.insert(onlyCopied(copyOf(rows.record(), stamp).columns()));
+        const QSqlRecord row = rows.record();
+        writer.insert(onlyCopied(copyOf(row, stamp).columns(), row));
         ++copied;
         if (progress && expected > 0) {
             const int percent = std::min(100, int(qint64(copied) * 100 / expected));

@@ -109,6 +109,7 @@ private slots:
     void dialogMeetsALockedDestination();
     void readOnlyUserIsRefused();
     void destinationThatDoesNotFitIsSaidFirst();
+    void unreadableDatesGoOverAsStored();
 };
 
 void TestTransfer::copiesTheChosenCards_data()
@@ -500,6 +501,18 @@ void TestTransfer::destinationThatDoesNotFitIsSaidFirst()
     QCOMPARE(fixture.destinationNames().size(), 5);
     QVERIFY(dialog->isVisible());
     delete dialog.data();
+}
+
+void TestTransfer::unreadableDatesGoOverAsStored()
+{
+    TransferFixture fixture;
+    fixture.add({{"Kiv3", "far future"}, {"Owning_Panel", 1}, {"Kiv_Start", "10000-01-01"}, {"Kiv_End", "-0001-01-01"}});
+    QCOMPARE(fixture.copy(request(false)), 5);
+    ProjectDatabase destination(fixture.destinationPath);
+    const auto row = destination.first(QStringLiteral("SELECT Kiv_Start, Kiv_End FROM tblKivCards WHERE Kiv3 = 'far future'"));
+    QVERIFY(row);
+    QCOMPARE(row->value(0).toString(), QStringLiteral("10000-01-01"));
+    QCOMPARE(row->value(1).toString(), QStringLiteral("-0001-01-01"));
 }
 
 QTEST_MAIN(TestTransfer)
