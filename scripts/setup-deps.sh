@@ -7,7 +7,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libsqlite3-dev sqlite3 libbenchmark-dev
-  fonts-dejavu-core fonts-liberation poppler-utils xdg-utils shared-mime-info
+  fonts-dejavu-core fonts-liberation poppler-utils xdg-utils shared-mime-info ccache
 )
 
 missing=()

@@ -33,11 +33,16 @@ QDateTime localStamp(const QVariant &stamp)
     return time.toLocalTime();
 }
 
+bool hasStampColumn(ProjectDatabase &db)
+{
+    return db.columns(QStringLiteral("tblUsers")).contains(StampColumn, Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 void ensureStampColumn(ProjectDatabase &db)
 {
-    if (db.columns(QStringLiteral("tblUsers")).contains(StampColumn, Qt::CaseInsensitive))
+    if (hasStampColumn(db))
         return;
     const QString add = QStringLiteral("ALTER TABLE tblUsers ADD COLUMN %1 TEXT").arg(StampColumn);
     if (db.inWriteTransaction()) {
@@ -45,14 +50,14 @@ void ensureStampColumn(ProjectDatabase &db)
         return;
     }
     Transaction transaction(db);
-    if (!db.columns(QStringLiteral("tblUsers")).contains(StampColumn, Qt::CaseInsensitive))
+    if (!hasStampColumn(db))
         db.exec(add);
     transaction.commit();
 }
 
 std::optional<Holder> holder(ProjectDatabase &db, qint32 ref, const QString &userId)
 {
-    if (!db.columns(QStringLiteral("tblUsers")).contains(StampColumn, Qt::CaseInsensitive)) {
+    if (!hasStampColumn(db)) {
         // A project that has never had a stamp: every lock is live.
         const QVariant other = db.scalar(
             QStringLiteral("SELECT userId FROM tblUsers WHERE kivrefopen = ? AND userId <> ? COLLATE NOCASE LIMIT 1"),
@@ -120,7 +125,7 @@ bool refresh(ProjectDatabase &db, const QString &userId, qint32 ref)
 
 QString heldByOthersSubquery(ProjectDatabase &db)
 {
-    const bool stamped = db.columns(QStringLiteral("tblUsers")).contains(StampColumn, Qt::CaseInsensitive);
+    const bool stamped = hasStampColumn(db);
     return QStringLiteral("(SELECT kivrefopen FROM tblUsers WHERE kivrefopen <> 0 AND userId <> ? COLLATE NOCASE "
                           "AND %1)")
         .arg(stamped ? liveCondition() : QStringLiteral("1 = 1"));

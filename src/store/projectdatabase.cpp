@@ -348,18 +348,22 @@ qint64 ProjectDatabase::dataVersion()
 
 Transaction::Transaction(ProjectDatabase &db) : m_db(db)
 {
-    m_db.ensureSameFile();
     if (m_db.isReadOnly())
         throw m_db.readOnlyError();
     m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
     ++m_db.m_openWrites;
-    if (m_db.fileWasReplaced()) {
-        // Replaced while the lock was awaited: the connection goes, and with
-        // it the transaction.
-        m_open = false;
-        --m_db.m_openWrites;
-        throw m_db.replacedError();
-    }
+    // Replaced before or while the lock was awaited.
+    abandonIfReplaced();
+}
+
+void Transaction::abandonIfReplaced()
+{
+    if (!m_db.fileWasReplaced())
+        return;
+    // The connection goes, and with it the transaction's work.
+    m_open = false;
+    --m_db.m_openWrites;
+    throw m_db.replacedError();
 }
 
 Transaction::~Transaction()
@@ -376,11 +380,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    if (m_db.fileWasReplaced()) {
-        m_open = false;
-        --m_db.m_openWrites;
-        throw m_db.replacedError();  // closing the connection rolls the work back
-    }
+    abandonIfReplaced();
     m_db.exec(QStringLiteral("COMMIT"));
     m_open = false;
     --m_db.m_openWrites;

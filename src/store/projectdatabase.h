@@ -140,6 +140,9 @@ public:
     void commit();
 
 private:
+    // A file renamed over the project: the transaction is given up (error 3043).
+    void abandonIfReplaced();
+
     ProjectDatabase &m_db;
     bool m_open = true;
 };
