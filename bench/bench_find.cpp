@@ -12,7 +12,7 @@
 #include "common/collectingdialogs.h"
 #include "store/appcontext.h"
 #include "store/fulltextindex.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/projectdatabase.h"
 #include "store/settingsstore.h"
 #include "tools/findquery.h"

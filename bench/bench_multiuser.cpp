@@ -47,7 +47,7 @@ qint32 busyCard(ProjectDatabase &db)
 void BM_CardSave_Existing(benchmark::State &state)
 {
     Context c;
-    const qint32 ref = busyCard(c.context.db);
+    const qint64 ref = busyCard(c.context.db);
     c.context.state.openCardRef = ref;
     EditorLoad loaded;
     CardLoader(c.context, QDate::currentDate()).load({BenchProject::get().busyDay, {}}, loaded);
@@ -68,7 +68,7 @@ void BM_BareSave_Existing(benchmark::State &state)
 {
     Context c;
     ProjectDatabase &db = c.context.db;
-    const qint32 ref = busyCard(db);
+    const qint64 ref = busyCard(db);
     QStringList assignments;
     QVariantList values;
     for (const QString &column : Schema::cardColumns().mid(1)) {
@@ -100,7 +100,7 @@ BENCHMARK(BM_BareSave_Existing)->Unit(benchmark::kMillisecond);
 void BM_Drop_OneCard(benchmark::State &state)
 {
     Context c;
-    const qint32 ref = busyCard(c.context.db);
+    const qint64 ref = busyCard(c.context.db);
     int panel = 1;
     for (auto _ : state) {
         c.context.state.cardRefs.insert(101, ref);
@@ -117,7 +117,7 @@ void BM_BareMove_OneCard(benchmark::State &state)
 {
     Context c;
     ProjectDatabase &db = c.context.db;
-    const qint32 ref = busyCard(db);
+    const qint64 ref = busyCard(db);
     int panel = 1;
     for (auto _ : state) {
         panel = panel == 1 ? 2 : 1;

@@ -39,7 +39,7 @@ public:
     }
     ~BenchContext() { deleteAddedCards(); }
 
-    qint32 highestRef() { return context.db.scalar(QStringLiteral("SELECT max(Kiv_Ref) FROM tblKivCards")).toInt(); }
+    qint64 highestRef() { return context.db.scalar(QStringLiteral("SELECT max(Kiv_Ref) FROM tblKivCards")).toLongLong(); }
     void deleteAddedCards()
     {
         context.db.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref > ?"), {m_generatedTop});
@@ -55,7 +55,7 @@ private:
 
 CardDraft sourceCard(ProjectDatabase &db)
 {
-    const qint32 ref = db.scalar(QStringLiteral("SELECT max(Kiv_Ref) FROM tblKivCards WHERE Kiv3 IS NOT NULL")).toInt();
+    const qint64 ref = db.scalar(QStringLiteral("SELECT max(Kiv_Ref) FROM tblKivCards WHERE Kiv3 IS NOT NULL")).toInt();
     return *ReplicateRun::savedCard(db, ref);
 }
 
@@ -136,7 +136,7 @@ void BM_FastCreate_MergeAfterSave(benchmark::State &state)
         QVariantList values;
         for (const CardColumn &column : columns)
             values << column.value;
-        const qint32 ref =
+        const qint64 ref =
             qint32(context.db.exec(BareInsert::of(columns).sql, values).lastInsertId().toLongLong());
         state.ResumeTiming();
         bar.cardSaved(ref);

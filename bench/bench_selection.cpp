@@ -7,7 +7,7 @@
 #include "support/benchboard.h"
 #include "support/benchproject.h"
 
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/projectdatabase.h"
 
 #include <QSqlQuery>

@@ -8,7 +8,7 @@
 // all panels) into a new empty project, made afresh for every iteration.
 #include "support/benchproject.h"
 
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
 #include "tools/deleterules.h"

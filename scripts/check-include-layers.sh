@@ -9,16 +9,15 @@ set -euo pipefail
 src=${1:-"$(cd "$(dirname "$0")/.." && pwd)/src"}
 src=${src%/}
 
-# The floors, lowest first: common <- store <- board <- editor <- mainwindow
-# <- app, with users, settings, tools and reports beside the editor.
+# The floors, lowest first: common <- store <- users <- board <- editor
+# <- mainwindow <- app, with settings, tools and reports beside the editor
+# and the command-line companion beside the program. No exceptions: an
+# include that points up a floor is a fault.
 declare -A floor=(
-    [common]=0 [store]=1 [board]=2
-    [editor]=3 [users]=3 [settings]=3 [tools]=3 [reports]=3
-    [mainwindow]=4 [app]=5 [cli]=5
+    [common]=0 [store]=1 [users]=2 [board]=3
+    [editor]=4 [settings]=4 [tools]=4 [reports]=4
+    [mainwindow]=5 [app]=6 [cli]=6
 )
-# Includes that point up a floor and are known. The board asks the users'
-# rules about read-only users (no loop: users includes nothing of the board).
-declare -A known=(["board users"]=1)
 
 failed=0
 edges=$(grep -rHoE '^#include "[a-z]+/[^"]+"' "$src" --include='*.h' --include='*.cpp' \
@@ -35,7 +34,7 @@ while read -r from to file included; do
     done
     [[ -z "${floor[$from]+x}" || -z "${floor[$to]+x}" ]] && continue
     folderEdges["$from $to"]=1
-    if (( floor[$to] > floor[$from] )) && [[ -z "${known["$from $to"]+x}" ]]; then
+    if (( floor[$to] > floor[$from] )); then
         echo "$file includes $included: $from may not include $to (a higher floor)"
         failed=1
     fi

@@ -157,6 +157,6 @@ private:
 
     // Keyboard.
     int m_focusButton = 0;
-    qint32 m_focusRef = 0;
+    qint64 m_focusRef = 0;
     bool m_focusShown = false;
 };

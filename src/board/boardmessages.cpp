@@ -17,7 +17,7 @@ bool BoardMessageMemory::firstLayoutMessage(const QString &title, const QString 
     return true;
 }
 
-bool BoardMessageMemory::firstReminder(qint32 ref, const QDate &date, const QTime &time)
+bool BoardMessageMemory::firstReminder(qint64 ref, const QDate &date, const QTime &time)
 {
     const QString key = QString::number(ref) + QLatin1Char('|') + date.toString(Qt::ISODate) + QLatin1Char('|')
                         + time.toString(Qt::ISODate);

@@ -17,7 +17,7 @@ public:
     // True the first time this message is met for the board shown.
     bool firstLayoutMessage(const QString &title, const QString &text);
     // True the first time the reminder for this card and time is met.
-    bool firstReminder(qint32 ref, const QDate &date, const QTime &time);
+    bool firstReminder(qint64 ref, const QDate &date, const QTime &time);
     // After the settings changed (the board's load): say everything again.
     void forgetLayout();
 

@@ -11,7 +11,7 @@
 // Positions are in twips; a card's top is measured from its panel's top.
 struct PlacedCard {
     int button = 0;       // 100 x panel + position in panel
-    qint32 ref = 0;       // Kiv_Ref
+    qint64 ref = 0;       // Kiv_Ref
     int panel = 0;
     int top = 0;
     int height = 300;

@@ -4,7 +4,7 @@
 #include "board/slotcalculation.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 
 #include <optional>
 

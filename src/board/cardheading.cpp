@@ -3,6 +3,7 @@
 #include "board/cardselection.h"
 #include "board/periods.h"
 #include "common/dialogs.h"
+#include "store/sqlvalue.h"
 #include "store/programstate.h"
 #include "store/projectdatabase.h"
 

@@ -18,7 +18,7 @@ struct ProgramState;
 
 // One selected card, as placement reads it.
 struct CardRow {
-    qint32 ref = 0;
+    qint64 ref = 0;
     int owningPanel = 0;  // 0 for Null
     QDate kivStart;
     QTime startTime;      // invalid for Null
@@ -90,7 +90,7 @@ struct PlacementEvent {
 
 // A card whose reminder is due: the card and its appointment.
 struct DueReminder {
-    qint32 ref = 0;
+    qint64 ref = 0;
     QDate date;
     QTime time;
 };
@@ -98,7 +98,7 @@ struct DueReminder {
 struct PlacementResult {
     BoardContents contents;
     QList<PlacementEvent> events;  // in the order they arose
-    QHash<int, qint32> cardRefs;   // button number -> Kiv_Ref
+    QHash<int, qint64> cardRefs;   // button number -> Kiv_Ref
     QHash<int, qint64> cardVersions;  // button number -> Row_Version shown (-1: not known)
     bool slotsExhausted = false;
     bool reminderDue = false;

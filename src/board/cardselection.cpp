@@ -2,7 +2,7 @@
 
 #include "board/periods.h"
 #include "common/kiverror.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 
 #include <QRegularExpression>
 

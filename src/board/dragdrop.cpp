@@ -6,9 +6,9 @@
 #include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/cardlock.h"
-#include "store/batchcardwriter.h"
+#include "store/cardwriter.h"
 #include "store/cardrecord.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/schema.h"
 #include "users/userrights.h"
 
@@ -132,7 +132,7 @@ struct NotMoved {
 // is written only over the version the board showed (shownVersion, -1: not
 // known) and not while another user has it open in the editor (the card lock
 // binds a drop exactly as it binds a save).
-std::optional<NotMoved> moveCard(AppContext &context, qint32 ref, qint64 shownVersion, int targetPanel, double y,
+std::optional<NotMoved> moveCard(AppContext &context, qint64 ref, qint64 shownVersion, int targetPanel, double y,
                                  const QDate &displayed)
 {
     const QString &userId = context.state.userId;
@@ -142,7 +142,7 @@ std::optional<NotMoved> moveCard(AppContext &context, qint32 ref, qint64 shownVe
     if (!notice.isEmpty())
         context.dialogs.message(QString(), notice, MessageIcon::None, MessageButtons::Ok);
 
-    BatchCardWriter writer(context.db);
+    CardWriter writer(context.db);
     // Again under the write lock: the card may have been opened meanwhile.
     if (auto holder = CardLock::heldElsewhere(context.db, ref, userId))
         return NotMoved{NotMoved::Reason::Held, *holder};  // rolled back: nothing written
@@ -153,13 +153,7 @@ std::optional<NotMoved> moveCard(AppContext &context, qint32 ref, qint64 shownVe
     if (versioned && row->value(Schema::RowVersionColumn).toLongLong() != shownVersion)
         return NotMoved{NotMoved::Reason::Changed, {}};
     const CardColumns columns = planMove(context.state, CardRecord::fromRecord(*row), targetPanel, y, displayed);
-    QString where = QStringLiteral("Kiv_Ref = ?");
-    QVariantList values{ref};
-    if (versioned) {
-        where += QStringLiteral(" AND %1 = ?").arg(Schema::RowVersionColumn);
-        values << shownVersion;
-    }
-    if (writer.updateWhere(columns, where, values) == 0)
+    if (writer.update(ref, columns, versioned ? shownVersion : -1) == 0)
         return NotMoved{NotMoved::Reason::Changed, {}};
     writer.commit();
     return std::nullopt;
@@ -177,7 +171,7 @@ DropOutcome applyDrop(AppContext &context, int button, int targetPanel, double y
     if (UserRights::refuse(context, UserRights::Guarded::MoveCards))
         return {};
 
-    const qint32 ref = state.cardRefs.value(button, 0);
+    const qint64 ref = state.cardRefs.value(button, 0);
     state.openCardRef = ref;
     const double y = VerticalPosition::atLeastFirstSlot(yTwips, state.timeBanding);
     // The drop is a press of the panel; only a time-banded board needs the

@@ -3,6 +3,7 @@
 #include "board/cardselection.h"
 #include "common/busypointer.h"
 #include "common/dialogs.h"
+#include "common/errornumbers.h"
 #include "common/kiverror.h"
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
@@ -122,9 +123,9 @@ void ReanalyseBoard::waitOnce()
 void ReanalyseBoard::showError(qint32 number, const QString &description)
 {
     Dialogs &dialogs = m_context.dialogs;
-    if (number == InvalidUseOfNull)
+    if (number == ErrorNumber::InvalidUseOfNull)
         dialogs.message(NullTitle, nullText());
-    else if (number == NoSuchPanel)
+    else if (number == ErrorNumber::NoSuchPanel)
         dialogs.message(ErrorTitle, notEnoughPanelsText(description, number));
     else
         dialogs.message(ErrorTitle, unexpectedText(description, number));
@@ -159,9 +160,9 @@ ReanalyseBoard::Result ReanalyseBoard::run()
         for (int rank = 1; rank <= count; ++rank) {
             const QVariant &value = values.at(rank - 1);
             if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
-                throw KivError(InvalidUseOfNull, QStringLiteral("Invalid use of Null"), QStringLiteral("KivCards"));
+                throw KivError(ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null"), QStringLiteral("KivCards"));
             if (rank > panels)
-                throw KivError(NoSuchPanel, QStringLiteral("Panel %1 is not on the board").arg(rank),
+                throw KivError(ErrorNumber::NoSuchPanel, QStringLiteral("Panel %1 is not on the board").arg(rank),
                                QStringLiteral("KivCards"));
         }
         if (!refresh()) {

@@ -57,8 +57,6 @@ public:
     static QList<QVariant> regroup(ProjectDatabase &db, const QString &field, bool ignorePanel1);
 
     static constexpr int FirstPauseMs = 2000;
-    static constexpr qint32 InvalidUseOfNull = 94;
-    static constexpr qint32 NoSuchPanel = 340;
 
     static inline const QString DeniedTitle = QStringLiteral("Re Analyse Denied");
     static QString deniedText();

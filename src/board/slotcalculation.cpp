@@ -2,9 +2,10 @@
 
 #include "board/periods.h"
 #include "common/dialogs.h"
+#include "common/errornumbers.h"
 #include "common/kiverror.h"
 #include "store/appcontext.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ SlotsNeeded SlotCalculation::compute(ProjectDatabase &db, const CardSelection &s
     } else {
         needed.wanted = first.toInt();
     }
-    needed.slotsPerPanel = qMin(needed.wanted, MaxSlots);
+    needed.slotsPerPanel = qMin(needed.wanted, Limit::MaxSlots);
 
     const int panel = firstValue(db, panelsQuery(selection)).toInt();
     needed.panels = (panel < 1 || panel > LargestPlainPanel) ? ManyPanels : panel;
@@ -94,7 +95,7 @@ QString SlotCalculation::capText(const QDate &displayed, const SlotsNeeded &need
                       QStringLiteral(" allocated, please review your work"), QString(),
                       QStringLiteral("The display for ") + Periods::shortDateText(displayed) + QStringLiteral(" needs ")
                           + QString::number(needed.wanted) + QStringLiteral(" Slots in one Panel; a Panel can have at most ")
-                          + QString::number(MaxSlots) + QLatin1Char('.'),
+                          + QString::number(Limit::MaxSlots) + QLatin1Char('.'),
                       QStringLiteral("Choose a shorter period or date view, or spread the KivCards over more Panels.")});
 }
 

@@ -22,7 +22,6 @@ struct SlotsNeeded {
 // (through the user's "Reload", "Slots_num" and "Panels_num") to build them.
 class SlotCalculation {
 public:
-    static constexpr int MaxSlots = 100;
     // More panels than this (or fewer than one) ask for the 50-panel board.
     static constexpr int LargestPlainPanel = 32;
     static constexpr int ManyPanels = 50;

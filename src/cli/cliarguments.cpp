@@ -1,7 +1,7 @@
 #include "cli/cliarguments.h"
 
 #include "store/daterange.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 
 CliArguments::CliArguments(const QStringList &arguments, const QStringList &optionNames)
 {

@@ -59,7 +59,7 @@ int ReplicateCommand::run(const QStringList &arguments, CliStreams &streams)
     const QString path = args.single(QStringLiteral("PATH"));
     if (!args.has(QStringLiteral("ref")))
         throw UsageError(QStringLiteral("--ref missing"));
-    const auto ref = qint32(args.integer(QStringLiteral("ref"), 0, 1, std::numeric_limits<qint32>::max()));
+    const qint64 ref = args.integer(QStringLiteral("ref"), 0, 1, std::numeric_limits<qint64>::max());
     ReplicateRequest request;
     request.option = optionNamed(args.text(QStringLiteral("option")));
     request.warnConflicts = warn;

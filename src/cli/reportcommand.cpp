@@ -69,7 +69,7 @@ int ReportCommand::run(const QStringList &arguments, CliStreams &streams)
     request.user = args.text(QStringLiteral("user"));
     request.periodView = periodOption(args);
     request.dateView = dateViewOption(args);
-    const qint64 ref = args.integer(QStringLiteral("ref"), 0, 1, std::numeric_limits<qint32>::max());
+    const qint64 ref = args.integer(QStringLiteral("ref"), 0, 1, std::numeric_limits<qint64>::max());
     if (kind == Kind::Card && ref == 0)
         throw UsageError(QStringLiteral("--kind card needs --ref N"));
     const QString pdf = args.text(QStringLiteral("pdf"));
@@ -101,7 +101,7 @@ int ReportCommand::run(const QStringList &arguments, CliStreams &streams)
         else if (kind == Kind::Listing)
             report = reports.listingForTheDay(request.date, title);
         else
-            report = reports.cardReport(qint32(ref), title);
+            report = reports.cardReport(ref, title);
         if (!report) {
             streams.err << DayReports::NoCardsText << "\n";
             return 1;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/errornumbers.h"
 #include "common/kiverror.h"
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 
 class Dialogs;
@@ -57,8 +59,9 @@ public:
     // The text of the unexpected-error box.
     static QString unexpectedErrorText(const KivError &error, const QString &operation);
 
-    // Runs body; any KivError it throws goes to the report under operation.
-    // Returns false when an error was reported.
+    // Runs body; any error it throws goes to the report under operation (an
+    // exception that is not a KivError as error 51). Returns false when an
+    // error was reported.
     template <typename Body>
     bool guard(const QString &operation, Body &&body);
 
@@ -75,6 +78,16 @@ bool ErrorReport::guard(const QString &operation, Body &&body)
         return true;
     } catch (const KivError &error) {
         report(error, operation);
+        return false;
+    } catch (const std::exception &error) {
+        // A fault inside the program: reported like any error, never thrown
+        // out of the event loop.
+        report(KivError(ErrorNumber::InternalError, QString::fromLocal8Bit(error.what()), QStringLiteral("KivCards")),
+               operation);
+        return false;
+    } catch (...) {
+        report(KivError(ErrorNumber::InternalError, QStringLiteral("Internal error"), QStringLiteral("KivCards")),
+               operation);
         return false;
     }
 }

@@ -38,7 +38,7 @@ struct CardDraft {
     qint64 rowVersion = -1;
 
     bool isNew() const { return kivRef.isEmpty(); }
-    qint32 ref() const { return kivRef.toInt(); }
+    qint64 ref() const { return kivRef.toLongLong(); }
 
     const QString &text(int n) const { return kiv.at(size_t(n - 3)); }
     QString &text(int n) { return kiv.at(size_t(n - 3)); }

@@ -15,7 +15,7 @@
 #include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/cardlock.h"
-#include "users/notice.h"
+#include "common/notice.h"
 #include "users/userrights.h"
 
 #include <QApplication>
@@ -94,7 +94,7 @@ CardEditor *CardEditor::openCardButton(AppContext &context, QWidget *frame, cons
     return editor;
 }
 
-CardEditor *CardEditor::openCard(AppContext &context, QWidget *frame, const EditorBoard &board, qint32 ref,
+CardEditor *CardEditor::openCard(AppContext &context, QWidget *frame, const EditorBoard &board, qint64 ref,
                                  const EditorHooks &hooks)
 {
     context.state.fastCreateRef = 0;
@@ -124,7 +124,7 @@ CardEditor *CardEditor::openNewCard(AppContext &context, QWidget *frame, const E
 }
 
 CardEditor *CardEditor::openFromTemplate(AppContext &context, QWidget *frame, const EditorBoard &board,
-                                         qint32 templateRef, const EditorHooks &hooks)
+                                         qint64 templateRef, const EditorHooks &hooks)
 {
     if (context.state.flipMode) {
         context.dialogs.message(QString(), NoFastCreateText, MessageIcon::None, MessageButtons::Ok);

@@ -32,7 +32,7 @@ struct EditorHooks {
     // focus back to the board's txtDummy (which resumes the refresh) when it
     // closes.
     BoardCommands *board = nullptr;
-    std::function<void(qint32 ref)> printCard;            // PrintCardReport; without it btnPrint stays disabled
+    std::function<void(qint64 ref)> printCard;            // PrintCardReport; without it btnPrint stays disabled
 };
 
 // The card editor: a paper T card floating over the board. One frameless
@@ -60,7 +60,7 @@ public:
     static CardEditor *openCardButton(AppContext &context, QWidget *frame, const EditorBoard &board, int cardButton,
                                       const EditorHooks &hooks = {});
     // A card given by its reference (a row of the Find dialog).
-    static CardEditor *openCard(AppContext &context, QWidget *frame, const EditorBoard &board, qint32 ref,
+    static CardEditor *openCard(AppContext &context, QWidget *frame, const EditorBoard &board, qint64 ref,
                                 const EditorHooks &hooks = {});
     // A new card in a panel: a double-click on panel (newCardY and clickTime
     // come from the press before it), or toolbar button 5 with panel 1.
@@ -70,7 +70,7 @@ public:
     // A new card filled from the template card templateRef (fast create).
     // Refused in flip mode with "Fast Card Create Not allowed in Flip mode".
     static CardEditor *openFromTemplate(AppContext &context, QWidget *frame, const EditorBoard &board,
-                                        qint32 templateRef, const EditorHooks &hooks = {});
+                                        qint64 templateRef, const EditorHooks &hooks = {});
 
     static inline const QString NoCreationTitle = QStringLiteral("Sorry No Creation during Flip mode");
     static inline const QString NoCreationText = QStringLiteral("It is inadvisable to Create KivCards in Re Analyse mode");
@@ -96,7 +96,7 @@ public:
     void exitEditor();
 
 signals:
-    void saved(qint32 ref);
+    void saved(qint64 ref);
     void editorClosed();
 
 protected:

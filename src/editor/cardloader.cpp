@@ -11,7 +11,7 @@
 #include "store/cardlock.h"
 #include "editor/fieldrules.h"
 #include "store/cardrecord.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/schema.h"
 #include "users/userrights.h"
 
@@ -50,7 +50,7 @@ QString CardLoader::missingColumnText(const KivError &error)
                           + QStringLiteral(", ") + error.source()});
 }
 
-QString CardLoader::printToolTipFor(qint32 openCardRef)
+QString CardLoader::printToolTipFor(qint64 openCardRef)
 {
     return QStringLiteral("Print details for this card #") + QString::number(openCardRef);
 }
@@ -127,7 +127,7 @@ QString CardLoader::viewOnlyText(const QString &otherUser)
     return otherUser + QStringLiteral(" has this KivCard open: you may look at it but not save it.");
 }
 
-CardLoader::LockedRead CardLoader::readLocked(qint32 ref, bool lock, bool takeOverStale)
+CardLoader::LockedRead CardLoader::readLocked(qint64 ref, bool lock, bool takeOverStale)
 {
     ProjectDatabase &db = m_context.db;
     const QString select = QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?");
@@ -147,7 +147,7 @@ CardLoader::LockedRead CardLoader::readLocked(qint32 ref, bool lock, bool takeOv
     return read;
 }
 
-std::optional<QSqlRecord> CardLoader::lockAndRead(qint32 ref, bool lock, EditorLoad &into)
+std::optional<QSqlRecord> CardLoader::lockAndRead(qint64 ref, bool lock, EditorLoad &into)
 {
     Dialogs &dialogs = m_context.dialogs;
     bool takeOver = false;
@@ -179,7 +179,7 @@ std::optional<QSqlRecord> CardLoader::lockAndRead(qint32 ref, bool lock, EditorL
     }
 }
 
-void CardLoader::readCard(qint32 ref, EditorLoad &into)
+void CardLoader::readCard(qint64 ref, EditorLoad &into)
 {
     ProgramState &state = m_context.state;
     CardDraft &draft = into.draft;

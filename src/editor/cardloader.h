@@ -61,7 +61,7 @@ public:
     static inline const QString OutOfRangeTitle = QStringLiteral("Panel Out of Range");
     static QString outOfRangeText();
     static QString missingColumnText(const KivError &error);
-    static QString printToolTipFor(qint32 openCardRef);
+    static QString printToolTipFor(qint64 openCardRef);
     static QString elapsedToolTip(const QDate &start, const QDate &today);
 
     // A card another user has open. Live: look at it, or wait and try again.
@@ -78,11 +78,11 @@ private:
         std::optional<QSqlRecord> row;
         std::optional<CardLock::Holder> holder;
     };
-    LockedRead readLocked(qint32 ref, bool lock, bool takeOverStale);
+    LockedRead readLocked(qint64 ref, bool lock, bool takeOverStale);
     // The row of an existing card, its lock taken when it can be; nothing
     // when the card is gone. Asks about another user's lock.
-    std::optional<QSqlRecord> lockAndRead(qint32 ref, bool lock, EditorLoad &into);
-    void readCard(qint32 ref, EditorLoad &into);
+    std::optional<QSqlRecord> lockAndRead(qint64 ref, bool lock, EditorLoad &into);
+    void readCard(qint64 ref, EditorLoad &into);
     void prepareNewCard(const EditorBoard &board, EditorLoad &into);
 
     AppContext &m_context;

@@ -9,10 +9,10 @@
 #include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/cardlock.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
+#include "store/cardwriter.h"
 #include "store/schema.h"
 
-#include <QSqlQuery>
 
 namespace CardWrite {
 
@@ -26,16 +26,6 @@ QVariant dateOrNull(const QDate &date)
 QVariant timeOrNull(const QTime &time)
 {
     return time.isValid() ? QVariant(SqlValue::time(time)) : QVariant(QMetaType(QMetaType::QString));
-}
-
-void requireCardColumns(const CardColumns &columns)
-{
-    for (const CardColumn &column : columns) {
-        if (!Schema::cardColumns().contains(column.name))
-            throw KivError(ErrorNumber::ColumnMissing,
-                           QStringLiteral("'%1' is not a column of tblKivCards.").arg(column.name),
-                           QStringLiteral("KivCards"));
-    }
 }
 
 }  // namespace
@@ -84,45 +74,21 @@ CardColumns columns(const CardDraft &draft, const ProgramState &state, const QDa
 Written write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &columns, const QString &userId,
               const QDate &today)
 {
-    requireCardColumns(columns);
-    QStringList names;
-    QVariantList values;
-    for (const CardColumn &column : columns) {
-        names << column.name;
-        values << column.value;
-    }
-
-    Transaction transaction(db);
+    CardWriter writer(db);
     if (!draft.isNew()) {
         // Under the write lock: another user may have taken the card over.
         if (auto other = CardLock::heldElsewhere(db, draft.ref(), userId))
             return {0, other};  // rolled back: nothing written, the lock kept
     }
-    qint32 ref = 0;
+    qint64 ref = 0;
     if (draft.isNew()) {
-        const QString marks = QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(','));
-        QSqlQuery query = db.exec(
-            QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)").arg(names.join(QLatin1Char(',')), marks),
-            values);
-        ref = qint32(query.lastInsertId().toLongLong());
+        ref = writer.insert(columns);
     } else {
         ref = draft.ref();
-        QStringList assignments;
-        for (const QString &name : names)
-            assignments << name + QStringLiteral(" = ?");
-        values << ref;
-        QString where = QStringLiteral("Kiv_Ref = ?");
-        if (draft.rowVersion >= 0) {
-            // Only over the row as the user last saw it.
-            where += QStringLiteral(" AND %1 = ?").arg(Schema::RowVersionColumn);
-            values << draft.rowVersion;
-        }
-        QSqlQuery query = db.exec(QStringLiteral("UPDATE tblKivCards SET %1 WHERE %2")
-                                      .arg(assignments.join(QStringLiteral(", ")), where),
-                                  values);
-        if (query.numRowsAffected() < 1) {
+        // Only over the row as the user last saw it.
+        if (writer.update(ref, columns, draft.rowVersion) < 1) {
             if (currentVersion(db, ref))
-                throw KivError(ChangedMeanwhile,
+                throw KivError(ErrorNumber::ChangedMeanwhile,
                                QStringLiteral("KivCard %1 was changed by another user meanwhile.").arg(ref),
                                QStringLiteral("KivCards"));
             throw KivError(ErrorNumber::NoCurrentRecord,
@@ -131,11 +97,11 @@ Written write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &co
         }
     }
     CardLock::take(db, userId, 0, today);
-    transaction.commit();
+    writer.commit();
     return {ref, std::nullopt};
 }
 
-std::optional<qint64> currentVersion(ProjectDatabase &db, qint32 ref)
+std::optional<qint64> currentVersion(ProjectDatabase &db, qint64 ref)
 {
     if (!db.columns(QStringLiteral("tblKivCards")).contains(Schema::RowVersionColumn, Qt::CaseInsensitive))
         return std::nullopt;
@@ -226,7 +192,7 @@ SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
         } catch (const KivError &error) {
             // The write was rolled back. Changed while the questions were
             // open: ask again. Deleted meanwhile: offer a new card.
-            if (error.number() == CardWrite::ChangedMeanwhile) {
+            if (error.number() == ErrorNumber::ChangedMeanwhile) {
                 if (auto ended = resolveChange(draft))
                     return *ended;
                 continue;

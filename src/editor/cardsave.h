@@ -25,7 +25,7 @@ struct SaveOutcome {
         Failed,   // an error was reported; nothing of the row was written
     };
     Status status = Status::Failed;
-    qint32 ref = 0;               // the saved card's Kiv_Ref
+    qint64 ref = 0;               // the saved card's Kiv_Ref
     EditorFocus focus = EditorFocus::None;
     bool showEditorAgain = false;  // bring the editor back to the front
     bool reload = false;           // read the card again (another user changed it; the user chose theirs)
@@ -50,7 +50,7 @@ CardColumns columns(const CardDraft &draft, const ProgramState &state, const QDa
 // What a write did: the saved card's Kiv_Ref, or the login of another user
 // who holds the card (then nothing was written).
 struct Written {
-    qint32 ref = 0;
+    qint64 ref = 0;
     std::optional<QString> heldBy;
 };
 
@@ -58,17 +58,14 @@ struct Written {
 // its Kiv_Ref), or over the row of an existing card that no other user holds.
 // The same transaction gives up userId's card lock, so the lock is kept
 // whenever nothing is written. Fails with error 3021 when the existing row is
-// gone, and with ChangedMeanwhile (nothing written) when the row's change
+// gone, and with ErrorNumber::ChangedMeanwhile (nothing written) when the row's change
 // marker is no longer the draft's rowVersion.
 Written write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &columns, const QString &userId,
               const QDate &today);
 
-// Another user changed the row between the check and the write.
-constexpr qint32 ChangedMeanwhile = 3197;
-
 // The card row's change marker now; nothing when the row is gone or the
 // project has no marker.
-std::optional<qint64> currentVersion(ProjectDatabase &db, qint32 ref);
+std::optional<qint64> currentVersion(ProjectDatabase &db, qint64 ref);
 
 }  // namespace CardWrite
 

@@ -1,7 +1,7 @@
 #include "editor/dropdownlists.h"
 
 #include "common/kiverror.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
 

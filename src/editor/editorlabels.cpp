@@ -1,6 +1,6 @@
 #include "editor/editorlabels.h"
 
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/projectdatabase.h"
 
 #include <QSqlQuery>

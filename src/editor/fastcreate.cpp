@@ -1,8 +1,9 @@
 #include "editor/fastcreate.h"
 
+#include "common/errornumbers.h"
 #include "common/kiverror.h"
 #include "editor/dropdownlists.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
 
@@ -16,7 +17,6 @@ namespace FastCreate {
 
 namespace {
 
-constexpr qint32 NoCurrentRecord = 3021;
 
 unsigned char folded(char c)
 {
@@ -55,7 +55,7 @@ QList<FastCreateField> fields(ProjectDatabase &db)
         list.append({display.isEmpty() ? shortName : display, QStringLiteral("tblKivCards.") + shortName});
     }
     if (row <= FixedRows)
-        throw KivError(NoCurrentRecord,
+        throw KivError(ErrorNumber::NoCurrentRecord,
                        QStringLiteral("Either BOF or EOF is True: tblTCA has %1 rows, the fields start at row %2.")
                            .arg(row)
                            .arg(FixedRows + 1),
@@ -87,8 +87,8 @@ std::optional<QList<FastCreateEntry>> values(ProjectDatabase &db, const QString 
         {
             QSqlQuery query = db.exec(sql, {after, end});
             while (query.next()) {
-                qint32 &ref = newest[query.value(0).toString()];
-                ref = std::max(ref, qint32(query.value(1).toLongLong()));
+                qint64 &ref = newest[query.value(0).toString()];
+                ref = std::max(ref, qint64(query.value(1).toLongLong()));
             }
         }
         after = end;
@@ -138,7 +138,7 @@ qint32 FastCreateList::templateAt(int index) const
     return index >= 0 && index < m_entries.size() ? m_entries.at(index).templateRef : 0;
 }
 
-FastCreateList::Merge FastCreateList::merge(ProjectDatabase &db, qint32 ref)
+FastCreateList::Merge FastCreateList::merge(ProjectDatabase &db, qint64 ref)
 {
     if (m_column.isEmpty() || ref <= 0)
         return {};
@@ -152,7 +152,7 @@ FastCreateList::Merge FastCreateList::merge(ProjectDatabase &db, qint32 ref)
                  row->value(1).toInt());
 }
 
-FastCreateList::Merge FastCreateList::merge(const std::optional<QString> &carried, qint32 ref, int panel)
+FastCreateList::Merge FastCreateList::merge(const std::optional<QString> &carried, qint64 ref, int panel)
 {
     Merge merge;
     const bool listed = carried && (!m_ignorePanel1 || panel > 1);

@@ -22,7 +22,7 @@ struct FastCreateField {
 
 struct FastCreateEntry {
     QString value;
-    qint32 templateRef = 0;  // the highest Kiv_Ref among the cards with this value
+    qint64 templateRef = 0;  // the highest Kiv_Ref among the cards with this value
     bool operator==(const FastCreateEntry &) const = default;
 };
 
@@ -84,10 +84,10 @@ public:
     qint32 templateAt(int index) const;
 
     // Merges the card ref just saved (one row read by its key).
-    Merge merge(ProjectDatabase &db, qint32 ref);
+    Merge merge(ProjectDatabase &db, qint64 ref);
     // Merges the value card ref now carries in column (nothing: Null, or the
     // card is gone), the card being in panel.
-    Merge merge(const std::optional<QString> &value, qint32 ref, int panel);
+    Merge merge(const std::optional<QString> &value, qint64 ref, int panel);
 
 private:
     QString m_column;

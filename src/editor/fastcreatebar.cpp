@@ -73,7 +73,7 @@ void FastCreateBar::valuesLoaded(const QString &column, const QList<FastCreateEn
     // A card saved while the read ran may have been missed by it.
     bool stale = false;
     ErrorReport(m_context).guard(FastCreate::ValuesOperation, [&] {
-        for (const qint32 ref : std::as_const(m_savedWhileLoading))
+        for (const qint64 ref : std::as_const(m_savedWhileLoading))
             stale = m_list.merge(m_context.db, ref).staleEntry || stale;
     });
     m_savedWhileLoading.clear();
@@ -97,7 +97,7 @@ void FastCreateBar::showValues()
     m_valueBox.setEnabled(true);
 }
 
-void FastCreateBar::cardSaved(qint32 ref)
+void FastCreateBar::cardSaved(qint64 ref)
 {
     if (m_context.state.fastCreateField.isEmpty())
         return;
@@ -127,7 +127,7 @@ void FastCreateBar::cardSaved(qint32 ref)
 void FastCreateBar::chooseValue(int index)
 {
     ErrorReport(m_context).guard(FastCreate::ClickOperation, [&] {
-        const qint32 ref = index >= 0 ? m_list.templateAt(index) : 0;
+        const qint64 ref = index >= 0 ? m_list.templateAt(index) : 0;
         if (m_context.state.flipMode || ref > 0)
             m_openTemplate(ref);  // the opener refuses in flip mode with its message
     });

@@ -21,7 +21,7 @@ class FastCreateBar : public QObject {
 public:
     // Opens the card editor on a new card from the template card (refused in
     // flip mode).
-    using OpenTemplate = std::function<void(qint32 templateRef)>;
+    using OpenTemplate = std::function<void(qint64 templateRef)>;
 
     FastCreateBar(AppContext &context, QComboBox &fieldBox, QComboBox &valueBox, OpenTemplate openTemplate,
                   QObject *parent = nullptr);
@@ -34,7 +34,7 @@ public:
     // A value chosen (list index): the editor opens on its template.
     void chooseValue(int index);
     // A card was saved: its value joins the value box.
-    void cardSaved(qint32 ref);
+    void cardSaved(qint64 ref);
 
     const FastCreateList &list() const { return m_list; }
     bool isLoading() const;
@@ -55,5 +55,5 @@ private:
     OpenTemplate m_openTemplate;
     FastCreateLoader *m_loader = nullptr;
     FastCreateList m_list;
-    QList<qint32> m_savedWhileLoading;
+    QList<qint64> m_savedWhileLoading;
 };

@@ -3,7 +3,7 @@
 #include "common/dialogs.h"
 #include "editor/carddraft.h"
 #include "store/daterange.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/schema.h"
 
 namespace FieldRules {

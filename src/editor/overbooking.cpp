@@ -1,7 +1,7 @@
 #include "editor/overbooking.h"
 
 #include "common/dialogs.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/projectdatabase.h"
 
 namespace Overbooking {

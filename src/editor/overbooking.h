@@ -17,7 +17,7 @@ struct BookingQuery {
     QDate startDate, endDate;
     QTime startTime, endTime;
     int panel = 0;
-    qint32 ownRef = 0;   // the saved card's Kiv_Ref; 0 for a new card
+    qint64 ownRef = 0;   // the saved card's Kiv_Ref; 0 for a new card
     bool isNew() const { return ownRef == 0; }
 };
 

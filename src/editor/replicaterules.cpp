@@ -2,7 +2,7 @@
 
 #include "editor/carddraft.h"
 #include "store/daterange.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/programstate.h"
 
 #include <algorithm>

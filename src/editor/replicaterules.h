@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/cardrecord.h"
-#include "users/notice.h"
+#include "common/notice.h"
 
 #include <QDate>
 #include <QList>

@@ -5,10 +5,10 @@
 #include "editor/overbooking.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
-#include "store/batchcardwriter.h"
+#include "store/cardwriter.h"
 #include "store/cardrecord.h"
 #include "store/daterange.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 
 ReplicateRun::ReplicateRun(AppContext &context, const QDate &today, const QDate &boardDate)
     : m_context(context), m_today(today), m_boardDate(boardDate)
@@ -122,15 +122,15 @@ QList<QDate> ReplicateRun::agreedDates(const CardDraft &card, const QList<QDate>
 
 QList<qint32> ReplicateRun::write(const CardDraft &card, const QList<QDate> &dates)
 {
-    QList<qint32> refs;
-    BatchCardWriter writer(m_context.db);
+    QList<qint64> refs;
+    CardWriter writer(m_context.db);
     for (const QDate &date : dates)
         refs << writer.insert(ReplicateRules::copyOf(card, m_context.state, date, m_today));
     writer.commit();
     return refs;
 }
 
-std::optional<CardDraft> ReplicateRun::savedCard(ProjectDatabase &db, qint32 ref)
+std::optional<CardDraft> ReplicateRun::savedCard(ProjectDatabase &db, qint64 ref)
 {
     const auto row = db.first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
     if (!row)

@@ -28,7 +28,7 @@ struct ReplicateOutcome {
         Failed,   // an error was reported; nothing of the run was written
     };
     Status status = Status::Failed;
-    QList<qint32> created;  // Kiv_Ref of each copy, in date order
+    QList<qint64> created;  // Kiv_Ref of each copy, in date order
     QList<QDate> dates;     // their dates
     QString message;        // the count message of a complete run
     std::optional<quint32> editorColour;  // the completed colour the editor turns to
@@ -59,7 +59,7 @@ public:
 
     // A saved card as the editor would show it, untouched (for a run
     // without the editor); nothing when the card is not in the project.
-    static std::optional<CardDraft> savedCard(ProjectDatabase &db, qint32 ref);
+    static std::optional<CardDraft> savedCard(ProjectDatabase &db, qint64 ref);
 
     static inline const QString Operation = QStringLiteral("Replicate KivCards");
 

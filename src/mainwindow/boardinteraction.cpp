@@ -5,7 +5,7 @@
 #include "board/commandrunner.h"
 #include "board/boardview.h"
 #include "board/dragdrop.h"
-#include "board/panelrename.h"
+#include "mainwindow/panelrename.h"
 #include "mainwindow/boardwindow.h"
 #include "store/appcontext.h"
 
@@ -112,7 +112,7 @@ void BoardInteraction::newCardFromToolbar()
     track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), 1, editorHooks()));
 }
 
-CardEditor *BoardInteraction::openCard(qint32 ref)
+CardEditor *BoardInteraction::openCard(qint64 ref)
 {
     if (m_editor)
         return nullptr;
@@ -121,7 +121,7 @@ CardEditor *BoardInteraction::openCard(qint32 ref)
     return m_editor;
 }
 
-void BoardInteraction::newCardFromTemplate(qint32 templateRef)
+void BoardInteraction::newCardFromTemplate(qint64 templateRef)
 {
     if (m_editor || !m_board.isLoaded())
         return;

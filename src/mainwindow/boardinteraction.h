@@ -30,9 +30,9 @@ public:
     void newCardFromToolbar();
     // A card chosen by its reference (a row of the Find dialog); the editor,
     // or nullptr when it did not open.
-    CardEditor *openCard(qint32 ref);
+    CardEditor *openCard(qint64 ref);
     // A value chosen in the fast-create box: a new card from its template.
-    void newCardFromTemplate(qint32 templateRef);
+    void newCardFromTemplate(qint64 templateRef);
 
     // Keeps the drag button in step with "Swap Drag + Open Buttons".
     void updateDragButton();
@@ -41,11 +41,11 @@ public:
     CardEditor *openEditor() const { return m_editor; }
 
     // PrintCardReport for the editor's print button.
-    void setPrintCard(std::function<void(qint32 ref)> printCard) { m_printCard = std::move(printCard); }
+    void setPrintCard(std::function<void(qint64 ref)> printCard) { m_printCard = std::move(printCard); }
 
 signals:
     // An editor opened from the board saved its card.
-    void cardSaved(qint32 ref);
+    void cardSaved(qint64 ref);
 
 private:
     void cardPressed(int button, Qt::MouseButton mouseButton);
@@ -62,5 +62,5 @@ private:
     QWidget *m_frame;
     BoardCommands &m_commands;
     QPointer<CardEditor> m_editor;
-    std::function<void(qint32 ref)> m_printCard;
+    std::function<void(qint64 ref)> m_printCard;
 };

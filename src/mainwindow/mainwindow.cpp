@@ -246,7 +246,7 @@ void MainWindow::connectFeatures()
     toolbar->setCommand(2, [this] { openProject(); });
     toolbar->setNewCard([this] { m_interaction->newCardFromToolbar(); });
     toolbar->setCommand(6, [this] {
-        FindDialog::open(m_context, *this, [this](qint32 ref) -> QObject * { return m_interaction->openCard(ref); },
+        FindDialog::open(m_context, *this, [this](qint64 ref) -> QObject * { return m_interaction->openCard(ref); },
                          this);
     });
     EditMenuGuards::connectFindAndReplace(m_context, *this, [this] {
@@ -256,7 +256,7 @@ void MainWindow::connectFeatures()
     connectCardTools(*toolbar);
 
     m_fastCreate = new FastCreateBar(m_context, *m_autoField, *m_autoComp,
-                                     [this](qint32 ref) { m_interaction->newCardFromTemplate(ref); }, this);
+                                     [this](qint64 ref) { m_interaction->newCardFromTemplate(ref); }, this);
     connect(m_interaction, &BoardInteraction::cardSaved, m_fastCreate, &FastCreateBar::cardSaved);
 
     // Reports, the card report and "Print Panels" (mnuPrint and toolbar button 4).
@@ -268,7 +268,7 @@ void MainWindow::connectFeatures()
     m_reports = new ReportCommands(m_context, *this, *printDialogs, [this] { return m_board->view(); }, this);
     m_reports->connectMenus(*this);
     toolbar->setCommand(4, [this] { m_reports->printPanels(); });
-    m_interaction->setPrintCard([this](qint32 ref) { m_reports->printCardReport(ref); });
+    m_interaction->setPrintCard([this](qint64 ref) { m_reports->printCardReport(ref); });
 
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
 

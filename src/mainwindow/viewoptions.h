@@ -2,7 +2,7 @@
 
 #include "board/commandrunner.h"
 #include "common/dialogs.h"
-#include "users/notice.h"
+#include "common/notice.h"
 
 #include <QObject>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "board/cardselection.h"
 #include "common/kiverror.h"
 #include "reports/writefailure.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/outputtarget.h"
 #include "store/projectdatabase.h"
 

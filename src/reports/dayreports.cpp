@@ -83,7 +83,7 @@ std::optional<Report> DayReports::listingForTheDay(const BoundSql &query, const 
     });
 }
 
-std::optional<Report> DayReports::cardReport(qint32 kivRef, const QString &boardTitle)
+std::optional<Report> DayReports::cardReport(qint64 kivRef, const QString &boardTitle)
 {
     const QStringList headings = ReportHeadings::load(m_db);
     Report report;

@@ -46,7 +46,7 @@ public:
         return listingForTheDay(boardQuery(displayed), boardTitle);
     }
     // One card as a T card, titled boardTitle + " - #" + the number.
-    std::optional<Report> cardReport(qint32 kivRef, const QString &boardTitle);
+    std::optional<Report> cardReport(qint64 kivRef, const QString &boardTitle);
 
     // Binding, open to tests: rptKivCard with the headings h0..h24 and the
     // columns of the rows; rptAllbyDay by the time-banding rule.

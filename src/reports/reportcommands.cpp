@@ -54,7 +54,7 @@ void ReportCommands::cardsForTheDay() { dayReport(CardsOperation, false); }
 
 void ReportCommands::listingForTheDay() { dayReport(ListingOperation, true); }
 
-void ReportCommands::printCardReport(qint32 ref)
+void ReportCommands::printCardReport(qint64 ref)
 {
     CommandRunner(m_context, m_board).run(
         CardOperation,

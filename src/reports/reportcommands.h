@@ -31,7 +31,7 @@ public:
 
     void cardsForTheDay();             // mnuReportsT
     void listingForTheDay();           // mnuReportsZ
-    void printCardReport(qint32 ref);  // PrintCardReport, the card editor's btnPrint
+    void printCardReport(qint64 ref);  // PrintCardReport, the card editor's btnPrint
     void openReportBuilder();          // mnuRptBuilder
     void printPanels();                // mnuPrint and toolbar button 4
 

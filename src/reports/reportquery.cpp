@@ -89,7 +89,7 @@ BoundSql dayReport(const CardSelection &selection, bool ignorePanel1)
     return query;
 }
 
-BoundSql cardReport(qint32 kivRef)
+BoundSql cardReport(qint64 kivRef)
 {
     return {selectList(CardSource::Cards) + QStringLiteral(" FROM ") + PanelJoin
                 + QStringLiteral(" WHERE tblKivCards.Kiv_Ref = ?"),

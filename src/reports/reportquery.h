@@ -40,6 +40,6 @@ const QStringList &cardColumns();
 BoundSql dayReport(const CardSelection &selection, bool ignorePanel1);
 
 // One card, in board mode, whatever its dates and its Removed switch.
-BoundSql cardReport(qint32 kivRef);
+BoundSql cardReport(qint64 kivRef);
 
 }  // namespace ReportQuery

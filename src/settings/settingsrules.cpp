@@ -100,7 +100,7 @@ std::optional<Notice> leavingCheck(int box, const QString &text, int panelsMax, 
         if (text.isEmpty())
             return plain(QStringLiteral("You must supply a Value"));
         const int value = text.toInt();
-        const int highest = box == PanelsBox ? panelsMax : MaxSlots;
+        const int highest = box == PanelsBox ? panelsMax : Limit::MaxSlots;
         if (value < 1 || value > highest)
             return plain(QStringLiteral("A value between 1 and ") + QString::number(highest)
                          + QStringLiteral(" must be supplied"));
@@ -212,7 +212,7 @@ QList<OkStep> okSteps(const OkEntries &e)
                                       QStringLiteral("Should I use the value (") + e.slotsText
                                           + QStringLiteral(") you have supplied?")}),
                            MessageIcon::Question}});
-        else if (required > MaxSlots)
+        else if (required > Limit::MaxSlots)
             return stop({BandTitle,
                          joinLines({QStringLiteral("Your combination of Start, End, Interval and Spacing "),
                                     QStringLiteral("results in a value (") + QString::number(required)

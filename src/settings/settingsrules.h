@@ -1,6 +1,6 @@
 #pragma once
 
-#include "users/notice.h"
+#include "common/notice.h"
 
 #include <QList>
 #include <QString>
@@ -28,7 +28,6 @@ constexpr int ProjectNameBox = 501;
 constexpr int AliasRows = 25;
 constexpr int FirstListedAliasRow = 8;  // rows 8..25 (Kiv3..Kiv20) have a drop-down switch
 constexpr int AliasListSwitchOffset = 50;
-constexpr int MaxSlots = 100;
 constexpr int AliasNameMaxLength = 10;
 
 // What a key typed into a text box does.

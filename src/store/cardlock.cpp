@@ -1,6 +1,6 @@
 #include "store/cardlock.h"
 
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/projectdatabase.h"
 #include "store/userregistry.h"
 
@@ -55,7 +55,7 @@ void ensureStampColumn(ProjectDatabase &db)
     transaction.commit();
 }
 
-std::optional<Holder> holder(ProjectDatabase &db, qint32 ref, const QString &userId)
+std::optional<Holder> holder(ProjectDatabase &db, qint64 ref, const QString &userId)
 {
     if (!hasStampColumn(db)) {
         // A project that has never had a stamp: every lock is live.
@@ -77,7 +77,7 @@ std::optional<Holder> holder(ProjectDatabase &db, qint32 ref, const QString &use
     return Holder{SqlValue::text(row->value(0)), localStamp(row->value(1)), row->value(2).toInt() != 0};
 }
 
-std::optional<QString> heldElsewhere(ProjectDatabase &db, qint32 ref, const QString &userId)
+std::optional<QString> heldElsewhere(ProjectDatabase &db, qint64 ref, const QString &userId)
 {
     const auto other = holder(db, ref, userId);
     if (!other || other->stale)
@@ -85,7 +85,7 @@ std::optional<QString> heldElsewhere(ProjectDatabase &db, qint32 ref, const QStr
     return other->userId;
 }
 
-void take(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today)
+void take(ProjectDatabase &db, const QString &userId, qint64 ref, const QDate &today)
 {
     ensureStampColumn(db);
     UserRegistry::record(db, userId, today, ref);
@@ -93,7 +93,7 @@ void take(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &t
             {userId});
 }
 
-void hold(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today)
+void hold(ProjectDatabase &db, const QString &userId, qint64 ref, const QDate &today)
 {
     // Nothing can be changed from a project opened read-only: no lock to keep.
     if (db.isReadOnly())
@@ -108,7 +108,7 @@ void release(ProjectDatabase &db, const QString &userId, const QDate &today)
     hold(db, userId, 0, today);
 }
 
-bool refresh(ProjectDatabase &db, const QString &userId, qint32 ref)
+bool refresh(ProjectDatabase &db, const QString &userId, qint64 ref)
 {
     if (db.isReadOnly() || ref == 0)
         return false;

@@ -37,26 +37,26 @@ struct Holder {
 void ensureStampColumn(ProjectDatabase &db);
 
 // The other user who has card ref open, live or stale, if any.
-std::optional<Holder> holder(ProjectDatabase &db, qint32 ref, const QString &userId);
+std::optional<Holder> holder(ProjectDatabase &db, qint64 ref, const QString &userId);
 
 // The login of another user whose lock on card ref is live: what refuses a
 // save, a drop, a replace and a delete.
-std::optional<QString> heldElsewhere(ProjectDatabase &db, qint32 ref, const QString &userId);
+std::optional<QString> heldElsewhere(ProjectDatabase &db, qint64 ref, const QString &userId);
 
 // Records, in the caller's write transaction, that userId has card ref open
 // as of now (adds the user's row when missing); ref 0 records no card open.
-void take(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today);
+void take(ProjectDatabase &db, const QString &userId, qint64 ref, const QDate &today);
 
 // take() in a transaction of its own. On a project opened read-only nothing
 // is recorded (hold and release).
-void hold(ProjectDatabase &db, const QString &userId, qint32 ref, const QDate &today);
+void hold(ProjectDatabase &db, const QString &userId, qint64 ref, const QDate &today);
 
 // Records that userId has no card open.
 void release(ProjectDatabase &db, const QString &userId, const QDate &today);
 
 // The holder's sign of life: stamps userId's lock on card ref with now.
 // False when the user's row no longer names ref (another user took it over).
-bool refresh(ProjectDatabase &db, const QString &userId, qint32 ref);
+bool refresh(ProjectDatabase &db, const QString &userId, qint64 ref);
 
 // A subquery of the cards other users hold with a live lock (bind userId
 // once), for "Kiv_Ref IN ..." and "Kiv_Ref NOT IN ..." in bulk commands.

@@ -1,6 +1,6 @@
 #include "store/cardrecord.h"
 
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 
 #include <QHash>
 #include <QSqlRecord>
@@ -17,7 +17,7 @@ const QHash<QString, ColumnReader> &columnReaders()
 {
     static const QHash<QString, ColumnReader> readers = [] {
         QHash<QString, ColumnReader> table{
-            {"kiv_ref", [](CardRecord &c, const QVariant &v) { c.kivRef = v.toInt(); }},
+            {"kiv_ref", [](CardRecord &c, const QVariant &v) { c.kivRef = v.toLongLong(); }},
             {"owning_panel", [](CardRecord &c, const QVariant &v) { c.owningPanel = v.toInt(); }},
             {"kiv_start", [](CardRecord &c, const QVariant &v) { c.kivStart = SqlValue::toDate(v); }},
             {"kiv_end", [](CardRecord &c, const QVariant &v) { c.kivEnd = SqlValue::toDate(v); }},

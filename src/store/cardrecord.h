@@ -21,7 +21,7 @@ using CardColumns = QList<CardColumn>;
 
 // One row of tblKivCards. Empty texts stand for Null.
 struct CardRecord {
-    qint32 kivRef = 0;
+    qint64 kivRef = 0;
     int owningPanel = 0;
     QDate kivStart, kivEnd;
     QTime startTime, endTime;

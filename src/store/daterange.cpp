@@ -1,6 +1,6 @@
 #include "store/daterange.h"
 
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 
 namespace DateRange {
 

@@ -111,14 +111,3 @@ bool sameSavedSettings(OrgSettings a, OrgSettings b);
 }  // namespace OrgSettingsStore
 
 using OrgSettingsStore::writeDefaultSettings;
-
-// Helpers for reading and writing columns.
-namespace SqlValue {
-QString text(const QVariant &value);                 // Null -> ""
-QVariant textOrNull(const QString &text);            // "" -> Null
-QString date(const QDate &date);                     // yyyy-MM-dd
-QString time(const QTime &time);                     // hh:mm:ss
-QDate toDate(const QVariant &value);
-QTime toTime(const QVariant &value);
-bool flag(const QVariant &value);
-}  // namespace SqlValue

@@ -92,7 +92,7 @@ struct ProgramState {
     QString smallFontName;
 
     // Board run time.
-    QHash<int, qint32> cardRefs;  // card button number -> Kiv_Ref
+    QHash<int, qint64> cardRefs;  // card button number -> Kiv_Ref
     QHash<int, qint64> cardVersions;  // card button number -> the Row_Version the board shows (-1: not known)
     int cardButtonIndex = 0;
     bool boardBusy = false;
@@ -114,7 +114,7 @@ struct ProgramState {
     QTime clickTime;
     qint16 clickedCardButton = 0;
     qint16 openCardButton = 0;
-    qint32 openCardRef = 0;
+    qint64 openCardRef = 0;
     bool refreshAfterEdit = false;
     bool flipMode = false;
     QString flipField;
@@ -123,8 +123,8 @@ struct ProgramState {
     QString focusedFieldColumn;
     std::array<bool, 18> fieldHasList{};  // Kiv3..Kiv20
     QString fastCreateField;
-    qint32 fastCreateRef = 0;
-    QList<qint32> fastCreateRefs;
+    qint64 fastCreateRef = 0;
+    QList<qint64> fastCreateRefs;
     QStringList fastCreateFields;
 
     bool isReadOnlyUser() const { return userStrength == UserRights::ReadOnly; }

@@ -1,5 +1,6 @@
 #include "store/projectfiles.h"
 
+#include "common/errornumbers.h"
 #include "common/kiverror.h"
 #include "store/fileidentity.h"
 #include "store/outputtarget.h"
@@ -72,18 +73,18 @@ void ProjectFiles::copyTo(const QString &target)
 {
     fileSize(m_db.path());
     if (QFileInfo(target).isDir())
-        throw KivError(PathAccessError, copyFailure(target, QStringLiteral("it is a folder")), QStringLiteral("KivCards"));
+        throw KivError(ErrorNumber::PathAccessError, copyFailure(target, QStringLiteral("it is a folder")), QStringLiteral("KivCards"));
     QString partial;
     try {
         partial = writeSnapshotBeside(target);
     } catch (const KivError &error) {
-        if (error.number() == ErrorNumber::RecordLocked || error.number() == PathAccessError)
+        if (error.number() == ErrorNumber::RecordLocked || error.number() == ErrorNumber::PathAccessError)
             throw;
-        throw KivError(PathAccessError, copyFailure(target, error.description()), QStringLiteral("KivCards"));
+        throw KivError(ErrorNumber::PathAccessError, copyFailure(target, error.description()), QStringLiteral("KivCards"));
     }
     if (!replaceWith(partial, target)) {
         PartialFiles::remove(partial);
-        throw KivError(PathAccessError, copyFailure(target, QStringLiteral("it cannot be replaced")),
+        throw KivError(ErrorNumber::PathAccessError, copyFailure(target, QStringLiteral("it cannot be replaced")),
                        QStringLiteral("KivCards"));
     }
 }

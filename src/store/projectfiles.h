@@ -36,7 +36,6 @@ public:
 
     static inline const QString Extension = QStringLiteral(".mdb");
     // A copy that cannot be written.
-    static constexpr qint32 PathAccessError = ErrorNumber::PathAccessError;
 
     // Writes a snapshot of the project the connection points at to target,
     // replacing a file of that name. Throws KivError (53 when the project is

@@ -1,5 +1,6 @@
 #include "store/projectgenerator.h"
 
+#include "common/errornumbers.h"
 #include "common/kiverror.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
@@ -459,7 +460,7 @@ GeneratedProject ProjectGenerator::generate(const QString &path) const
                 writer.write(inserter);
             }
             indexes.rebuild();
-            const int slotsPerPanel = std::clamp(writer.mostInOnePanel(), MinSlots, MaxSlots);
+            const int slotsPerPanel = std::clamp(writer.mostInOnePanel(), MinSlots, Limit::MaxSlots);
             writePanels(db, texts, m_options.panels, slotsPerPanel);
             writeSettings(db, panelsNumFor(m_options.panels));
             transaction.commit();

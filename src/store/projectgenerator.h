@@ -35,7 +35,6 @@ class ProjectGenerator {
 public:
     static constexpr int MaxPanels = 50;
     static constexpr int MinSlots = 30;
-    static constexpr int MaxSlots = 100;
 
     explicit ProjectGenerator(GeneratorOptions options);
 

@@ -1,14 +1,14 @@
 #include "store/userregistry.h"
 
 #include "store/cardlock.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/projectdatabase.h"
 
 #include <QSqlQuery>
 
 namespace UserRegistry {
 
-void record(ProjectDatabase &db, const QString &userId, const QDate &today, qint32 openCardRef)
+void record(ProjectDatabase &db, const QString &userId, const QDate &today, qint64 openCardRef)
 {
     const QVariant existing =
         db.scalar(QStringLiteral("SELECT userId FROM tblUsers WHERE userId = ? COLLATE NOCASE LIMIT 1"), {userId});

@@ -14,7 +14,7 @@ namespace UserRegistry {
 // Writes the user's row: userdate := today, kivrefopen := openCardRef (0:
 // no card open); adds the row when the user has none. Runs in the caller's
 // write transaction.
-void record(ProjectDatabase &db, const QString &userId, const QDate &today, qint32 openCardRef);
+void record(ProjectDatabase &db, const QString &userId, const QDate &today, qint64 openCardRef);
 
 // Records, in a transaction of its own, that userId opened the project today
 // with no card open.

@@ -1,7 +1,7 @@
 #include "store/userview.h"
 
 #include "common/kiverror.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/programstate.h"
 #include "store/projectdatabase.h"
 #include "store/settingsstore.h"

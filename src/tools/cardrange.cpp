@@ -1,6 +1,6 @@
 #include "tools/cardrange.h"
 
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 
 namespace CardRangeRules {
 

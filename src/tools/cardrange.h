@@ -1,7 +1,7 @@
 #pragma once
 
 #include "board/cardselection.h"
-#include "users/notice.h"
+#include "common/notice.h"
 
 #include <QDate>
 #include <QString>

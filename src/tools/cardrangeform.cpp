@@ -1,6 +1,6 @@
 #include "tools/cardrangeform.h"
 
-#include "users/notice.h"
+#include "common/notice.h"
 
 #include <QAbstractButton>
 #include <QApplication>

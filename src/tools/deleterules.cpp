@@ -2,7 +2,7 @@
 
 #include "store/cardlock.h"
 
-#include "store/batchcardwriter.h"
+#include "store/cardwriter.h"
 #include "store/projectdatabase.h"
 
 #include <algorithm>
@@ -47,7 +47,7 @@ Outcome remove(ProjectDatabase &db, const Request &request, const QString &userI
     const QString batch =
         QStringLiteral("Kiv_Ref IN (SELECT Kiv_Ref FROM tblKivCards WHERE %1 LIMIT %2)").arg(where.sql).arg(Batch);
     Outcome outcome;
-    BatchCardWriter writer(db);
+    CardWriter writer(db);
     for (;;) {
         const int removed = writer.removeWhere(batch, where.values);
         outcome.deleted += removed;

@@ -47,7 +47,7 @@ class FindDialog : public QDialog {
 public:
     // Opens the card ref in the editor and returns the editor (which is
     // deleted when it closes), or nullptr when it did not open.
-    using CardOpener = std::function<QObject *(qint32 ref)>;
+    using CardOpener = std::function<QObject *(qint64 ref)>;
 
     FindDialog(AppContext &context, BoardCommands &board, CardOpener openCard, QWidget *parent = nullptr);
 

@@ -2,7 +2,7 @@
 
 #include "common/kiverror.h"
 #include "store/fulltextindex.h"
-#include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
 
@@ -174,7 +174,7 @@ QList<FindHit> run(ProjectDatabase &db, const FindCriteria &criteria, FindScope 
     QSqlQuery query = db.exec(search.sql, search.values);
     while (query.next()) {
         FindHit hit;
-        hit.ref = query.value(0).toInt();
+        hit.ref = query.value(0).toLongLong();
         hit.panel = SqlValue::text(query.value(1));
         hit.start = SqlValue::toDate(query.value(2));
         hit.kiv3 = SqlValue::text(query.value(3));

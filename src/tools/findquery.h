@@ -57,7 +57,7 @@ private:
 
 // One card a search found.
 struct FindHit {
-    qint32 ref = 0;
+    qint64 ref = 0;
     QString panel;   // Owning_Panel as text, empty for Null
     QDate start;
     QString kiv3, kiv4, kiv5;

@@ -6,7 +6,7 @@
 #include "common/kiverror.h"
 #include "store/appcontext.h"
 #include "common/busypointer.h"
-#include "store/batchcardwriter.h"
+#include "store/cardwriter.h"
 #include "users/userrights.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ ReplaceOutcome ReplaceCommand::run(const ReplaceRequest &request)
     try {
         plan = ReplaceRules::plan(found, request, maintainSpan);
     } catch (const KivError &error) {
-        if (error.number() == ReplaceRules::TypeMismatchError)
+        if (error.number() == ErrorNumber::ValueTypeMismatch)
             dialogs.message(ReplaceRules::MismatchTitle, ReplaceRules::MismatchText);
         else if (error.number() == ErrorNumber::ValueRejected)
             dialogs.message(ReplaceRules::TooLongTitle, error.description(), MessageIcon::Warning);
@@ -104,7 +104,7 @@ ReplaceOutcome ReplaceCommand::run(const ReplaceRequest &request)
 bool ReplaceCommand::write(const ReplacePlan &plan)
 {
     ProjectDatabase &db = m_context.db;
-    BatchCardWriter writer(db);
+    CardWriter writer(db);
 
     // Cards another user has open in the editor would be overwritten by
     // that user's save.

@@ -152,7 +152,7 @@ QString replaceAsFound(const QString &text, const QString &find, const QString &
 
 KivError mismatch()
 {
-    return KivError(TypeMismatchError, MismatchText, QStringLiteral("KivCards Find and Replace"));
+    return KivError(ErrorNumber::ValueTypeMismatch, MismatchText, QStringLiteral("KivCards Find and Replace"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/errornumbers.h"
 #include "store/fulltextindex.h"
 
 #include <QDate>
@@ -101,8 +102,6 @@ struct ReplacePlan {
 namespace ReplaceRules {
 
 inline const QString Title = QStringLiteral("Find and Replace");
-// The number of the error a value that does not suit its field raises.
-constexpr qint32 TypeMismatchError = static_cast<qint32>(0x80020005u);
 inline const QString MismatchTitle = QStringLiteral("Find and Replace Mismatch");
 inline const QString MismatchText =
     QStringLiteral("Make sure that the value you have entered in Replace is appropriate e.g. Time");
@@ -150,7 +149,7 @@ QList<FoundCard> find(ProjectDatabase &db, const ReplaceRequest &request);
 // Works out every new value: a text's pieces that match Find as the search
 // matched them (ASCII letters without regard to case) become Replace, and an
 // emptied text becomes Null. maintainSpan keeps the span to the paired date
-// or time. Throws KivError: TypeMismatchError when a new value does not suit
+// or time. Throws KivError: ErrorNumber::ValueTypeMismatch when a new value does not suit
 // the field (a date outside what a project holds included), ValueRejected,
 // with tooLongText, when a text grows past what the field holds.
 ReplacePlan plan(const QList<FoundCard> &cards, const ReplaceRequest &request, bool maintainSpan);

@@ -1,7 +1,7 @@
 #include "tools/transferrules.h"
 
 #include "store/orgsettings.h"
-#include "store/batchcardwriter.h"
+#include "store/cardwriter.h"
 #include "store/cardrecord.h"
 #include "store/daterange.h"
 #include "store/projectdatabase.h"
@@ -272,7 +272,7 @@ int copy(ProjectDatabase &source, const QString &destinationPath, const Request 
 {
     const BoundSql where = condition(request);
     ProjectDatabase destination(destinationPath);
-    BatchCardWriter writer(destination);
+    CardWriter writer(destination);
     QSqlQuery rows = source.exec(QStringLiteral("SELECT %1 FROM tblKivCards WHERE %2 ORDER BY Kiv_Ref")
                                      .arg(sourceColumns().join(QLatin1Char(',')), where.sql),
                                  where.values);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "users/notice.h"
+#include "common/notice.h"
 
 // Counts wrong passwords: after Limit of them the user is turned away.
 class AttemptCounter {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "users/notice.h"
+#include "common/notice.h"
 
 #include <optional>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "users/attemptcounter.h"
-#include "users/notice.h"
+#include "common/notice.h"
 #include "users/passwordstore.h"
 
 class SettingsStore;

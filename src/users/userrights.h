@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/programstate.h"
-#include "users/notice.h"
+#include "common/notice.h"
 
 struct AppContext;
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-PlacedCard card(int button, int top, qint32 ref = 0)
+PlacedCard card(int button, int top, qint64 ref = 0)
 {
     PlacedCard c;
     c.button = button;

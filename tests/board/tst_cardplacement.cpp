@@ -4,7 +4,7 @@
 
 namespace {
 
-CardRow card(qint32 ref, int panel, const QString &caption = {})
+CardRow card(qint64 ref, int panel, const QString &caption = {})
 {
     CardRow row;
     row.ref = ref;
@@ -15,7 +15,7 @@ CardRow card(qint32 ref, int panel, const QString &caption = {})
     return row;
 }
 
-CardRow timedCard(qint32 ref, int panel, const QTime &start, const QTime &end = {})
+CardRow timedCard(qint64 ref, int panel, const QTime &start, const QTime &end = {})
 {
     CardRow row = card(ref, panel);
     row.startTime = start;

@@ -34,11 +34,11 @@ public:
 
     qint32 addCard(const QVariantMap &columns)
     {
-        const qint32 ref = qint32(project.addCard(columns));
+        const qint64 ref = qint64(project.addCard(columns));
         state().cardRefs.insert(Button, ref);
         return ref;
     }
-    QSqlRecord row(qint32 ref)
+    QSqlRecord row(qint64 ref)
     {
         return *project.db().first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
     }
@@ -220,7 +220,7 @@ void TestDragDrop::dropRefused()
     if (!flipMode)
         board.state().userStrength = QStringLiteral("1");
     board.state().newCardY = 1234;
-    const qint32 ref = board.addCard(Card);
+    const qint64 ref = board.addCard(Card);
 
     QCOMPARE(board.drop(7, 2000), DropOutcome{});
 
@@ -257,7 +257,7 @@ void TestDragDrop::dropMovesTheCard()
     Board board;
     board.state().timeBanding = timeBanding;
     board.state().newCardY = 4000;
-    const qint32 ref = board.addCard(Card);
+    const qint64 ref = board.addCard(Card);
 
     QCOMPARE(board.drop(9, y), Moved);
 
@@ -311,7 +311,7 @@ void TestDragDrop::dropDeducesTheDate()
     board.state().deduceDate = true;
     board.state().periodView = period;
     board.state().ignorePanel1 = ignorePanel1;
-    const qint32 ref = board.addCard(Card);
+    const qint64 ref = board.addCard(Card);
 
     QCOMPARE(board.drop(panel, 1500, displayed), Moved);
 
@@ -343,7 +343,7 @@ void TestDragDrop::dropWithoutUnits()
     Board board;
     board.state().timeBanding = timeBanding;
     board.state().timeBandUnits = 0;
-    const qint32 ref = board.addCard(Card);
+    const qint64 ref = board.addCard(Card);
 
     QCOMPARE(board.drop(6, 2000) == Moved, moves);
 
@@ -357,7 +357,7 @@ void TestDragDrop::dropWithoutUnits()
 void TestDragDrop::dropOfAVanishedCardIsReported()
 {
     Board board;
-    const qint32 ref = board.addCard(Card);
+    const qint64 ref = board.addCard(Card);
     {
         ProjectDatabase other(board.project.path());
         other.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
@@ -389,7 +389,7 @@ void TestDragDrop::dropOverAChangeSinceTheBoardShowedIt()
     board.state().deduceDate = true;
     board.state().periodView = PeriodView::Month;
     board.state().timeBanding = true;
-    const qint32 ref = board.addCard(Card);
+    const qint64 ref = board.addCard(Card);
     const QDate displayed(2008, 2, 12);  // panel 30 lies in the next month: a notice first
     auto showBoard = [&] {
         board.state().timeBanding = false;
@@ -446,7 +446,7 @@ void TestDragDrop::dropOfACardOpenElsewhereMovesNothing()
 {
     Board board;
     board.state().userId = QStringLiteral("alice");
-    const qint32 ref = board.addCard(Card);
+    const qint64 ref = board.addCard(Card);
     ProjectDatabase bob(board.project.path());
     CardLock::hold(bob, QStringLiteral("Bob"), ref, QDate(2008, 3, 12));
 
@@ -479,7 +479,7 @@ void TestDragDrop::dropAsksBeforeItLocksTheProject()
     Board board;
     board.state().deduceDate = true;
     board.state().periodView = PeriodView::Month;
-    const qint32 ref = board.addCard(Card);
+    const qint64 ref = board.addCard(Card);
     const qint64 theirs = board.project.addCard({{"Kiv3", "theirs"}});
     bool theySaved = false;
     board.dialogs().whileShown = [&](const RecordedMessage &) {

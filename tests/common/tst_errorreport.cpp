@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+#include <stdexcept>
+
 class ErrorReportTest : public QObject {
     Q_OBJECT
 
@@ -15,6 +17,7 @@ private slots:
     void otherErrorsGiveOneBoxTitledBySource_data();
     void otherErrorsGiveOneBoxTitledBySource();
     void guardReportsAndCarriesOn();
+    void guardReportsForeignExceptions();
     void descriptionsKeepTheirPercentSigns();
 };
 
@@ -105,6 +108,24 @@ void ErrorReportTest::guardReportsAndCarriesOn()
                           [&] { project.db().exec(QStringLiteral("SELECT * FROM tblMissing")); }));
     QCOMPARE(project.dialogs.messages.size(), 1);
     QVERIFY(project.dialogs.last().text.endsWith(QStringLiteral("Error found during module Timer Control")));
+}
+
+// An exception that is not the program's own still reaches the user as an
+// error box with a number, and the event loop carries on; the connection is
+// kept.
+void ErrorReportTest::guardReportsForeignExceptions()
+{
+    TestProject project;
+    project.db().ensureOpen();
+    const int generation = project.db().generation();
+    ErrorReport report(project.context());
+    QVERIFY(!report.guard(QStringLiteral("cmdFind Click"), [] { throw std::runtime_error("vector too long"); }));
+    QVERIFY(!report.guard(QStringLiteral("cmdFind Click"), [] { throw 42; }));
+    QCOMPARE(project.dialogs.messages.size(), 2);
+    QVERIFY(project.dialogs.messages.at(0).text.contains(QStringLiteral("vector too long, 51")));
+    QVERIFY(project.dialogs.messages.at(1).text.contains(QStringLiteral("Internal error, 51")));
+    QVERIFY(project.dialogs.messages.at(1).text.endsWith(QStringLiteral("Error found during module cmdFind Click")));
+    QCOMPARE(project.db().generation(), generation);
 }
 
 // A description is text, never a pattern: "%1" in a file name or a card's

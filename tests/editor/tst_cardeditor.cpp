@@ -70,7 +70,7 @@ public:
         return {BoardDate, headings};
     }
     qint32 add(const QVariantMap &columns) { return qint32(project.addCard(columns)); }
-    QSqlRecord row(qint32 ref)
+    QSqlRecord row(qint64 ref)
     {
         return *project.db().first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
     }
@@ -81,7 +81,7 @@ public:
                               {QStringLiteral("lbl") + field});
     }
 
-    bool open(qint32 ref)
+    bool open(qint64 ref)
     {
         editor = CardEditor::openCard(project.context(), &frame, board(), ref, hooks);
         return ready();
@@ -230,7 +230,7 @@ void TestCardEditor::existingCardSavedThroughTheWindow()
 {
     Fixture f;
     f.state().fastCreateField = QStringLiteral("tblKivCards.Kiv3");
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
                               {"Start_Time", "09:00:30"}, {"End_Time", "10:00:00"}, {"Kiv3", "before"},
                               {"Kiv14", "lower"}, {"Y_Coord", 1600}});
     f.state().cardRefs.insert(203, ref);
@@ -274,7 +274,7 @@ void TestCardEditor::existingCardSavedThroughTheWindow()
 void TestCardEditor::exitWritesNothingAndReleasesTheLock()
 {
     Fixture f;
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "untouched"}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "untouched"}});
     QVERIFY(f.open(ref));
     f.field(3)->setText(QStringLiteral("changed"));
     QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
@@ -290,7 +290,7 @@ void TestCardEditor::exitWritesNothingAndReleasesTheLock()
 void TestCardEditor::exitAfterReplicationRedrawsTheBoard()
 {
     Fixture f;
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
     QVERIFY(f.open(ref));
     f.state().refreshAfterEdit = true;
     QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
@@ -419,7 +419,7 @@ void TestCardEditor::lastTopFieldMovesToTheLowerPart()
 void TestCardEditor::endDateBeforeStartDate()
 {
     Fixture f;
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"}});
     QVERIFY(f.open(ref));
     auto *end = f.find<QDateEdit>("dtpEndDate");
     f.click(end);
@@ -458,7 +458,7 @@ void TestCardEditor::newCardEndFollowsItsStart()
     // An existing card's end date is left alone.
     QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
     QVERIFY(f.closed());
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-01"}, {"Kiv_End", "2030-06-20"}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-01"}, {"Kiv_End", "2030-06-20"}});
     QVERIFY(f.open(ref));
     start = f.find<QDateEdit>("dtpStartDate");
     f.click(start);
@@ -475,7 +475,7 @@ void TestCardEditor::dropDownOverAField()
     f.add({{"Owning_Panel", 3}, {"Kiv5", "Alpha"}});
     f.add({{"Owning_Panel", 1}, {"Kiv5", "Only in panel one"}});
     f.state().ignorePanel1 = true;
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv5", "Alpha"}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv5", "Alpha"}});
     QVERIFY(f.open(ref));
 
     f.click(f.field(4));
@@ -639,7 +639,7 @@ void TestCardEditor::cardColour()
     QFETCH(QString, title);
     Fixture f;
     f.state().localeLanguage = language;
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Colour", 0x00AABBCC}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Colour", 0x00AABBCC}});
     QVERIFY(f.open(ref));
     f.dialogs().colours.push_back(cancel ? std::nullopt : std::optional<quint32>(0x000000FF));
 
@@ -665,7 +665,7 @@ void TestCardEditor::lowerLabelOpensItsField()
     Fixture f;
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher, "open");
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv14", "bob@example.org"},
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv14", "bob@example.org"},
                               {"Kiv4", "ann@example.org"}});
     QVERIFY(f.open(ref));
     QTest::mouseClick(f.find("lblKiv4"), Qt::LeftButton);  // top labels do nothing
@@ -690,7 +690,7 @@ void TestCardEditor::memoMovesFullUsersToDone()
     QFETCH(QString, focus);
     Fixture f;
     f.state().userStrength = strength;
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
     QVERIFY(f.open(ref));
     f.click(f.find("txtMemo"));
     f.click(f.field(13));
@@ -701,7 +701,7 @@ void TestCardEditor::readOnlyUserCannotSave()
 {
     Fixture f;
     f.state().userStrength = QStringLiteral("1");
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "look"}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "look"}});
     QVERIFY(f.open(ref));
     QVERIFY(!f.find("btnDone")->isEnabled());
     QVERIFY(!f.find("btnReplicate")->isEnabled());
@@ -715,16 +715,16 @@ void TestCardEditor::printAndReplicateWorkThroughTheirHooks()
 {
     Fixture f;
     QList<qint32> printed;
-    f.hooks.printCard = [&](qint32 ref) {
+    f.hooks.printCard = [&](qint64 ref) {
         printed << ref;
         QVERIFY(!f.find("btnDone")->isVisible() && !f.find("btnExit")->isVisible());
     };
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
     QVERIFY(f.open(ref));
     QVERIFY(f.find("btnPrint")->isEnabled());
     QVERIFY(f.find("btnReplicate")->isEnabled());
     QTest::mouseClick(f.find("btnPrint"), Qt::LeftButton);
-    QCOMPARE(printed, QList<qint32>{ref});
+    QCOMPARE(printed, QList<qint64>{ref});
     QVERIFY(f.find("btnDone")->isVisible() && f.find("btnExit")->isVisible());
     QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
     QVERIFY(f.closed());
@@ -770,7 +770,7 @@ void TestCardEditor::failedSaveKeepsTheEditorOpen()
 void TestCardEditor::storedDateThatCannotBeReadIsShownAndKept()
 {
     Fixture f;
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "10000-01-01"}, {"Kiv_End", "10000-01-02"},
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "10000-01-01"}, {"Kiv_End", "10000-01-02"},
                               {"Kiv4", "Boiler"}});
     QVERIFY(f.open(ref));
     auto *start = f.find<QDateEdit>("dtpStartDate");
@@ -827,7 +827,7 @@ void TestCardEditor::exitLeavesAFieldHoldingAnOverlongValue()
 {
     QFETCH(int, field);
     Fixture f;
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {QStringLiteral("Kiv%1").arg(field), "Boiler"}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {QStringLiteral("Kiv%1").arg(field), "Boiler"}});
     QVERIFY(f.open(ref));
     QLineEdit *box = f.field(field);
     f.click(box);
@@ -896,7 +896,7 @@ void TestCardEditor::textShowsWholeInItsBoxes()
 void TestCardEditor::changedMeanwhileReloadsTheOtherVersion()
 {
     Fixture f;
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "Boiler"}, {"Kiv4", "Mill Lane"}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "Boiler"}, {"Kiv4", "Mill Lane"}});
     QVERIFY(f.open(ref));
     {
         ProjectDatabase other(f.project.path());
@@ -925,7 +925,7 @@ void TestCardEditor::changedMeanwhileReloadsTheOtherVersion()
 void TestCardEditor::cardAnotherUserHasOpenShowsWhyItCannotBeSaved()
 {
     Fixture f;
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "Boiler"}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "Boiler"}});
     {
         ProjectDatabase alice(f.project.path());
         CardLock::hold(alice, QStringLiteral("alice"), ref, QDate::currentDate());
@@ -952,7 +952,7 @@ void TestCardEditor::cardAnotherUserHasOpenShowsWhyItCannotBeSaved()
 void TestCardEditor::deletedCardDoesNotOpen()
 {
     Fixture f;
-    const qint32 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
+    const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
     {
         ProjectDatabase other(f.project.path());
         other.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});

@@ -73,7 +73,7 @@ void TestCardLoader::existingCardIsReadAndLocked()
 {
     Project p;
     const QDate start = Today.addDays(-3);
-    const qint32 ref = p.add({{"Owning_Panel", 7}, {"Kiv_Start", start.toString(Qt::ISODate)},
+    const qint64 ref = p.add({{"Owning_Panel", 7}, {"Kiv_Start", start.toString(Qt::ISODate)},
                               {"Kiv_End", start.addDays(2).toString(Qt::ISODate)}, {"Start_Time", "08:15:20"},
                               {"End_Time", "17:00:00"}, {"Kiv3", "Alpha"}, {"Kiv12", "Twelve"}, {"Kiv13", "Lower"},
                               {"Kiv20", "bob@example.org"}, {"Kiv_memo", "notes"}, {"Colour", 0x123456},
@@ -112,7 +112,7 @@ void TestCardLoader::readOnlyUserSeesTheCardWithoutLocking()
 {
     Project p;
     p.state().userStrength = QStringLiteral("1");
-    const qint32 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "look only"}});
+    const qint64 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "look only"}});
     p.state().openCardRef = ref;
     const EditorLoad loaded = p.load();
     QCOMPARE(loaded.draft.text(3), QStringLiteral("look only"));
@@ -353,7 +353,7 @@ void TestCardLoader::panelListInFlipMode()
 void TestCardLoader::missingColumnHasItsOwnMessage()
 {
     Project p;
-    const qint32 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "loaded anyway"}});
+    const qint64 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "loaded anyway"}});
     p.project.db().exec(QStringLiteral("ALTER TABLE tblTCA DROP COLUMN Combome"));
     p.state().openCardRef = ref;
 
@@ -372,7 +372,7 @@ void TestCardLoader::missingColumnHasItsOwnMessage()
 void TestCardLoader::cardDeletedMeanwhileIsSaidPlainly()
 {
     Project p;
-    const qint32 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
+    const qint64 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
     {
         ProjectDatabase other(p.project.path());
         other.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});

@@ -40,7 +40,7 @@ void prepare(AppContext &context, const QString &user)
     context.state.panelsMax = 20;
 }
 
-CardDraft openCard(AppContext &context, qint32 ref)
+CardDraft openCard(AppContext &context, qint64 ref)
 {
     context.state.openCardRef = ref;
     EditorLoad loaded;
@@ -86,7 +86,7 @@ int runPeer()
 
 class Peer {
 public:
-    Peer(const QString &project, const QString &user, qint32 ref)
+    Peer(const QString &project, const QString &user, qint64 ref)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QString::fromLatin1(PeerVariable),
@@ -139,7 +139,7 @@ private slots:
 
 namespace {
 
-QString kiv3Of(ProjectDatabase &db, qint32 ref)
+QString kiv3Of(ProjectDatabase &db, qint64 ref)
 {
     return db.scalar(QStringLiteral("SELECT Kiv3 FROM tblKivCards WHERE Kiv_Ref = ?"), {ref}).toString();
 }
@@ -149,7 +149,7 @@ int lockOf(ProjectDatabase &db, const QString &user)
     return db.scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = ?"), {user}).toInt();
 }
 
-EditorLoad loadCard(AppContext &context, qint32 ref)
+EditorLoad loadCard(AppContext &context, qint64 ref)
 {
     context.state.openCardRef = ref;
     return CardLoader(context, QDate::currentDate()).run({Day, {"One", "Two"}});
@@ -168,7 +168,7 @@ void TestCardLock::secondUserIsToldAtOnceAndMayOnlyLook()
 {
     TestProject project(QStringLiteral("bob"));
     prepare(project.context(), QStringLiteral("bob"));
-    const qint32 ref = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "original"}}));
+    const qint64 ref = qint64(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "original"}}));
 
     Peer alice(project.path(), QStringLiteral("alice"), ref);
     QCOMPARE(alice.read(), QStringLiteral("opened"));
@@ -198,7 +198,7 @@ void TestCardLock::secondUserMayWaitForTheCard()
 {
     TestProject project(QStringLiteral("bob"));
     prepare(project.context(), QStringLiteral("bob"));
-    const qint32 ref = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "original"}}));
+    const qint64 ref = qint64(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "original"}}));
     Peer alice(project.path(), QStringLiteral("alice"), ref);
     QCOMPARE(alice.read(), QStringLiteral("opened"));
 
@@ -238,7 +238,7 @@ void TestCardLock::staleLockMayBeTakenOver()
     QFETCH(int, answer);
     TestProject project(QStringLiteral("bob"));
     prepare(project.context(), QStringLiteral("bob"));
-    const qint32 ref = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "original"}}));
+    const qint64 ref = qint64(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "original"}}));
     {
         Peer alice(project.path(), QStringLiteral("alice"), ref);
         QCOMPARE(alice.read(), QStringLiteral("opened"));
@@ -311,7 +311,7 @@ void TestCardLock::openEditorKeepsItsLockAlive()
 {
     TestProject project(QStringLiteral("bob"));
     prepare(project.context(), QStringLiteral("bob"));
-    const qint32 ref = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}}));
+    const qint64 ref = qint64(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}}));
     QPointer<CardEditor> editor = CardEditor::openCard(project.context(), nullptr, {Day, {"One", "Two"}}, ref);
     QVERIFY(editor);
     auto *timer = editor->findChild<QTimer *>(QStringLiteral("tmrLockRefresh"));

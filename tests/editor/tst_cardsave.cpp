@@ -42,7 +42,7 @@ public:
         return add(columns);
     }
 
-    QSqlRecord row(qint32 ref)
+    QSqlRecord row(qint64 ref)
     {
         const auto record = project.db().first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
         if (!record)
@@ -50,10 +50,10 @@ public:
         return *record;
     }
     int cardCount() { return project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(); }
-    qint32 lastRef() { return project.db().scalar(QStringLiteral("SELECT max(Kiv_Ref) FROM tblKivCards")).toInt(); }
+    qint64 lastRef() { return project.db().scalar(QStringLiteral("SELECT max(Kiv_Ref) FROM tblKivCards")).toLongLong(); }
 
     // The editor's Load for the card (or a new card when ref is 0).
-    CardDraft load(qint32 ref, const QDate &boardDate = DayDate)
+    CardDraft load(qint64 ref, const QDate &boardDate = DayDate)
     {
         state().openCardRef = ref;
         EditorLoad loaded;
@@ -139,7 +139,7 @@ void TestCardSave::retroPostingRefusedForNewCardsOnly()
     const QDate yesterday = Today.addDays(-1);
     CardDraft draft = newCard(2, yesterday);
     if (existing) {
-        const qint32 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", yesterday.toString(Qt::ISODate)}});
+        const qint64 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", yesterday.toString(Qt::ISODate)}});
         draft = p.load(ref);
         draft.startDate = draft.endDate = yesterday;
     }
@@ -314,7 +314,7 @@ void TestCardSave::newCardColumns()
 void TestCardSave::emptyFieldsAreStoredAsNull()
 {
     Project p;
-    const qint32 ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}, {"Kiv3", "keep"}, {"Kiv4", "clear me"},
+    const qint64 ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}, {"Kiv3", "keep"}, {"Kiv4", "clear me"},
                               {"Kiv_memo", "old memo"}, {"Y_Coord", 1200}});
     CardDraft draft = p.load(ref);
     draft.text(4).clear();
@@ -405,7 +405,7 @@ void TestCardSave::removalStampsKeptAfterUnticking()
 {
     Project p;
     p.state().userId = QStringLiteral("remover");
-    const qint32 ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}});
+    const qint64 ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}});
 
     CardDraft draft = p.load(ref);
     draft.removed = true;
@@ -439,7 +439,7 @@ void TestCardSave::removalStampsKeptAfterUnticking()
 void TestCardSave::existingCardKeepsItsPositionAndCreationDate()
 {
     Project p;
-    const qint32 ref = p.add({{"Owning_Panel", 3}, {"Kiv_Start", Day}, {"Created_date", "2020-01-01"},
+    const qint64 ref = p.add({{"Owning_Panel", 3}, {"Kiv_Start", Day}, {"Created_date", "2020-01-01"},
                               {"Y_Coord", 1234.5}, {"X_Coord", 7}});
     p.state().newCardY = 2600;  // a panel pressed since: only a new card goes there
     CardDraft draft = p.load(ref);
@@ -518,7 +518,7 @@ void TestCardSave::overLongFieldIsReportedAndNothingWritten()
     QFETCH(bool, existing);
     Project p;
     CardDraft draft = newCard(1, DayDate);
-    qint32 ref = 0;
+    qint64 ref = 0;
     if (existing) {
         ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}, {"Kiv3", "before"}});
         draft = p.load(ref);
@@ -550,7 +550,7 @@ void TestCardSave::lockedProjectSaysWaitAndWritesNothing()
     QFETCH(bool, existing);
     Project p;
     CardDraft draft = newCard(1, DayDate);
-    qint32 ref = 0;
+    qint64 ref = 0;
     if (existing) {
         ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}, {"Kiv3", "before"}});
         draft = p.load(ref);
@@ -593,7 +593,7 @@ void TestCardSave::cardDeletedMeanwhileCanBeSavedAsNew()
 {
     QFETCH(int, answer);
     Project p;
-    const qint32 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", Day}, {"Kiv_End", Day}, {"Kiv3", "Boiler"},
+    const qint64 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", Day}, {"Kiv_End", Day}, {"Kiv3", "Boiler"},
                               {"Completed", 1}, {"Completed_Date", "2030-01-01"}});
     CardDraft draft = p.load(ref);
     {
@@ -655,7 +655,7 @@ void TestCardSave::lockIsKeptUntilTheSaveIsWritten()
     p.state().timeBanding = true;
     p.state().timeBandUnits = 1;
     p.booking(2, "09:00:00", "10:00:00");
-    const qint32 ref = p.booking(3, "09:30:00", "10:30:00");
+    const qint64 ref = p.booking(3, "09:30:00", "10:30:00");
     CardDraft draft = p.load(ref);
     if (question == QStringLiteral("KivCard Changed")) {
         ProjectDatabase other(p.project.path());
@@ -720,7 +720,7 @@ void TestCardSave::cardChangedByAnotherUserIsNotUndone()
     QFETCH(QString, kiv4After);
     Project p;
     p.state().userId = QStringLiteral("bob");
-    const qint32 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", Day}, {"Kiv_End", Day}, {"Kiv4", "Boiler"}});
+    const qint64 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", Day}, {"Kiv_End", Day}, {"Kiv4", "Boiler"}});
     CardDraft draft = p.load(ref);
     {
         ProjectDatabase alice(p.project.path());

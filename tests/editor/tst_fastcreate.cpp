@@ -27,7 +27,7 @@ public:
     ScriptedDialogs &dialogs() { return project.dialogs; }
 
     // Cards whose Kiv_Ref is given, so that "the newest" is plain.
-    void card(qint32 ref, const QString &kiv3, int panel = 2, const QVariantMap &more = {})
+    void card(qint64 ref, const QString &kiv3, int panel = 2, const QVariantMap &more = {})
     {
         QVariantMap columns{{"Kiv_Ref", ref}, {"Owning_Panel", panel}, {"Kiv_Start", "2030-06-12"},
                             {"Kiv_End", "2030-06-12"}};
@@ -66,7 +66,7 @@ QStringList itemsOf(const QComboBox &box)
 class Bar {
 public:
     explicit Bar(Project &p)
-        : bar(p.project.context(), fieldBox, valueBox, [this](qint32 ref) { opened << ref; })
+        : bar(p.project.context(), fieldBox, valueBox, [this](qint64 ref) { opened << ref; })
     {
     }
     void fill()
@@ -171,7 +171,7 @@ void TestFastCreate::orderMatchesTheQuery()
 {
     QFETCH(QStringList, values);
     Project p;
-    qint32 ref = 1;
+    qint64 ref = 1;
     for (const QString &value : values)
         p.card(ref++, value);
     const QStringList fromQuery = valuesOf(FastCreate::values(p.db(), QStringLiteral("Kiv3"), false));
@@ -238,12 +238,12 @@ void TestFastCreate::barFillsInTheBackgroundAndOpensTheTemplate()
     QCOMPARE(p.state().fastCreateFields.size(), 18);
     QVERIFY(filled.wait(10000));
     QCOMPARE(itemsOf(bar.valueBox), (QStringList{"Alpha", "Beta"}));
-    QCOMPARE(p.state().fastCreateRefs, (QList<qint32>{40, 33}));
+    QCOMPARE(p.state().fastCreateRefs, (QList<qint64>{40, 33}));
 
     bar.bar.chooseValue(0);
-    QCOMPARE(bar.opened, QList<qint32>{40});
+    QCOMPARE(bar.opened, QList<qint64>{40});
     bar.bar.chooseValue(-1);  // nothing chosen
-    QCOMPARE(bar.opened, QList<qint32>{40});
+    QCOMPARE(bar.opened, QList<qint64>{40});
 }
 
 void TestFastCreate::barFollowsAFieldChoice()
@@ -279,14 +279,14 @@ void TestFastCreate::barMergesASavedCardAtOnce()
     bar.bar.cardSaved(60);
     QVERIFY(!bar.bar.isLoading());
     QCOMPARE(itemsOf(bar.valueBox), (QStringList{"Aardvark", "Alpha", "Beta"}));
-    QCOMPARE(p.state().fastCreateRefs, (QList<qint32>{60, 12, 33}));
+    QCOMPARE(p.state().fastCreateRefs, (QList<qint64>{60, 12, 33}));
     QCOMPARE(bar.valueBox.currentText(), QStringLiteral("Beta"));
 
     p.card(61, QStringLiteral("Beta"));
     bar.bar.cardSaved(61);
-    QCOMPARE(p.state().fastCreateRefs, (QList<qint32>{60, 12, 61}));
+    QCOMPARE(p.state().fastCreateRefs, (QList<qint64>{60, 12, 61}));
     bar.bar.chooseValue(2);
-    QCOMPARE(bar.opened, QList<qint32>{61});
+    QCOMPARE(bar.opened, QList<qint64>{61});
 
     // The newest Alpha card becomes Gamma: the list is read again.
     p.db().exec(QStringLiteral("UPDATE tblKivCards SET Kiv3 = 'Gamma' WHERE Kiv_Ref = 12"));
@@ -307,7 +307,7 @@ void TestFastCreate::cardSavedWhileReadingIsNotLost()
     bar.bar.cardSaved(70);
     bar.bar.waitForValues();
     QCOMPARE(itemsOf(bar.valueBox), (QStringList{"Alpha", "Zulu"}));
-    QCOMPARE(p.state().fastCreateRefs, (QList<qint32>{12, 70}));
+    QCOMPARE(p.state().fastCreateRefs, (QList<qint64>{12, 70}));
 }
 
 // A large project: the value list is read while another user saves again

@@ -52,7 +52,7 @@ public:
                     {"Kiv20", "O'Brien 100% «ü»"}, {"Kiv_memo", "Line one\nLine two"}, {"Colour", 0x00112233},
                     {"Y_Coord", 1650}, {"User_Id", "someone"}, {"Created_date", "2020-01-01"}});
     }
-    CardDraft card(qint32 ref) { return *ReplicateRun::savedCard(db(), ref); }
+    CardDraft card(qint64 ref) { return *ReplicateRun::savedCard(db(), ref); }
 
     ReplicateOutcome run(const CardDraft &card, ReplicateOption option, const QString &count, const QDate &from,
                          bool warn = false, const QDate &boardDate = Future)
@@ -61,14 +61,14 @@ public:
     }
 
     int cardCount() { return db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(); }
-    QSqlRecord row(qint32 ref)
+    QSqlRecord row(qint64 ref)
     {
         return *db().first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
     }
-    QList<QDate> storedDates(const QList<qint32> &refs)
+    QList<QDate> storedDates(const QList<qint64> &refs)
     {
         QList<QDate> list;
-        for (const qint32 ref : refs)
+        for (const qint64 ref : refs)
             list << QDate::fromString(row(ref).value(QStringLiteral("Kiv_Start")).toString(), Qt::ISODate);
         return list;
     }
@@ -353,7 +353,7 @@ void TestReplicate::completedAndRemovedCopies()
 
     const ReplicateOutcome outcome = p.run(card, ReplicateOption::Weekly, QStringLiteral("2"), QDate(2030, 7, 1));
     QCOMPARE(outcome.created.size(), 2);
-    for (const qint32 ref : outcome.created) {
+    for (const qint64 ref : outcome.created) {
         const QSqlRecord copy = p.row(ref);
         QCOMPARE(copy.value("Completed").toInt(), 1);
         QCOMPARE(copy.value("Completed_Date").toString(), Today.toString(Qt::ISODate));
@@ -439,7 +439,7 @@ void TestReplicate::copiesKeepTheLengthOfACardOfSeveralDays()
     const ReplicateOutcome outcome = p.run(p.card(source), ReplicateOption::Weekly, "3", QDate(2031, 1, 3));
     QCOMPARE(outcome.status, ReplicateOutcome::Status::Done);
     QStringList spans;
-    for (const qint32 ref : outcome.created)
+    for (const qint64 ref : outcome.created)
         spans << p.row(ref).value(QStringLiteral("Kiv_Start")).toString() + QLatin1Char('/')
                      + p.row(ref).value(QStringLiteral("Kiv_End")).toString();
     QCOMPARE(spans, (QStringList{"2031-01-03/2031-01-06", "2031-01-10/2031-01-13", "2031-01-17/2031-01-20"}));

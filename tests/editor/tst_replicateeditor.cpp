@@ -36,7 +36,7 @@ public:
         frame.show();
         board.date = BoardDate;
         hooks.board = &board;
-        hooks.printCard = [this](qint32 ref) { printed << ref; };
+        hooks.printCard = [this](qint64 ref) { printed << ref; };
     }
     ~Fixture()
     {
@@ -49,7 +49,7 @@ public:
     EditorBoard editorBoard() const { return {BoardDate, {"One", "Two", "Three", "Four"}}; }
     qint32 add(const QVariantMap &columns) { return qint32(project.addCard(columns)); }
     int cardCount() { return project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(); }
-    QSqlRecord row(qint32 ref)
+    QSqlRecord row(qint64 ref)
     {
         return *project.db().first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
     }
@@ -117,7 +117,7 @@ private slots:
 void TestReplicateEditor::replicateOnlyForASavedCardAndAFullUser()
 {
     Fixture f;
-    const qint32 ref = f.add(sourceCard());
+    const qint64 ref = f.add(sourceCard());
     QVERIFY(f.shown(CardEditor::openCard(f.project.context(), &f.frame, f.editorBoard(), ref, f.hooks)));
     QVERIFY(f.find("btnReplicate")->isEnabled());
     QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
@@ -144,7 +144,7 @@ void TestReplicateEditor::copiesOnTheBoardsDateRedrawTheBoardOnExit()
     QVariantMap card = sourceCard();
     card.insert("Completed", 0);
     card.insert("Removed", 0);
-    const qint32 ref = f.add(card);
+    const qint64 ref = f.add(card);
     QVERIFY(f.shown(CardEditor::openCard(f.project.context(), &f.frame, f.editorBoard(), ref, f.hooks)));
     // An unsaved change goes into the copies.
     f.find<QLineEdit>("txtKiv4")->setText(QStringLiteral("Unsaved"));
@@ -180,7 +180,7 @@ void TestReplicateEditor::completedCopiesTurnTheEditorToTheCompletedColour()
     f.state().cardCompColour = QString::number(0x00A0B0C0);
     QVariantMap card = sourceCard();
     card.insert("Completed", 0);
-    const qint32 ref = f.add(card);
+    const qint64 ref = f.add(card);
     QVERIFY(f.shown(CardEditor::openCard(f.project.context(), &f.frame, f.editorBoard(), ref, f.hooks)));
     f.find<QCheckBox>("Check1")->setChecked(true);
     f.replicate([](QDialog *dialog) {
@@ -207,7 +207,7 @@ void TestReplicateEditor::fastCreateOpensANewCardFromTheNewestTemplate()
     f.add(templ);
 
     QComboBox fieldBox, valueBox;
-    FastCreateBar bar(f.project.context(), fieldBox, valueBox, [&](qint32 ref) {
+    FastCreateBar bar(f.project.context(), fieldBox, valueBox, [&](qint64 ref) {
         f.editor = CardEditor::openFromTemplate(f.project.context(), &f.frame, f.editorBoard(), ref, f.hooks);
     });
     bar.fillFields();
@@ -225,7 +225,7 @@ void TestReplicateEditor::fastCreateOpensANewCardFromTheNewestTemplate()
     QCOMPARE(f.editor->cardColour(), quint32(0x00336699));
     QVERIFY(!f.find("btnReplicate")->isEnabled());
     QTest::mouseClick(f.find("btnPrint"), Qt::LeftButton);
-    QCOMPARE(f.printed, QList<qint32>{40});
+    QCOMPARE(f.printed, QList<qint64>{40});
     // No card lock for a template.
     QCOMPARE(f.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblUsers WHERE kivrefopen <> 0")).toInt(), 0);
 
@@ -241,7 +241,7 @@ void TestReplicateEditor::fastCreateOpensANewCardFromTheNewestTemplate()
     QTest::mouseClick(f.find("btnDone"), Qt::LeftButton);
     QVERIFY(f.closed());
     QCOMPARE(f.cardCount(), 4);
-    const qint32 added = f.project.db().scalar(QStringLiteral("SELECT max(Kiv_Ref) FROM tblKivCards")).toInt();
+    const qint64 added = f.project.db().scalar(QStringLiteral("SELECT max(Kiv_Ref) FROM tblKivCards")).toLongLong();
     const QSqlRecord saved = f.row(added);
     QCOMPARE(saved.value("Kiv_Start").toString(), QStringLiteral("2030-06-12"));
     QCOMPARE(saved.value("Completed").toInt(), 0);
@@ -259,7 +259,7 @@ void TestReplicateEditor::fastCreateRefusedInFlipMode()
     f.add({{"Kiv_Ref", 40}, {"Owning_Panel", 2}, {"Kiv3", "Alpha"}});
     QComboBox fieldBox, valueBox;
     bool opened = false;
-    FastCreateBar bar(f.project.context(), fieldBox, valueBox, [&](qint32 ref) {
+    FastCreateBar bar(f.project.context(), fieldBox, valueBox, [&](qint64 ref) {
         f.editor = CardEditor::openFromTemplate(f.project.context(), &f.frame, f.editorBoard(), ref, f.hooks);
         opened = f.editor != nullptr;
     });

@@ -161,7 +161,7 @@ void BoardInteractionTest::draggedCardStaysAfterARestart()
     board.project.db().replace();
     board.start();
     QVERIFY(board.card(401));
-    QCOMPARE(board.card(401)->ref, qint32(ref));
+    QCOMPARE(board.card(401)->ref, qint64(ref));
 }
 
 void BoardInteractionTest::dragShowsTheUsersMoveIcon()

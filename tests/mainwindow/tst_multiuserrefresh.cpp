@@ -77,7 +77,7 @@ qint32 addCard(ProjectDatabase &db, int panel, const QString &caption)
     QSqlQuery insert = db.exec(
         QStringLiteral("INSERT INTO tblKivCards (Kiv_Start, Kiv_End, Owning_Panel, Kiv3, Colour) VALUES (?, ?, ?, ?, ?)"),
         {Today, Today, panel, caption, 0xFFFF});
-    const qint32 ref = insert.lastInsertId().toInt();
+    const qint64 ref = insert.lastInsertId().toInt();
     transaction.commit();
     return ref;
 }
@@ -155,7 +155,7 @@ void TestMultiUserRefresh::busyWritersLoseNothing()
         QList<qint32> live;
         for (int i = 0; i < 60; ++i) {
             try {
-                const qint32 ref = addCard(marion, 1 + i % 8, QStringLiteral("M%1").arg(i));
+                const qint64 ref = addCard(marion, 1 + i % 8, QStringLiteral("M%1").arg(i));
                 marionsCards << ref;
                 live << ref;
                 if (i % 3 == 2)
@@ -195,7 +195,7 @@ void TestMultiUserRefresh::busyWritersLoseNothing()
     ProjectDatabase reader(path);
     const QMap<qint32, int> expected = stored(reader);
     QCOMPARE(expected.size(), 60 - 12 + ownCards.size());
-    for (qint32 ref : ownCards)
+    for (qint64 ref : ownCards)
         QVERIFY(expected.contains(ref));
     QCOMPARE(station.shown(), expected);
     QVERIFY(station.project.dialogs.messages.isEmpty());

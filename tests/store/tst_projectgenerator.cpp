@@ -1,6 +1,7 @@
 // The generator of large projects: what it writes, that a seed repeats, and
 // that the file it leaves is an ordinary project with its indexes.
 #include "common/kiverror.h"
+#include "common/errornumbers.h"
 #include "store/projectdatabase.h"
 #include "store/projectgenerator.h"
 #include "store/schema.h"
@@ -211,7 +212,7 @@ void ProjectGeneratorTest::busiestDayIsReportedAndFitsTheSlots()
                                  .toInt();
     QVERIFY2(mostInAPanel > ProjectGenerator::MinSlots, "the sample is meant to need more than the minimum");
     QVERIFY(result.slotsPerPanel >= mostInAPanel);
-    QVERIFY(result.slotsPerPanel <= ProjectGenerator::MaxSlots);
+    QVERIFY(result.slotsPerPanel <= Limit::MaxSlots);
 }
 
 void ProjectGeneratorTest::keepsTheProjectsIndexes()

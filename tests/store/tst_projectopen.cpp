@@ -370,7 +370,7 @@ void TestProjectOpen::unwritableProjectOpensReadOnly()
 
     // Every kind of write is refused the same way, and nothing reaches the file.
     const QList<std::function<void()>> writes{
-        [&] { CardLock::take(project.db(), QStringLiteral("ann"), qint32(ref), monday); },
+        [&] { CardLock::take(project.db(), QStringLiteral("ann"), qint64(ref), monday); },
         [&] { UserRegistry::recordOpen(project.db(), QStringLiteral("ann"), monday); },
         [&] { project.db().exec(QStringLiteral("UPDATE tblKivCards SET Kiv3 = 'Gone'")); },
     };

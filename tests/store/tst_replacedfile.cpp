@@ -2,7 +2,7 @@
 // synchronising tool): writes never go on into the old, unlinked file, the
 // user is told, and the file now at the path is opened again.
 #include "board/commandrunner.h"
-#include "store/batchcardwriter.h"
+#include "store/cardwriter.h"
 #include "store/projectdatabase.h"
 #include "support/recordingboard.h"
 #include "support/testproject.h"
@@ -95,7 +95,7 @@ void TestReplacedFile::swapDuringTheWriteIsNotReportedAsDone()
     SwapFixture fixture;
     ProjectDatabase &db = fixture.project.db();
     expectReplaced([&] {
-        BatchCardWriter writer(db);
+        CardWriter writer(db);
         writer.update(1, {{QStringLiteral("Kiv3"), QStringLiteral("changed")}});
         QVERIFY(fixture.swap());
         writer.commit();

@@ -51,7 +51,7 @@ public:
 
     FindDialog *open()
     {
-        dialog = FindDialog::open(project.context(), board, [this](qint32 ref) -> QObject * {
+        dialog = FindDialog::open(project.context(), board, [this](qint64 ref) -> QObject * {
             editor = CardEditor::openCard(project.context(), &frame, {Shown, {"One", "Two", "Three"}}, ref);
             return editor.data();
         }, &frame);
@@ -252,7 +252,7 @@ void TestFindDialog::editedCardIsSearchedAgainWithoutMessage()
     QTableView *grid = f.grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
     QVERIFY(f.editor);
-    QCOMPARE(f.project.state().openCardRef, qint32(bleed));
+    QCOMPARE(f.project.state().openCardRef, qint64(bleed));
     QVERIFY(!f.dialog->isEnabled());
 
     // The card no longer holds the word once saved.
@@ -282,7 +282,7 @@ void TestFindDialog::enterOnARowOpensItsCard()
     QTest::keyClick(grid, Qt::Key_Return);
 
     QVERIFY(f.editor);
-    QCOMPARE(f.project.state().openCardRef, qint32(bleed));
+    QCOMPARE(f.project.state().openCardRef, qint64(bleed));
     QCOMPARE(f.project.dialogs.messages.size(), messages);  // Find did not run again
 }
 

@@ -3,7 +3,7 @@
 #include "users/signondialog.h"
 #include "users/userrights.h"
 
-#include "board/panelrename.h"
+#include "mainwindow/panelrename.h"
 #include "support/dialogdriving.h"
 #include "support/testproject.h"
 

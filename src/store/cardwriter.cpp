@@ -1,11 +1,11 @@
-#include "store/batchcardwriter.h"
+#include "store/cardwriter.h"
 
 #include "common/kiverror.h"
 #include "store/schema.h"
 
-BatchCardWriter::BatchCardWriter(ProjectDatabase &db) : m_db(db) { m_transaction.emplace(db); }
+CardWriter::CardWriter(ProjectDatabase &db) : m_db(db) { m_transaction.emplace(db); }
 
-BatchCardWriter::~BatchCardWriter()
+CardWriter::~CardWriter()
 {
     // The statements go before the rollback, which they would otherwise keep
     // waiting.
@@ -13,7 +13,7 @@ BatchCardWriter::~BatchCardWriter()
     m_transaction.reset();
 }
 
-QStringList BatchCardWriter::checkedNames(const CardColumns &columns)
+QStringList CardWriter::checkedNames(const CardColumns &columns)
 {
     QStringList names;
     for (const CardColumn &column : columns) {
@@ -27,7 +27,7 @@ QStringList BatchCardWriter::checkedNames(const CardColumns &columns)
     return names;
 }
 
-QSqlQuery &BatchCardWriter::statement(const QString &sql)
+QSqlQuery &CardWriter::statement(const QString &sql)
 {
     auto found = m_statements.find(sql);
     if (found == m_statements.end())
@@ -35,7 +35,7 @@ QSqlQuery &BatchCardWriter::statement(const QString &sql)
     return *found;
 }
 
-int BatchCardWriter::run(const QString &sql, const QVariantList &values)
+int CardWriter::run(const QString &sql, const QVariantList &values)
 {
     Q_ASSERT(m_transaction);  // nothing is written after the commit
     QSqlQuery &query = statement(sql);
@@ -45,7 +45,7 @@ int BatchCardWriter::run(const QString &sql, const QVariantList &values)
     return rows;
 }
 
-const QString &BatchCardWriter::insertSql(const CardColumns &columns)
+const QString &CardWriter::insertSql(const CardColumns &columns)
 {
     QStringList given;
     given.reserve(columns.size());
@@ -61,9 +61,9 @@ const QString &BatchCardWriter::insertSql(const CardColumns &columns)
     return m_insertSql;
 }
 
-qint32 BatchCardWriter::insert(const CardRecord &card) { return insert(card.columns()); }
+qint64 CardWriter::insert(const CardRecord &card) { return insert(card.columns()); }
 
-qint32 BatchCardWriter::insert(const CardColumns &columns)
+qint64 CardWriter::insert(const CardColumns &columns)
 {
     const QString &sql = insertSql(columns);
     QVariantList values;
@@ -71,15 +71,23 @@ qint32 BatchCardWriter::insert(const CardColumns &columns)
     for (const CardColumn &column : columns)
         values << column.value;
     run(sql, values);
-    return qint32(statement(sql).lastInsertId().toLongLong());
+    return statement(sql).lastInsertId().toLongLong();
 }
 
-int BatchCardWriter::update(qint32 ref, const CardColumns &columns)
+int CardWriter::update(qint64 ref, const CardColumns &columns)
 {
     return updateWhere(columns, QStringLiteral("Kiv_Ref = ?"), {ref});
 }
 
-int BatchCardWriter::updateWhere(const CardColumns &columns, const QString &where, const QVariantList &whereValues)
+int CardWriter::update(qint64 ref, const CardColumns &columns, qint64 readVersion)
+{
+    if (readVersion < 0)
+        return update(ref, columns);
+    return updateWhere(columns, QStringLiteral("Kiv_Ref = ? AND %1 = ?").arg(Schema::RowVersionColumn),
+                       {ref, readVersion});
+}
+
+int CardWriter::updateWhere(const CardColumns &columns, const QString &where, const QVariantList &whereValues)
 {
     if (columns.isEmpty())
         return 0;
@@ -95,14 +103,14 @@ int BatchCardWriter::updateWhere(const CardColumns &columns, const QString &wher
                values);
 }
 
-int BatchCardWriter::remove(qint32 ref) { return removeWhere(QStringLiteral("Kiv_Ref = ?"), {ref}); }
+int CardWriter::remove(qint64 ref) { return removeWhere(QStringLiteral("Kiv_Ref = ?"), {ref}); }
 
-int BatchCardWriter::removeWhere(const QString &where, const QVariantList &whereValues)
+int CardWriter::removeWhere(const QString &where, const QVariantList &whereValues)
 {
     return run(QStringLiteral("DELETE FROM tblKivCards WHERE %1").arg(where), whereValues);
 }
 
-void BatchCardWriter::commit()
+void CardWriter::commit()
 {
     Q_ASSERT(m_transaction);
     m_statements.clear();

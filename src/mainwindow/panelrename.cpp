@@ -1,8 +1,8 @@
-#include "board/panelrename.h"
+#include "mainwindow/panelrename.h"
 
 #include "common/errorreport.h"
 #include "store/appcontext.h"
-#include "users/userdialog.h"
+#include "common/dialogtwips.h"
 #include "users/userrights.h"
 
 #include <QApplication>

@@ -1,14 +1,15 @@
 // The bulk card writer: what it inserts, changes and removes, the counts it
 // keeps, the columns it refuses, and that nothing stays written unless it
 // commits.
-#include "store/batchcardwriter.h"
+#include "store/cardwriter.h"
 
 #include "store/orgsettings.h"
+#include "store/schema.h"
 #include "support/testproject.h"
 
 #include <QtTest>
 
-class TestBatchCardWriter : public QObject {
+class TestCardWriter : public QObject {
     Q_OBJECT
 
 private slots:
@@ -19,6 +20,8 @@ private slots:
     void aRefusedValueUndoesTheWholeBatch();
     void refusesColumnsThatAreNotCardColumns_data();
     void refusesColumnsThatAreNotCardColumns();
+    void updatesOnlyOverTheVersionRead();
+    void keepsReferencesPastThirtyTwoBits();
 };
 
 namespace {
@@ -37,7 +40,7 @@ QString text(TestProject &project, qint64 ref, const char *column)
 
 }  // namespace
 
-void TestBatchCardWriter::insertsCardsAsRecorded()
+void TestCardWriter::insertsCardsAsRecorded()
 {
     TestProject project;
     CardRecord card;
@@ -58,7 +61,7 @@ void TestBatchCardWriter::insertsCardsAsRecorded()
 
     qint32 first = 0, second = 0;
     {
-        BatchCardWriter writer(project.db());
+        CardWriter writer(project.db());
         QVERIFY(project.db().inWriteTransaction());
         first = writer.insert(card);
         card.text(3) = QStringLiteral("second");
@@ -95,14 +98,14 @@ void TestBatchCardWriter::insertsCardsAsRecorded()
                 .toBool());
 }
 
-void TestBatchCardWriter::updatesByRefAndByBoundCondition()
+void TestCardWriter::updatesByRefAndByBoundCondition()
 {
     TestProject project;
     const qint64 a = project.addCard({{"Kiv3", "it's 50%"}, {"Owning_Panel", 1}});
     const qint64 b = project.addCard({{"Kiv3", "it's 50%"}, {"Owning_Panel", 2}});
     const qint64 c = project.addCard({{"Kiv3", "other"}, {"Owning_Panel", 2}});
 
-    BatchCardWriter writer(project.db());
+    CardWriter writer(project.db());
     // The condition's value is bound, quotes and percent signs included.
     QCOMPARE(writer.updateWhere({{QStringLiteral("Kiv4"), QStringLiteral("matched")}}, QStringLiteral("Kiv3 = ?"),
                                 {QStringLiteral("it's 50%")}),
@@ -119,14 +122,14 @@ void TestBatchCardWriter::updatesByRefAndByBoundCondition()
     QCOMPARE(text(project, c, "Owning_Panel"), QStringLiteral("5"));
 }
 
-void TestBatchCardWriter::removesByRefAndByCondition()
+void TestCardWriter::removesByRefAndByCondition()
 {
     TestProject project;
     const qint64 a = project.addCard({{"Kiv_Start", "2008-01-01"}});
     project.addCard({{"Kiv_Start", "2008-01-02"}});
     project.addCard({{"Kiv_Start", "2009-01-01"}});
 
-    BatchCardWriter writer(project.db());
+    CardWriter writer(project.db());
     QCOMPARE(writer.remove(qint32(a)), 1);
     QCOMPARE(writer.removeWhere(QStringLiteral("Kiv_Start < ?"), {QStringLiteral("2008-12-31")}), 1);
     QCOMPARE(writer.rowsChanged(), 2);
@@ -134,12 +137,12 @@ void TestBatchCardWriter::removesByRefAndByCondition()
     QCOMPARE(cardCount(project), 1);
 }
 
-void TestBatchCardWriter::nothingStaysWithoutCommit()
+void TestCardWriter::nothingStaysWithoutCommit()
 {
     TestProject project;
     const qint64 a = project.addCard({{"Kiv3", "keep"}});
     {
-        BatchCardWriter writer(project.db());
+        CardWriter writer(project.db());
         writer.insert(CardRecord());
         writer.update(qint32(a), {{QStringLiteral("Kiv3"), QStringLiteral("changed")}});
         writer.remove(qint32(a));
@@ -154,12 +157,12 @@ void TestBatchCardWriter::nothingStaysWithoutCommit()
     transaction.commit();
 }
 
-void TestBatchCardWriter::aRefusedValueUndoesTheWholeBatch()
+void TestCardWriter::aRefusedValueUndoesTheWholeBatch()
 {
     TestProject project;
     const qint64 a = project.addCard({{"Kiv3", "before"}});
     try {
-        BatchCardWriter writer(project.db());
+        CardWriter writer(project.db());
         writer.update(qint32(a), {{QStringLiteral("Kiv3"), QStringLiteral("after")}});
         writer.insert(CardRecord());
         // 31 characters: the project refuses it.
@@ -173,7 +176,7 @@ void TestBatchCardWriter::aRefusedValueUndoesTheWholeBatch()
     QCOMPARE(text(project, a, "Kiv3"), QStringLiteral("before"));
 }
 
-void TestBatchCardWriter::refusesColumnsThatAreNotCardColumns_data()
+void TestCardWriter::refusesColumnsThatAreNotCardColumns_data()
 {
     QTest::addColumn<QString>("column");
     QTest::newRow("unknown") << "Kiv21";
@@ -182,7 +185,7 @@ void TestBatchCardWriter::refusesColumnsThatAreNotCardColumns_data()
     QTest::newRow("empty") << "";
 }
 
-void TestBatchCardWriter::refusesColumnsThatAreNotCardColumns()
+void TestCardWriter::refusesColumnsThatAreNotCardColumns()
 {
     QFETCH(QString, column);
     TestProject project;
@@ -195,7 +198,7 @@ void TestBatchCardWriter::refusesColumnsThatAreNotCardColumns()
         }
         return 0;
     };
-    BatchCardWriter writer(project.db());
+    CardWriter writer(project.db());
     QCOMPARE(errorOf([&] { writer.update(qint32(a), {{column, QStringLiteral("x")}}); }), ErrorNumber::ColumnMissing);
     QCOMPARE(errorOf([&] { writer.updateWhere({{column, 1}}, QStringLiteral("1 = 1")); }), ErrorNumber::ColumnMissing);
     QCOMPARE(writer.rowsChanged(), 0);
@@ -203,5 +206,59 @@ void TestBatchCardWriter::refusesColumnsThatAreNotCardColumns()
     QCOMPARE(text(project, a, "Kiv3"), QStringLiteral("before"));
 }
 
-QTEST_MAIN(TestBatchCardWriter)
-#include "tst_batchcardwriter.moc"
+void TestCardWriter::updatesOnlyOverTheVersionRead()
+{
+    TestProject project;
+    const qint64 ref = project.addCard({{"Kiv3", "read"}, {"Kiv4", "theirs before"}});
+    const auto versionNow = [&] {
+        return project.db()
+            .scalar(QStringLiteral("SELECT %1 FROM tblKivCards WHERE Kiv_Ref = ?").arg(Schema::RowVersionColumn), {ref})
+            .toLongLong();
+    };
+    const qint64 read = versionNow();
+
+    // Another user saves the card after this one read it.
+    ProjectDatabase other(project.path());
+    {
+        Transaction transaction(other);
+        other.exec(QStringLiteral("UPDATE tblKivCards SET Kiv4 = 'theirs' WHERE Kiv_Ref = ?"), {ref});
+        transaction.commit();
+    }
+    {
+        CardWriter writer(project.db());
+        QCOMPARE(writer.update(ref, {{QStringLiteral("Kiv3"), QStringLiteral("mine")}}, read), 0);
+        writer.commit();
+    }
+    QCOMPARE(text(project, ref, "Kiv3"), QStringLiteral("read"));
+    QCOMPARE(text(project, ref, "Kiv4"), QStringLiteral("theirs"));
+
+    // Read again, the change goes over theirs and keeps it.
+    CardWriter writer(project.db());
+    QCOMPARE(writer.update(ref, {{QStringLiteral("Kiv3"), QStringLiteral("mine")}}, versionNow()), 1);
+    writer.commit();
+    QCOMPARE(text(project, ref, "Kiv3"), QStringLiteral("mine"));
+    QCOMPARE(text(project, ref, "Kiv4"), QStringLiteral("theirs"));
+}
+
+void TestCardWriter::keepsReferencesPastThirtyTwoBits()
+{
+    TestProject project;
+    // A project whose numbering has passed 2^32 (cards imported with their
+    // own large references, say).
+    const qint64 large = Q_INT64_C(5000000000);
+    project.db().exec(QStringLiteral("INSERT INTO tblKivCards (Kiv_Ref, Kiv3) VALUES (?, 'large')"), {large});
+
+    CardWriter writer(project.db());
+    const qint64 next = writer.insert(CardRecord());
+    QCOMPARE(next, large + 1);
+    QCOMPARE(writer.update(large, {{QStringLiteral("Kiv4"), QStringLiteral("found")}}), 1);
+    QCOMPARE(writer.update(large, {{QStringLiteral("Kiv5"), QStringLiteral("found too")}}, -1), 1);
+    QCOMPARE(writer.remove(next), 1);
+    writer.commit();
+    QCOMPARE(text(project, large, "Kiv4"), QStringLiteral("found"));
+    QCOMPARE(text(project, large, "Kiv5"), QStringLiteral("found too"));
+    QCOMPARE(cardCount(project), 1);
+}
+
+QTEST_MAIN(TestCardWriter)
+#include "tst_cardwriter.moc"

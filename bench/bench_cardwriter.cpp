@@ -6,7 +6,7 @@
 #include "support/bareinsert.h"
 #include "support/benchproject.h"
 
-#include "store/batchcardwriter.h"
+#include "store/cardwriter.h"
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
 
@@ -38,7 +38,7 @@ void BM_BatchWriter_UpdatePanel(benchmark::State &state)
     ProjectDatabase db(BenchProject::indexedPath());
     int rows = 0;
     for (auto _ : state) {
-        BatchCardWriter writer(db);
+        CardWriter writer(db);
         rows = writer.updateWhere({{QStringLiteral("Kiv20"), QStringLiteral("checked")}},
                                   QStringLiteral("Owning_Panel = ?"), {Panel});
     }  // rolled back
@@ -72,7 +72,7 @@ void BM_BatchWriter_Insert10k(benchmark::State &state)
         cards << sampleCard(i);
     int rows = 0;
     for (auto _ : state) {
-        BatchCardWriter writer(db);
+        CardWriter writer(db);
         for (const CardRecord &card : cards)
             writer.insert(card);
         rows = writer.rowsChanged();

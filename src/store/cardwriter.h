@@ -11,38 +11,42 @@
 
 #include <optional>
 
-// Bulk changes to cards in one write transaction: the writer for commands
-// that add, change or remove many cards at once (replace, transfer, delete,
-// replicate). It takes the project's write lock when made (BEGIN IMMEDIATE,
+// Every change to cards, one or many, in one write transaction: the editor's
+// save, the drop, replace, transfer, delete and replicate all write through
+// it. It takes the project's write lock when made (BEGIN IMMEDIATE,
 // so another user's lock is met before anything is written), and rolls back
 // everything it did unless commit() is called. Ask the user first, then
 // write: nothing may be shown while a writer is alive.
 //
 // Column names are checked against tblKivCards' columns (KivError
 // 0x80040E10 for any other); values and WHERE conditions are bound.
-class BatchCardWriter {
+class CardWriter {
 public:
     // Throws KivError (541 when another user holds the lock).
-    explicit BatchCardWriter(ProjectDatabase &db);
-    ~BatchCardWriter();
-    BatchCardWriter(const BatchCardWriter &) = delete;
-    BatchCardWriter &operator=(const BatchCardWriter &) = delete;
+    explicit CardWriter(ProjectDatabase &db);
+    ~CardWriter();
+    CardWriter(const CardWriter &) = delete;
+    CardWriter &operator=(const CardWriter &) = delete;
 
     // A new card with the card's values (Kiv_Ref is the database's next
     // number); returns that Kiv_Ref.
-    qint32 insert(const CardRecord &card);
+    qint64 insert(const CardRecord &card);
     // A new card with just these columns set; the others take the table's
     // defaults.
-    qint32 insert(const CardColumns &columns);
+    qint64 insert(const CardColumns &columns);
 
     // Sets columns of the card ref; returns the rows changed (0 when the
     // card is gone).
-    int update(qint32 ref, const CardColumns &columns);
+    int update(qint64 ref, const CardColumns &columns);
+    // The same, only over the row as it was read: while its Row_Version is
+    // still readVersion (-1: not known, the change is not guarded). Returns 0
+    // when the card is gone or was changed since.
+    int update(qint64 ref, const CardColumns &columns, qint64 readVersion);
     // Sets columns of every card that matches where, an SQL condition on
     // tblKivCards with ? marks for the bound values.
     int updateWhere(const CardColumns &columns, const QString &where, const QVariantList &whereValues = {});
 
-    int remove(qint32 ref);
+    int remove(qint64 ref);
     int removeWhere(const QString &where, const QVariantList &whereValues = {});
 
     void commit();

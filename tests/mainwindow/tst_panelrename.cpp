@@ -1,4 +1,4 @@
-#include "board/panelrename.h"
+#include "mainwindow/panelrename.h"
 
 #include "support/dialogdriving.h"
 #include "support/testproject.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/schema.h"
-#include "users/notice.h"
+#include "common/notice.h"
 
 #include <QDialog>
 
