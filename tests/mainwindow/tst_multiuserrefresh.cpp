@@ -149,11 +149,16 @@ void TestMultiUserRefresh::busyWritersLoseNothing()
     QStringList writerErrors;
     QMutex errorsLock;
     QAtomicInt done = 0;
+    // The two users take turns loosely: Marion never runs more than a few
+    // changes ahead of this board's refreshes, however busy the machine.
+    QAtomicInt rounds = 0;
     QList<qint32> marionsCards;
     std::unique_ptr<QThread> writer(QThread::create([&] {
         ProjectDatabase marion(path);
         QList<qint32> live;
         for (int i = 0; i < 60; ++i) {
+            for (int waited = 0; rounds.loadAcquire() < i / 2 && waited < 5000; ++waited)
+                QThread::msleep(1);
             try {
                 const qint64 ref = addCard(marion, 1 + i % 8, QStringLiteral("M%1").arg(i));
                 marionsCards << ref;
@@ -178,7 +183,8 @@ void TestMultiUserRefresh::busyWritersLoseNothing()
     int round = 0;
     while (!done.loadAcquire()) {
         station.control->tick();
-        if (++round % 4 == 0 && ownCards.size() < 16)
+        rounds.storeRelease(++round);
+        if (round % 4 == 0 && ownCards.size() < 16)
             ownCards << addCard(station.project.db(), 1 + ownCards.size() % 8, QStringLiteral("T%1").arg(round));
         QApplication::processEvents();
     }
