@@ -15,6 +15,7 @@
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
 #include "store/schema.h"
+#include "store/sqlvalue.h"
 
 #include <QSqlQuery>
 

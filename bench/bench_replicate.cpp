@@ -3,6 +3,7 @@
 // boxes being filled, each on the large project beside the bare SQLite work
 // it needs. The copies and cards a benchmark adds are deleted again, outside
 // the timing, so the cached project stays as generated.
+#include "store/sqlvalue.h"
 #include "support/bareinsert.h"
 #include "support/benchboard.h"
 #include "support/benchproject.h"

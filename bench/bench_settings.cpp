@@ -11,6 +11,7 @@
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
 #include "store/scratchsettings.h"
+#include "store/sqlvalue.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

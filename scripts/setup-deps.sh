@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
-  libsqlite3-dev sqlite3 libbenchmark-dev
+  libsqlite3-dev sqlite3 libbenchmark-dev libssl-dev mold
   fonts-dejavu-core fonts-liberation poppler-utils xdg-utils shared-mime-info ccache
 )
 

@@ -10,6 +10,7 @@
 #include "editor/replicaterun.h"
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 
 #include <QJsonArray>
 

@@ -75,7 +75,7 @@ std::optional<QList<FastCreateEntry>> values(ProjectDatabase &db, const QString 
     sql += QStringLiteral(" GROUP BY %1").arg(name);
 
     const qint64 last = db.scalar(QStringLiteral("SELECT max(Kiv_Ref) FROM tblKivCards")).toLongLong();
-    QHash<QString, qint32> newest;
+    QHash<QString, qint64> newest;
     qint64 span = FirstSliceRefs;
     QElapsedTimer clock;
     for (qint64 after = 0; after < last;) {
@@ -133,7 +133,7 @@ void FastCreateList::clear()
     m_entries.clear();
 }
 
-qint32 FastCreateList::templateAt(int index) const
+qint64 FastCreateList::templateAt(int index) const
 {
     return index >= 0 && index < m_entries.size() ? m_entries.at(index).templateRef : 0;
 }

@@ -81,7 +81,7 @@ public:
 
     const QString &column() const { return m_column; }
     const QList<FastCreateEntry> &entries() const { return m_entries; }
-    qint32 templateAt(int index) const;
+    qint64 templateAt(int index) const;
 
     // Merges the card ref just saved (one row read by its key).
     Merge merge(ProjectDatabase &db, qint64 ref);

@@ -31,7 +31,7 @@ public:
     // The completed colour the editor turns to once a completed card was copied.
     std::optional<quint32> editorColour() const { return m_editorColour; }
     // Every copy written while the dialog was open.
-    const QList<qint32> &created() const { return m_created; }
+    const QList<qint64> &created() const { return m_created; }
 
     void choose(ReplicateOption option);
     void replicate();  // cmdRep(1), OK
@@ -52,7 +52,7 @@ private:
     QDate m_boardDate;
     ReplicateOption m_option = ReplicateOption::JustOne;
     std::optional<quint32> m_editorColour;
-    QList<qint32> m_created;
+    QList<qint64> m_created;
     bool m_countRefused = false;  // the last move out of txtOccs was refused
     bool m_leaving = false;
 

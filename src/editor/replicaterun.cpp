@@ -120,7 +120,7 @@ QList<QDate> ReplicateRun::agreedDates(const CardDraft &card, const QList<QDate>
     return agreed;
 }
 
-QList<qint32> ReplicateRun::write(const CardDraft &card, const QList<QDate> &dates)
+QList<qint64> ReplicateRun::write(const CardDraft &card, const QList<QDate> &dates)
 {
     QList<qint64> refs;
     CardWriter writer(m_context.db);

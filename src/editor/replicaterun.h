@@ -67,7 +67,7 @@ private:
     ReplicateOutcome replicate(const CardDraft &card, const ReplicateRequest &request);
     // The dates up to the first one whose booking question is answered No.
     QList<QDate> agreedDates(const CardDraft &card, const QList<QDate> &dates);
-    QList<qint32> write(const CardDraft &card, const QList<QDate> &dates);
+    QList<qint64> write(const CardDraft &card, const QList<QDate> &dates);
 
     AppContext &m_context;
     QDate m_today;

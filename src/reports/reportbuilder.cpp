@@ -6,6 +6,7 @@
 #include "store/colournames.h"
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
+#include "store/sqlvalue.h"
 #include "store/userview.h"
 
 #include <QDir>

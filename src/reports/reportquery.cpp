@@ -2,6 +2,7 @@
 
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
+#include "store/sqlvalue.h"
 
 #include <QSqlQuery>
 

@@ -5,6 +5,7 @@
 #include "store/programstate.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
+#include "store/sqlvalue.h"
 
 #include <QDateTime>
 #include <QSqlRecord>

@@ -8,6 +8,7 @@
 #include "store/programstate.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
+#include "store/sqlvalue.h"
 #include "tools/findquery.h"
 #include "users/userrights.h"
 

@@ -1,9 +1,11 @@
 #include "users/passwordhash.h"
 
-#include <QMessageAuthenticationCode>
+#include "common/kiverror.h"
+
 #include <QRandomGenerator>
 #include <QStringList>
-#include <QtEndian>
+
+#include <openssl/evp.h>
 
 #include <array>
 #include <optional>
@@ -31,28 +33,15 @@ std::optional<QByteArray> decodeBase64(const QString &text)
 
 QByteArray pbkdf2Sha256(const QByteArray &password, const QByteArray &salt, int iterations, int length)
 {
-    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password);
-    QByteArray key;
-    for (quint32 block = 1; key.size() < length; ++block) {
-        char index[4];
-        qToBigEndian(block, index);
-        mac.reset();
-        mac.addData(salt);
-        mac.addData(index, sizeof index);
-        QByteArray u = mac.result();
-        QByteArray t = u;
-        char *out = t.data();
-        for (int i = 1; i < iterations; ++i) {
-            mac.reset();
-            mac.addData(u);
-            u = mac.result();
-            const char *in = u.constData();
-            for (qsizetype j = 0; j < t.size(); ++j)
-                out[j] = static_cast<char>(out[j] ^ in[j]);
-        }
-        key += t;
-    }
-    key.truncate(length);
+    // OpenSSL's PBKDF2 gives the same bytes as the textbook loop several
+    // times faster, which a sign-on of 600,000 rounds feels.
+    QByteArray key(length, Qt::Uninitialized);
+    const int done = PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
+                                       reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+                                       iterations, EVP_sha256(), length, reinterpret_cast<unsigned char *>(key.data()));
+    if (done != 1)
+        throw KivError(ErrorNumber::InternalError, QStringLiteral("The password could not be hashed."),
+                       QStringLiteral("KivCards"));
     return key;
 }
 

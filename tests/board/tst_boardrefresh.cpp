@@ -95,7 +95,7 @@ void TestBoardRefresh::assistModeAnsweredNoLeavesTheBoard()
     QVERIFY(outcome.contents.cards.isEmpty());
     QVERIFY(board.state().assistMode);
     QVERIFY(!board.state().boardBusy);
-    QCOMPARE(board.state().cardRefs, (QHash<int, qint32>{{101, 77}}));
+    QCOMPARE(board.state().cardRefs, (QHash<int, qint64>{{101, 77}}));
     QCOMPARE(board.project.dialogs.messages.size(), 1);
     const RecordedMessage &asked = board.project.dialogs.last();
     QCOMPARE(asked.title, QStringLiteral("Assist Mode"));
@@ -420,7 +420,7 @@ void TestBoardRefresh::stickyPlacementFromTheProject()
     QCOMPARE(outcome.contents.cards.at(0).top, 700);
     QCOMPARE(outcome.contents.cards.at(1).top, 800);
     QCOMPARE(outcome.contents.cards.at(2).top, 2700);
-    QCOMPARE(board.state().cardRefs, (QHash<int, qint32>{{101, high}, {102, again}, {103, low}}));
+    QCOMPARE(board.state().cardRefs, (QHash<int, qint64>{{101, high}, {102, again}, {103, low}}));
 }
 
 void TestBoardRefresh::timeBandErrorsGoToTheErrorReport()

@@ -714,7 +714,7 @@ void TestCardEditor::readOnlyUserCannotSave()
 void TestCardEditor::printAndReplicateWorkThroughTheirHooks()
 {
     Fixture f;
-    QList<qint32> printed;
+    QList<qint64> printed;
     f.hooks.printCard = [&](qint64 ref) {
         printed << ref;
         QVERIFY(!f.find("btnDone")->isVisible() && !f.find("btnExit")->isVisible());

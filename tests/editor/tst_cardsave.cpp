@@ -8,6 +8,7 @@
 #include "board/dragdrop.h"
 #include "board/periods.h"
 #include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "support/testproject.h"
 
 #include <QApplication>

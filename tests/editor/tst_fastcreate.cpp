@@ -76,7 +76,7 @@ public:
     }
 
     QComboBox fieldBox, valueBox;
-    QList<qint32> opened;
+    QList<qint64> opened;
     FastCreateBar bar;
 };
 
@@ -333,7 +333,7 @@ void TestFastCreate::backgroundReadLetsOtherUsersSave()
         QSqlQuery query = db.exec(QStringLiteral("SELECT Kiv3, max(Kiv_Ref) FROM tblKivCards WHERE Kiv3 IS NOT NULL "
                                                  "GROUP BY Kiv3 ORDER BY Kiv3 COLLATE NOCASE, Kiv3"));
         while (query.next())
-            whole.append({query.value(0).toString(), qint32(query.value(1).toLongLong())});
+            whole.append({query.value(0).toString(), query.value(1).toLongLong()});
         wholeMs = clock.elapsed();
     }
 

@@ -90,7 +90,7 @@ public:
     QMainWindow frame;
     RecordingBoard board;
     EditorHooks hooks;
-    QList<qint32> printed;
+    QList<qint64> printed;
     QPointer<CardEditor> editor;
 };
 

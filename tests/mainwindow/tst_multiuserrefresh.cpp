@@ -42,9 +42,9 @@ public:
     }
 
     // Kiv_Ref -> panel, as the board shows them.
-    QMap<qint32, int> shown() const
+    QMap<qint64, int> shown() const
     {
-        QMap<qint32, int> cards;
+        QMap<qint64, int> cards;
         for (const PlacedCard &card : board->view()->canvas()->contents().cards)
             cards.insert(card.ref, card.panel);
         return cards;
@@ -61,23 +61,23 @@ public:
 };
 
 // The cards of the project as any connection reads them.
-QMap<qint32, int> stored(ProjectDatabase &db)
+QMap<qint64, int> stored(ProjectDatabase &db)
 {
-    QMap<qint32, int> cards;
+    QMap<qint64, int> cards;
     QSqlQuery query = db.exec(
         QStringLiteral("SELECT Kiv_Ref, Owning_Panel FROM tblKivCards WHERE Removed = 0 AND Kiv_Start = ?"), {Today});
     while (query.next())
-        cards.insert(query.value(0).toInt(), query.value(1).toInt());
+        cards.insert(query.value(0).toLongLong(), query.value(1).toInt());
     return cards;
 }
 
-qint32 addCard(ProjectDatabase &db, int panel, const QString &caption)
+qint64 addCard(ProjectDatabase &db, int panel, const QString &caption)
 {
     Transaction transaction(db);
     QSqlQuery insert = db.exec(
         QStringLiteral("INSERT INTO tblKivCards (Kiv_Start, Kiv_End, Owning_Panel, Kiv3, Colour) VALUES (?, ?, ?, ?, ?)"),
         {Today, Today, panel, caption, 0xFFFF});
-    const qint64 ref = insert.lastInsertId().toInt();
+    const qint64 ref = insert.lastInsertId().toLongLong();
     transaction.commit();
     return ref;
 }
@@ -106,19 +106,19 @@ void TestMultiUserRefresh::eachChangeShowsAtTheNextRefresh()
     QVERIFY(station.shown().isEmpty());
     ProjectDatabase marion(station.project.path());
 
-    const qint32 first = addCard(marion, 2, QStringLiteral("Marion's first"));
+    const qint64 first = addCard(marion, 2, QStringLiteral("Marion's first"));
     QVERIFY(station.shown().isEmpty());  // not before the refresh
     station.control->tick();
-    QCOMPARE(station.shown(), (QMap<qint32, int>{{first, 2}}));
+    QCOMPARE(station.shown(), (QMap<qint64, int>{{first, 2}}));
 
     write(marion, QStringLiteral("UPDATE tblKivCards SET Owning_Panel = 5 WHERE Kiv_Ref = ?"), {first});
     station.control->tick();
-    QCOMPARE(station.shown(), (QMap<qint32, int>{{first, 5}}));
+    QCOMPARE(station.shown(), (QMap<qint64, int>{{first, 5}}));
 
-    const qint32 second = addCard(marion, 3, QStringLiteral("Marion's second"));
+    const qint64 second = addCard(marion, 3, QStringLiteral("Marion's second"));
     write(marion, QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {first});
     station.control->tick();
-    QCOMPARE(station.shown(), (QMap<qint32, int>{{second, 3}}));
+    QCOMPARE(station.shown(), (QMap<qint64, int>{{second, 3}}));
 
     write(marion, QStringLiteral("UPDATE tblKivCards SET Removed = 1 WHERE Kiv_Ref = ?"), {second});
     station.control->tick();
@@ -132,10 +132,10 @@ void TestMultiUserRefresh::eachChangeShowsAtTheNextRefresh()
 
     // This user's own card, saved and shown by the explicit refresh, stays
     // through the ticks that follow.
-    const qint32 own = addCard(station.project.db(), 1, QStringLiteral("mine"));
+    const qint64 own = addCard(station.project.db(), 1, QStringLiteral("mine"));
     station.control->refreshBoard();
     station.control->tick();
-    QCOMPARE(station.shown(), (QMap<qint32, int>{{own, 1}}));
+    QCOMPARE(station.shown(), (QMap<qint64, int>{{own, 1}}));
     QVERIFY(station.project.dialogs.messages.isEmpty());
 }
 
@@ -152,10 +152,10 @@ void TestMultiUserRefresh::busyWritersLoseNothing()
     // The two users take turns loosely: Marion never runs more than a few
     // changes ahead of this board's refreshes, however busy the machine.
     QAtomicInt rounds = 0;
-    QList<qint32> marionsCards;
+    QList<qint64> marionsCards;
     std::unique_ptr<QThread> writer(QThread::create([&] {
         ProjectDatabase marion(path);
-        QList<qint32> live;
+        QList<qint64> live;
         for (int i = 0; i < 60; ++i) {
             for (int waited = 0; rounds.loadAcquire() < i / 2 && waited < 5000; ++waited)
                 QThread::msleep(1);
@@ -179,7 +179,7 @@ void TestMultiUserRefresh::busyWritersLoseNothing()
     writer->start();
 
     // Meanwhile this user's board keeps refreshing, and this user saves cards too.
-    QList<qint32> ownCards;
+    QList<qint64> ownCards;
     int round = 0;
     while (!done.loadAcquire()) {
         station.control->tick();
@@ -199,7 +199,7 @@ void TestMultiUserRefresh::busyWritersLoseNothing()
     // that were not deleted and every card of this user.
     station.control->tick();
     ProjectDatabase reader(path);
-    const QMap<qint32, int> expected = stored(reader);
+    const QMap<qint64, int> expected = stored(reader);
     QCOMPARE(expected.size(), 60 - 12 + ownCards.size());
     for (qint64 ref : ownCards)
         QVERIFY(expected.contains(ref));

@@ -1,5 +1,6 @@
 // Saving the settings dialog's values and restoring the system defaults.
 #include "store/orgsettings.h"
+#include "store/sqlvalue.h"
 #include "support/dialogvalues.h"
 #include "support/testproject.h"
 
