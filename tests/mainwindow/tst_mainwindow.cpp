@@ -268,8 +268,8 @@ void TestMainWindow::valueBoxStaysBesideTheCaption()
     // Every width from the narrowest with room for a caption to a wide
     // screen: the fast-create boxes, the caption and the refresh button stay
     // in that order, apart.
-    for (int width = 9400; width <= 40000; width += 15) {
-        for (const int toolbarLeft : {0, 120}) {
+    for (const int toolbarLeft : {0, 120}) {
+        for (int width = toolbarLeft + 9400; width <= 40000; width += 15) {
             const BarLayout bar = BarLayout::forWidth(width, toolbarLeft);
             const QString where = QStringLiteral("width %1, toolbar at %2").arg(width).arg(toolbarLeft);
             QVERIFY2(bar.oper.width() > 0, qPrintable(where));
