@@ -53,6 +53,7 @@ void BoardCanvas::setLayout(const BoardLayout &layout)
         m_reminder = QPixmap(ReminderIcon);
     prepareFonts();
     preparePanels();
+    prepareTitle();
     m_cardMap.rebuild(m_layout.geometry, m_contents.cards);
     prepareCards();
     placeCards();
@@ -134,6 +135,7 @@ void BoardCanvas::arrange(int innerWidth, int innerHeight)
 {
     m_layout.geometry.arrange(innerWidth, innerHeight, m_layout.timeBanding);
     preparePanels();
+    prepareTitle();
     m_cardMap.rebuild(m_layout.geometry, m_contents.cards);
     placeCards();
     resize(m_scale.toPixels(m_layout.geometry.surfaceSize()));
@@ -143,6 +145,7 @@ void BoardCanvas::arrange(int innerWidth, int innerHeight)
 void BoardCanvas::setTitle(const QString &title)
 {
     m_layout.title = title;
+    prepareTitle();
     update();
 }
 
@@ -202,6 +205,14 @@ void BoardCanvas::preparePanels()
     }
     m_headingOffset = m_scale.toPixels(QRectF(geometry.headingRect()));
     m_totalTimeOffset = m_scale.toPixels(QRectF(geometry.totalTimeRect()));
+}
+
+void BoardCanvas::prepareTitle()
+{
+    const BoardGeometry &geometry = m_layout.geometry;
+    m_title = BoardTitle::fit(m_layout.title, m_titleFont, m_scale.toPixels(QRectF(geometry.panelsSpan())),
+                              m_scale.toPixels(QRectF(geometry.titleBand())),
+                              m_scale.toPixelsX(BoardGeometry::TitleShadowShift));
 }
 
 void BoardCanvas::prepareCards()
@@ -469,19 +480,13 @@ void BoardCanvas::paintEvent(QPaintEvent *event)
 
 void BoardCanvas::paintTitle(QPainter &painter, const QRect &exposed) const
 {
-    if (m_layout.title.isEmpty())
+    if (m_title.text.isEmpty() || !m_title.shadowRect.united(m_title.rect).intersects(exposed))
         return;
-    painter.setFont(m_titleFont);
-    const QFontMetrics metrics(m_titleFont);
-    const QSize size = metrics.size(Qt::TextSingleLine, m_layout.title);
-    const QRect shadow(m_scale.toPixels(m_layout.geometry.shadowPosition()), size);
-    const QRect title(m_scale.toPixels(m_layout.geometry.titlePosition()), size);
-    if (!shadow.united(title).intersects(exposed))
-        return;
+    painter.setFont(m_title.font);
     painter.setPen(m_layout.colours.titleShadow);
-    painter.drawText(shadow, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_layout.title);
+    painter.drawText(m_title.shadowRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, m_title.text);
     painter.setPen(Qt::black);
-    painter.drawText(title, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_layout.title);
+    painter.drawText(m_title.rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, m_title.text);
 }
 
 void BoardCanvas::paintTimeScale(QPainter &painter, const QRect &exposed) const

@@ -3,6 +3,7 @@
 #include "board/boardgeometry.h"
 #include "board/boardlayout.h"
 #include "board/boardmodel.h"
+#include "board/boardtitle.h"
 
 #include <QColor>
 #include <QFont>
@@ -79,6 +80,8 @@ public:
     QRect cardRect(int button) const;
     QRect panelRect(int panel) const;
     QRect headingRect(int panel) const;
+    // The title as painted: its text (perhaps cut), font and place.
+    const BoardTitle &titleShown() const { return m_title; }
 
 signals:
     // Any mouse button pressed on a card; with the drag button the card is
@@ -116,6 +119,7 @@ private:
     void prepareCards();
     void placeCards();
     void preparePanels();
+    void prepareTitle();
     int cardIndexAt(const QPoint &pos) const;
     QPointF surfaceAt(const QPoint &pos) const { return m_scale.toTwips(pos); }
     bool isOnScreen(const QPoint &pos) const;
@@ -141,6 +145,7 @@ private:
 
     // Cached for painting.
     QFont m_baseFont, m_cardFont, m_smallCardFont, m_headingFont, m_titleFont;
+    BoardTitle m_title;
     QPen m_timePen;
     QPixmap m_reminder;
     QVector<QRect> m_slotLines;  // 2-pixel bars, from a panel's top-left

@@ -22,7 +22,6 @@ constexpr int SurfaceExtraWidth = 960;
 constexpr int SurfaceHeightCheck = 60;
 constexpr int SurfaceTallExtra = 3000;
 constexpr int SurfaceExtra = 2400;
-constexpr int TitleCentreMargin = 250;
 constexpr int SecondsPerDay = 24 * 60 * 60;
 
 KivError divisionByZero()
@@ -190,10 +189,6 @@ void BoardGeometry::arrange(int innerWidth, int innerHeight, bool timeBanding)
     else
         m_firstPanelLeft = NarrowWindowPanelLeft;
 
-    const double titleCentre = (innerWidth - TitleCentreMargin) / 2.0;
-    m_shadow = QPointF(titleCentre - ShadowOffset, TitleTop);
-    m_title = QPointF(titleCentre - TitleOffset, TitleTop);
-
     const int panelsWidth = count * (width + SurfacePanelShare) + SurfaceExtraWidth;
     const int height = panelHeight();
     m_surface.setWidth(innerWidth > panelsWidth ? innerWidth : panelsWidth);
@@ -232,6 +227,19 @@ int BoardGeometry::panelLeft(int panel) const
 QRect BoardGeometry::panelRect(int panel) const
 {
     return QRect(panelLeft(panel), PanelTop, m_sizing.panelWidth, panelHeight());
+}
+
+QRect BoardGeometry::panelsSpan() const
+{
+    if (m_panelCount == 0)
+        return {};
+    return QRect(panelLeft(1), PanelTop, panelLeft(m_panelCount) + m_sizing.panelWidth - panelLeft(1), panelHeight());
+}
+
+QRect BoardGeometry::titleBand() const
+{
+    const int viewWidth = m_viewport.isEmpty() ? m_innerWidth : m_viewport.width();
+    return QRect(0, TitleTop, viewWidth, PanelTop - TitleTop);
 }
 
 QLineF BoardGeometry::timeLine(const TimeMark &mark) const { return QLineF(0, mark.y, m_innerWidth, mark.y); }

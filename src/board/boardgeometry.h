@@ -102,8 +102,7 @@ public:
     static constexpr int TotalTimeLeft = 50;
     static constexpr int TotalTimeHeight = 300;
     static constexpr int TitleTop = 200;
-    static constexpr int TitleOffset = 900;           // title left = (inner width - 250) / 2 - this
-    static constexpr int ShadowOffset = 850;
+    static constexpr int TitleShadowShift = 50;       // the title's shadow lies this far to its right
     static constexpr int TimeLineTop = 1800;
     static constexpr int TimeLabelBelowLine = 100;
     static constexpr int TimeLabelWidth = 600;
@@ -149,8 +148,14 @@ public:
     int panelLeft(int panel) const;
     QRect panelRect(int panel) const;          // surface coordinates
     QSize surfaceSize() const { return m_surface; }
-    QPointF titlePosition() const { return m_title; }
-    QPointF shadowPosition() const { return m_shadow; }
+    // All the panels, from the first one's left to the last one's right
+    // (surface coordinates; empty without panels).
+    QRect panelsSpan() const;
+    // The band the title is painted in: from the title's top down to the
+    // panels, as wide as the view shows the surface at the left (without the
+    // vertical scroll bar). The title is centred over the panels in it (see
+    // BoardTitle).
+    QRect titleBand() const;
     const ScrollBarState &horizontalBar() const { return m_horizontal; }
     const ScrollBarState &verticalBar() const { return m_vertical; }
     QRect viewportRect() const { return m_viewport; }  // window coordinates
@@ -185,8 +190,6 @@ private:
     int m_innerHeight = 0;
     int m_firstPanelLeft = 1000;
     QSize m_surface;
-    QPointF m_title;
-    QPointF m_shadow;
     ScrollBarState m_horizontal;
     ScrollBarState m_vertical;
     QRect m_viewport;

@@ -33,6 +33,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTimeEdit>
 #include <QTimer>
@@ -219,10 +221,12 @@ void CardEditor::build()
     const EditorPlacement layout = EditorPlacement::centredIn({}).local();
     const QRect bounds = twips.rect(layout.bounds());
     setFixedSize(bounds.size());
+    m_sheet = named(new QWidget(this), QStringLiteral("picSheet"));
+    m_sheet->setGeometry(QRect(QPoint(0, 0), bounds.size()));
 
     const QColor shadow = colourFromBgr(EditorPlacement::ShadowColour);
     auto makeShadow = [&](const QString &name, const QRect &rect) {
-        auto *widget = named(new QWidget(this), name);
+        auto *widget = named(new QWidget(m_sheet), name);
         widget->setGeometry(twips.rect(rect));
         widget->setAutoFillBackground(true);
         widget->setPalette(backgroundPalette(widget, shadow));
@@ -234,7 +238,7 @@ void CardEditor::build()
     m_baseShadow = makeShadow(QStringLiteral("frmBaseShadow"), layout.baseShadow);
 
     auto makePart = [&](const QString &name, const QString &pictureName, const QRect &rect, QWidget *&picture) {
-        auto *part = named(new QFrame(this), name);
+        auto *part = named(new QFrame(m_sheet), name);
         part->setGeometry(twips.rect(rect));
         part->setFrameShape(QFrame::Box);
         part->setLineWidth(1);
@@ -519,14 +523,38 @@ void CardEditor::showOver(QWidget *frame)
 {
     const TwipScale scale = TwipScale::forDevice(*this);
     QPoint origin;
+    const QScreen *screen = QGuiApplication::primaryScreen();
     if (frame) {
         const QSize inner(int(scale.toTwipsX(frame->width())), int(scale.toTwipsY(frame->height())));
         const EditorPlacement placement = EditorPlacement::centredIn(inner);
         origin = frame->mapToGlobal(scale.toPixels(QPointF(placement.bounds().topLeft())));
+        // The screen under the main window's middle.
+        const QScreen *under = QGuiApplication::screenAt(frame->mapToGlobal(frame->rect().center()));
+        screen = under ? under : frame->screen();
     }
-    move(origin);
+    QRect window(origin, m_sheet->size());
+    if (screen)
+        window = EditorPlacement::keptInside(window, screen->availableGeometry(),
+                                             style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
+    fitWindow(window.size());
+    move(window.topLeft());
     show();
     showAgain();
+}
+
+void CardEditor::fitWindow(const QSize &size)
+{
+    if (size == this->size())
+        return;
+    if (!m_scroller) {
+        m_scroller = named(new QScrollArea(this), QStringLiteral("scrCard"));
+        m_scroller->setFrameShape(QFrame::NoFrame);
+        m_scroller->setWidget(m_sheet);
+        // The shape of the card would cut the scroll bars off.
+        clearMask();
+    }
+    setFixedSize(size);
+    m_scroller->setGeometry(rect());
 }
 
 void CardEditor::setColour(quint32 colour)

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QTimeEdit;
 class QTimer;
 struct AppContext;
@@ -158,6 +159,8 @@ private:
     QComboBox *comboFor(int field) const;
     QComboBox *combo(DropDownRules::Box box) const;
     QLineEdit *focusedField() const;
+    // The window takes this size: the card's own, or less with scroll bars.
+    void fitWindow(const QSize &size);
     QWidget *control(const QString &name) const;
 
     AppContext &m_context;
@@ -168,6 +171,8 @@ private:
     bool m_closing = false;
     int m_quiet = 0;  // > 0 while a handler shows a message or moves the focus itself
 
+    QWidget *m_sheet = nullptr;          // the card's parts and shadows
+    QScrollArea *m_scroller = nullptr;   // around m_sheet on a screen too small for it
     QWidget *m_topShadow = nullptr;
     QWidget *m_baseShadow = nullptr;
     QFrame *m_top = nullptr;

@@ -22,4 +22,12 @@ struct EditorPlacement {
     QRect bounds() const { return top.united(topShadow).united(base).united(baseShadow); }
     // The same placement moved so that bounds() starts at (0, 0).
     EditorPlacement local() const;
+
+    // The editor's window (screen pixels) moved as little as it takes to lie
+    // inside the screen's available area. A window wider or taller than the
+    // area is cut to it, keeping its left or top edge on the area's: the
+    // editor then scrolls, and the window grows by scrollBarExtent across the
+    // cut, as far as the area allows, for the scroll bar. An empty area leaves
+    // the window where it is.
+    static QRect keptInside(const QRect &window, const QRect &available, int scrollBarExtent = 0);
 };

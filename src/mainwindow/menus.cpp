@@ -12,7 +12,6 @@
 #include <QToolBar>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -279,23 +278,20 @@ BarLayout BarLayout::forWidth(int innerWidth, int toolbarLeft)
     bar.down = QRect(bar.picker.left() - 300, 50, 300, 300);
     bar.up = QRect(bar.picker.left() + bar.picker.width(), 50, 300, 300);
     bar.refresh = QRect(bar.picker.left() - (bar.down.width() + 1200), 50, 1035, 300);
-    const int autoCompLeft = innerWidth > 14000 ? toolbarLeft + 4400 : bar.refresh.left() - 1250;
-    bar.autoComp = QRect(autoCompLeft, 30, 1200, ComboHeight);
+    // The two fast-create boxes stay together after the toolbar, left of the
+    // view caption, at every width.
     bar.autoField = QRect(toolbarLeft + 3250, 30, 1100, ComboHeight);
-    // The view caption stands centred, but always in the room between its
-    // neighbours on either side, so that nothing overlaps on a narrow window.
+    bar.autoComp = QRect(toolbarLeft + 4400, 30, 1200, ComboHeight);
+    // The view caption stands centred, but always in the room between the
+    // value box and the refresh button, so that nothing overlaps on a narrow
+    // window; on one too narrow for any room it shrinks to nothing.
     constexpr int Gap = 100;
-    const int centre = innerWidth / 2;
-    int roomLeft = std::numeric_limits<int>::min();
-    int roomRight = std::numeric_limits<int>::max();
-    for (const QRect &box : {bar.autoField, bar.autoComp, bar.refresh, bar.down}) {
-        if (box.center().x() < centre)
-            roomLeft = std::max(roomLeft, box.right() + 1 + Gap);
-        else
-            roomRight = std::min(roomRight, box.left() - Gap);
-    }
-    const int operRight = std::min(centre - 1500 + 3000, roomRight);
-    const int operLeft = std::min(operRight, std::max(roomLeft, std::min(centre - 1500, operRight - 3000)));
+    constexpr int OperWidth = 3000;
+    const int roomLeft = bar.autoComp.right() + 1 + Gap;
+    const int roomRight = std::max(roomLeft, bar.refresh.left() - Gap);
+    const int centred = std::clamp(innerWidth / 2 - OperWidth / 2, roomLeft, roomRight);
+    const int operRight = std::min(centred + OperWidth, roomRight);
+    const int operLeft = std::max(roomLeft, operRight - OperWidth);
     bar.oper = QRect(operLeft, 70, operRight - operLeft, 250);
     return bar;
 }

@@ -2,6 +2,7 @@
 // layout built from a project.
 #include "board/boardgeometry.h"
 #include "board/boardlayout.h"
+#include "board/boardtitle.h"
 #include "common/kiverror.h"
 #include "store/orgsettings.h"
 #include "store/programstate.h"
@@ -83,7 +84,12 @@ private slots:
     void surfaceAndScrollBars();
     void smallWindowLeavesScrollBars_data();
     void smallWindowLeavesScrollBars();
-    void titlePositions();
+    void titleBandAndPanelsSpan_data();
+    void titleBandAndPanelsSpan();
+    void titleRoom_data();
+    void titleRoom();
+    void titleShrinksThenElides_data();
+    void titleShrinksThenElides();
     void timeScale_data();
     void timeScale();
     void timeScaleNeedsAnInterval();
@@ -288,14 +294,124 @@ void BoardGeometryTest::smallWindowLeavesScrollBars()
     QCOMPARE(geometry.viewportRect(), QRect(0, 0, 19750, 395));
 }
 
-void BoardGeometryTest::titlePositions()
+void BoardGeometryTest::titleBandAndPanelsSpan_data()
 {
-    BoardGeometry geometry(0, 8, 30);
-    geometry.arrange(20000, 15000, false);
-    QCOMPARE(geometry.shadowPosition(), QPointF(9025, 200));
-    QCOMPARE(geometry.titlePosition(), QPointF(8975, 200));
-    geometry.arrange(20001, 15000, false);
-    QCOMPARE(geometry.titlePosition(), QPointF(8975.5, 200));
+    QTest::addColumn<int>("panels");
+    QTest::addColumn<QSize>("inner");
+    QTest::addColumn<QRect>("span");
+    QTest::addColumn<QRect>("band");
+    // 8 panels of 1200 with gaps of 50: 9950 wide, 30 x 350 + 1320 high.
+    QTest::newRow("wide window, no bar") << 8 << QSize(20000, 15000) << QRect(4800, 1200, 9950, 11820)
+                                         << QRect(0, 200, 20000, 1000);
+    // The vertical bar takes its 250 from the view, not from the panels.
+    QTest::newRow("wide window, vertical bar") << 8 << QSize(20000, 8000) << QRect(4800, 1200, 9950, 11820)
+                                               << QRect(0, 200, 19750, 1000);
+    QTest::newRow("narrow window, both bars") << 8 << QSize(5000, 8000) << QRect(1000, 1200, 9950, 11820)
+                                              << QRect(0, 200, 4750, 1000);
+    QTest::newRow("one panel") << 1 << QSize(20000, 15000) << QRect(9000, 1200, 1200, 11820)
+                               << QRect(0, 200, 20000, 1000);
+    QTest::newRow("no panels") << 0 << QSize(20000, 15000) << QRect() << QRect(0, 200, 20000, 1000);
+}
+
+void BoardGeometryTest::titleBandAndPanelsSpan()
+{
+    QFETCH(int, panels);
+    QFETCH(QSize, inner);
+    QFETCH(QRect, span);
+    QFETCH(QRect, band);
+    BoardGeometry geometry(0, panels, 30);
+    geometry.arrange(inner.width(), inner.height(), false);
+    QCOMPARE(geometry.panelsSpan(), span);
+    if (panels > 0)
+        QCOMPARE(geometry.panelsSpan(), geometry.panelRect(1).united(geometry.panelRect(panels)));
+    QCOMPARE(geometry.titleBand(), band);
+    QCOMPARE(geometry.titleBand().right(), geometry.viewportRect().right());
+}
+
+void BoardGeometryTest::titleRoom_data()
+{
+    QTest::addColumn<QRect>("panels");
+    QTest::addColumn<QRect>("view");
+    QTest::addColumn<QRect>("room");
+    const QRect view(0, 13, 800, 67);
+    // Centred on the panels, as wide as the nearer edge of the view allows,
+    // less the shadow's 3 pixels at either end.
+    QTest::newRow("panels left of the middle") << QRect(100, 80, 400, 700) << view << QRect(3, 13, 594, 67);
+    QTest::newRow("panels right of the middle") << QRect(500, 80, 200, 700) << view << QRect(403, 13, 394, 67);
+    QTest::newRow("panels across the middle") << QRect(200, 80, 400, 700) << view << QRect(3, 13, 794, 67);
+    // Panels running past the view: the part in sight counts.
+    QTest::newRow("panels past the right edge") << QRect(33, 80, 2000, 700) << view << QRect(36, 13, 761, 67);
+    QTest::newRow("half a pixel off the middle") << QRect(101, 80, 300, 700) << QRect(0, 13, 1000, 67)
+                                                 << QRect(3, 13, 496, 67);
+    QTest::newRow("no panels") << QRect() << view << QRect(3, 13, 794, 67);
+    QTest::newRow("panels out of sight") << QRect(900, 80, 400, 700) << view << QRect(3, 13, 794, 67);
+    QTest::newRow("view narrower than the shadow") << QRect(0, 80, 4, 700) << QRect(0, 13, 4, 67) << QRect(2, 13, 0, 67);
+}
+
+void BoardGeometryTest::titleRoom()
+{
+    QFETCH(QRect, panels);
+    QFETCH(QRect, view);
+    QFETCH(QRect, room);
+    QCOMPARE(BoardTitle::room(panels, view, 3), room);
+}
+
+void BoardGeometryTest::titleShrinksThenElides_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<double>("roomShare");  // of the title's width at its own size
+    QTest::addColumn<bool>("shrinks");
+    QTest::addColumn<bool>("elided");
+    const QString title = QStringLiteral("Workshop Planning - Wednesday 12 June 2030");
+    QTest::newRow("room to spare") << title << 1.5 << false << false;
+    QTest::newRow("a little short") << title << 0.8 << true << false;
+    QTest::newRow("half the width") << title << 0.5 << true << false;
+    QTest::newRow("a fifth of the width") << title << 0.2 << true << true;
+}
+
+void BoardGeometryTest::titleShrinksThenElides()
+{
+    QFETCH(QString, title);
+    QFETCH(double, roomShare);
+    QFETCH(bool, shrinks);
+    QFETCH(bool, elided);
+    QFont font(BoardLayout::TitleFontFamily);
+    font.setPointSizeF(BoardLayout::TitlePointSize);
+    font.setUnderline(true);
+    const int shift = 3;
+    const int fullWidth = QFontMetrics(font).horizontalAdvance(title);
+    const QRect view(0, 13, int(fullWidth * roomShare) + 2 * shift, 67);
+    const QRect panels(view.width() / 4, 80, view.width() / 2, 700);
+
+    const BoardTitle shown = BoardTitle::fit(title, font, panels, view, shift);
+    const QRect room = BoardTitle::room(panels, view, shift);
+    const QFontMetrics metrics(shown.font);
+    const int width = metrics.horizontalAdvance(shown.text);
+    QVERIFY2(width <= room.width(), qPrintable(QStringLiteral("%1 > %2").arg(width).arg(room.width())));
+    QCOMPARE(shown.rect.width(), width);
+    QCOMPARE(shown.rect.top(), view.top());
+    QVERIFY(view.contains(shown.rect.united(shown.shadowRect)));
+    QCOMPARE(shown.shadowRect, shown.rect.translated(shift, 0));
+    // Centred over the panels within a pixel.
+    QVERIFY(qAbs((shown.rect.left() + shown.rect.right()) - (panels.left() + panels.right())) <= 2);
+
+    QCOMPARE(shown.font.pointSizeF() < BoardLayout::TitlePointSize, shrinks);
+    QVERIFY(shown.font.pointSizeF() >= BoardTitle::SmallestPointSize);
+    QCOMPARE(shown.font.family(), font.family());
+    QVERIFY(shown.font.underline());
+    if (elided) {
+        QCOMPARE(shown.font.pointSizeF(), BoardTitle::SmallestPointSize);
+        QVERIFY(shown.text.endsWith(QChar(0x2026)));
+        QVERIFY(title.startsWith(shown.text.chopped(1)));
+    } else {
+        QCOMPARE(shown.text, title);
+    }
+    // The largest size that fits: one step up would not.
+    if (shrinks && !elided) {
+        QFont larger = shown.font;
+        larger.setPointSizeF(shown.font.pointSizeF() + BoardTitle::PointStep);
+        QVERIFY(QFontMetrics(larger).horizontalAdvance(title) > room.width());
+    }
 }
 
 void BoardGeometryTest::timeScale_data()

@@ -18,6 +18,7 @@
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -115,6 +116,8 @@ private slots:
     void scrollBars_data();
     void scrollBars();
     void tinyWindowLeavesScrollBars();
+    void titleFitsTheView_data();
+    void titleFitsTheView();
     void scrollingMovesTheSurface();
 
     void pressingACard_data();
@@ -550,6 +553,56 @@ void BoardViewTest::wheelReachesTheBoard()
     // The vertical bar is there for the wheel to move.
     QVERIFY(board.view.verticalScrollBar()->isVisible());
     QVERIFY(board.view.verticalScrollBar()->maximum() > 0);
+}
+
+void BoardViewTest::titleFitsTheView_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("title");
+    const QString usual = QStringLiteral("Workshop Planning - Wednesday 12 June 2030");
+    const QString longTitle = QStringLiteral("The Northern Region Maintenance and Installation Workshop Planning Board - "
+                                         "Wednesday 12 June 2030");
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768), QSize(1600, 1000), QSize(1920, 1080)}) {
+        const QString name = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+        QTest::newRow(qPrintable(name + QStringLiteral(" short"))) << size << QStringLiteral("Board");
+        QTest::newRow(qPrintable(name + QStringLiteral(" usual"))) << size << usual;
+        QTest::newRow(qPrintable(name + QStringLiteral(" long"))) << size << longTitle;
+    }
+}
+
+void BoardViewTest::titleFitsTheView()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, title);
+    // Shown at another size first: the title follows the window.
+    Board board(false, size.width() > 1000 ? QSize(800, 600) : QSize(1920, 1080));
+    QVERIFY(board.ready);
+    BoardCanvas *canvas = board.canvas();
+    canvas->setTitle(title);
+    board.view.resize(size);
+    QCOMPARE(canvas->pos(), QPoint(0, 0));
+
+    const BoardTitle &shown = canvas->titleShown();
+    const QRect view = board.view.viewport()->rect();
+    QVERIFY2(view.contains(shown.rect.united(shown.shadowRect)),
+             qPrintable(QStringLiteral("title %1..%2 in a view %3 wide")
+                            .arg(shown.rect.left()).arg(shown.shadowRect.right()).arg(view.width())));
+    // Centred over the panels as far as the view shows them, within a pixel.
+    const int panelsLeft = std::max(canvas->panelRect(1).left(), view.left());
+    const int panelsRight = std::min(canvas->panelRect(8).right(), view.right());
+    QVERIFY2(qAbs((shown.rect.left() + shown.rect.right()) - (panelsLeft + panelsRight)) <= 2,
+             qPrintable(QStringLiteral("title %1..%2 over panels %3..%4")
+                            .arg(shown.rect.left()).arg(shown.rect.right()).arg(panelsLeft).arg(panelsRight)));
+    // The text as painted is no wider than its room.
+    QVERIFY(QFontMetrics(shown.font).horizontalAdvance(shown.text) <= shown.rect.width());
+    QVERIFY(shown.font.pointSizeF() <= BoardLayout::TitlePointSize);
+    if (shown.text != title) {
+        QCOMPARE(shown.font.pointSizeF(), BoardTitle::SmallestPointSize);
+        QVERIFY(shown.text.endsWith(QChar(0x2026)));
+    }
+    if (title == QStringLiteral("Board"))
+        QCOMPARE(shown.font.pointSizeF(), BoardLayout::TitlePointSize);
+    QCOMPARE(canvas->title(), title);
 }
 
 QTEST_MAIN(BoardViewTest)

@@ -188,11 +188,15 @@ void TestCardEditor::partsAndControlsInTheirPlaces()
     QVERIFY(!topShadow->isEnabled() && !baseShadow->isEnabled());
     QCOMPARE(topShadow->palette().color(QPalette::Window), QColor(0x40, 0x40, 0x40));
 
-    // The editor sits by the main window's middle, whatever the card.
+    // The editor sits by the main window's middle, whatever the card, moved
+    // as far as it takes to stay on the screen.
     const QSize inner(int(scale.toTwipsX(f.frame.width())), int(scale.toTwipsY(f.frame.height())));
-    const QPoint expected = f.frame.mapToGlobal(
+    const QPoint centred = f.frame.mapToGlobal(
         scale.toPixels(QPointF(EditorPlacement::centredIn(inner).top.topLeft())));
-    QCOMPARE(editor->pos(), expected);
+    const QRect available = f.frame.screen()->availableGeometry();
+    QCOMPARE(editor->size(), px(0, 0, 7105, 6745).size());
+    QCOMPARE(editor->geometry(), EditorPlacement::keptInside(QRect(centred, editor->size()), available));
+    QVERIFY(available.contains(editor->frameGeometry()));
 
     QCOMPARE(f.find("dtpStartDate")->geometry(), px(840, 30, 1035, 285));
     QCOMPARE(f.find("dtpEndTime")->geometry(), px(2700, 360, 800, 285));

@@ -46,6 +46,8 @@ private slots:
     void documentAddress_data();
     void documentAddress();
     void placementOverTheMainWindow();
+    void placementKeptOnScreen_data();
+    void placementKeptOnScreen();
 };
 
 void TestFieldRules::endChecks_data()
@@ -368,6 +370,50 @@ void TestFieldRules::placementOverTheMainWindow()
     const EditorPlacement local = placement.local();
     QCOMPARE(local.top.topLeft(), QPoint(0, 0));
     QCOMPARE(local.bounds().size(), QSize(7105, 6745));
+}
+
+void TestFieldRules::placementKeptOnScreen_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("kept");
+    QTest::addColumn<int>("scrollBar");
+    const QSize editor(474, 450);
+    const QRect screen(0, 0, 800, 600);
+    QTest::newRow("inside") << QRect(QPoint(100, 100), editor) << screen << QRect(QPoint(100, 100), editor) << 0;
+    QTest::newRow("touching the corner") << QRect(QPoint(326, 150), editor) << screen << QRect(QPoint(326, 150), editor) << 0;
+    QTest::newRow("14 below") << QRect(QPoint(163, 164), editor) << screen << QRect(QPoint(163, 150), editor) << 0;
+    QTest::newRow("off right and bottom") << QRect(QPoint(500, 300), editor) << screen << QRect(QPoint(326, 150), editor) << 0;
+    QTest::newRow("off left and top") << QRect(QPoint(-20, -5), editor) << screen << QRect(QPoint(0, 0), editor) << 0;
+    QTest::newRow("under a top panel") << QRect(QPoint(10, 10), editor) << QRect(0, 30, 800, 570)
+                                       << QRect(QPoint(10, 30), editor) << 0;
+    QTest::newRow("second screen") << QRect(QPoint(1700, 500), editor) << QRect(800, 0, 1024, 768)
+                                   << QRect(QPoint(1350, 318), editor) << 0;
+    QTest::newRow("taller than the screen") << QRect(QPoint(80, 20), editor) << QRect(0, 0, 640, 400)
+                                            << QRect(80, 0, 474, 400) << 0;
+    QTest::newRow("larger both ways") << QRect(QPoint(50, 50), editor) << QRect(10, 20, 400, 300)
+                                      << QRect(10, 20, 400, 300) << 0;
+    QTest::newRow("no screen") << QRect(QPoint(-20, 900), editor) << QRect() << QRect(QPoint(-20, 900), editor) << 0;
+    // Cut to the screen, the window makes room for its scroll bar where it can.
+    QTest::newRow("taller, bar beside") << QRect(QPoint(80, 20), editor) << QRect(0, 0, 640, 400)
+                                        << QRect(80, 0, 488, 400) << 14;
+    QTest::newRow("taller, bar at the right edge") << QRect(QPoint(600, 20), editor) << QRect(0, 0, 640, 400)
+                                                   << QRect(152, 0, 488, 400) << 14;
+    QTest::newRow("wider, bar below") << QRect(QPoint(-30, 50), editor) << QRect(0, 0, 400, 800)
+                                      << QRect(0, 50, 400, 464) << 14;
+    QTest::newRow("wider, the bar makes it too tall") << QRect(QPoint(0, 0), editor) << QRect(0, 0, 400, 460)
+                                                      << QRect(0, 0, 400, 460) << 14;
+    QTest::newRow("fits: no room taken") << QRect(QPoint(10, 10), editor) << screen << QRect(QPoint(10, 10), editor)
+                                         << 14;
+}
+
+void TestFieldRules::placementKeptOnScreen()
+{
+    QFETCH(QRect, window);
+    QFETCH(QRect, available);
+    QFETCH(QRect, kept);
+    QFETCH(int, scrollBar);
+    QCOMPARE(EditorPlacement::keptInside(window, available, scrollBar), kept);
 }
 
 QTEST_MAIN(TestFieldRules)

@@ -1,5 +1,6 @@
 #include "mainwindow/mainwindow.h"
 
+#include "board/boardcanvas.h"
 #include "board/boardview.h"
 #include "mainwindow/boardwindow.h"
 #include "store/schema.h"
@@ -19,6 +20,7 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -67,6 +69,9 @@ private slots:
     void toolbarAndBar();
     void barLayout_data();
     void barLayout();
+    void valueBoxStaysBesideTheCaption();
+    void windowSizes_data();
+    void windowSizes();
 
     void startsOnTheMostRecentProject();
     void missingProjectThenOpenDialog_data();
@@ -227,10 +232,13 @@ void TestMainWindow::barLayout_data()
     QTest::newRow("wide window") << 16000 << QRect(14000, 50, 1200, 300) << QRect(12500, 50, 1035, 300)
                                  << QRect(4400, 30, 1200, BarLayout::ComboHeight) << QRect(6500, 70, 3000, 250);
     QTest::newRow("exactly 14000") << 14000 << QRect(12000, 50, 1200, 300) << QRect(10500, 50, 1035, 300)
-                                   << QRect(9250, 30, 1200, BarLayout::ComboHeight) << QRect(5500, 70, 3000, 250);
-    // 800 pixels: the caption narrows to the room between the two boxes.
+                                   << QRect(4400, 30, 1200, BarLayout::ComboHeight) << QRect(5700, 70, 3000, 250);
+    // 800 pixels: the caption narrows to the room between the value box and
+    // the refresh button; the value box stays where it was.
     QTest::newRow("800 pixels") << 12000 << QRect(10000, 50, 1200, 300) << QRect(8500, 50, 1035, 300)
-                                << QRect(7250, 30, 1200, BarLayout::ComboHeight) << QRect(4450, 70, 2700, 250);
+                                << QRect(4400, 30, 1200, BarLayout::ComboHeight) << QRect(5700, 70, 2700, 250);
+    QTest::newRow("1920 pixels") << 28800 << QRect(26800, 50, 1200, 300) << QRect(25300, 50, 1035, 300)
+                                 << QRect(4400, 30, 1200, BarLayout::ComboHeight) << QRect(12900, 70, 3000, 250);
 }
 
 void TestMainWindow::barLayout()
@@ -253,6 +261,74 @@ void TestMainWindow::barLayout()
         for (int j = i + 1; j < boxes.size(); ++j)
             QVERIFY2(!boxes.at(i).intersects(boxes.at(j)), qPrintable(QStringLiteral("boxes %1 and %2").arg(i).arg(j)));
     }
+}
+
+void TestMainWindow::valueBoxStaysBesideTheCaption()
+{
+    // Every width from the narrowest with room for a caption to a wide
+    // screen: the fast-create boxes, the caption and the refresh button stay
+    // in that order, apart.
+    for (const int toolbarLeft : {0, 120}) {
+        for (int width = toolbarLeft + 9400; width <= 40000; width += 15) {
+            const BarLayout bar = BarLayout::forWidth(width, toolbarLeft);
+            const QString where = QStringLiteral("width %1, toolbar at %2").arg(width).arg(toolbarLeft);
+            QVERIFY2(bar.oper.width() > 0, qPrintable(where));
+            QVERIFY2(bar.autoField.right() < bar.autoComp.left(), qPrintable(where));
+            QVERIFY2(bar.autoComp.right() < bar.oper.left(), qPrintable(where));
+            QVERIFY2(bar.oper.right() < bar.refresh.left(), qPrintable(where));
+            QCOMPARE(bar.autoComp.left(), toolbarLeft + 4400);
+        }
+    }
+}
+
+void TestMainWindow::windowSizes_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("800x600") << QSize(800, 600);
+    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::newRow("1600x1000") << QSize(1600, 1000);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+void TestMainWindow::windowSizes()
+{
+    QFETCH(QSize, size);
+    Harness harness;
+    QVERIFY(harness.window->start(QString()));
+    harness.window->show();
+    harness.window->resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(harness.window.get()));
+    QCOMPARE(harness.window->size(), size);
+
+    // The bar: the value box beside the caption, on its left, apart from it.
+    auto *field = harness.find<QComboBox>(QStringLiteral("cboAutoField"));
+    auto *value = harness.find<QComboBox>(QStringLiteral("cboAutoComp"));
+    auto *oper = harness.find<QLineEdit>(QStringLiteral("txtOper"));
+    auto *refresh = harness.find<QPushButton>(QStringLiteral("cmdRefresh"));
+    QVERIFY(field->geometry().right() < value->geometry().left());
+    QVERIFY2(value->geometry().right() < oper->geometry().left(),
+             qPrintable(QStringLiteral("value box ends at %1, caption starts at %2")
+                            .arg(value->geometry().right()).arg(oper->geometry().left())));
+    QVERIFY(oper->geometry().right() < refresh->geometry().left());
+    QVERIFY(QFontMetrics(oper->font()).horizontalAdvance(oper->text()) <= oper->width());
+
+    // The board's title: inside the view, over the panels, no wider than its room.
+    BoardView *view = harness.window->board().view();
+    QVERIFY(view);
+    const BoardCanvas *canvas = view->canvas();
+    const BoardTitle &title = canvas->titleShown();
+    QVERIFY(!title.text.isEmpty());
+    const QRect seen(-canvas->pos(), view->viewport()->size());
+    QVERIFY2(seen.contains(title.rect.united(title.shadowRect)),
+             qPrintable(QStringLiteral("title %1..%2, view %3..%4")
+                            .arg(title.rect.left()).arg(title.shadowRect.right()).arg(seen.left()).arg(seen.right())));
+    const int panels = harness.window->highestPanel();
+    const int panelsLeft = std::max(canvas->panelRect(1).left(), seen.left());
+    const int panelsRight = std::min(canvas->panelRect(panels).right(), seen.right());
+    QVERIFY2(qAbs((title.rect.left() + title.rect.right()) - (panelsLeft + panelsRight)) <= 2,
+             qPrintable(QStringLiteral("title %1..%2 over panels %3..%4")
+                            .arg(title.rect.left()).arg(title.rect.right()).arg(panelsLeft).arg(panelsRight)));
+    QVERIFY(QFontMetrics(title.font).horizontalAdvance(title.text) <= title.rect.width());
 }
 
 void TestMainWindow::startsOnTheMostRecentProject()
