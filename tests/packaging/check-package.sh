@@ -161,7 +161,7 @@ grep -qxF "  $root/usr/share/kivcards" "$work/app-help.txt" \
 [ "$(ls "$root/usr/bin")" = "$(printf 'kivcards\nkivcards-cli')" ] || fail "files appeared in usr/bin: $(ls "$root/usr/bin")"
 
 echo "== lintian"
-lintian --no-tag-display-limit "$deb" > "$work/lintian.txt" 2>&1
+lintian --tag-display-limit 0 --display-info "$deb" > "$work/lintian.txt" 2>&1
 cat "$work/lintian.txt"
 grep -q '^E: ' "$work/lintian.txt" && fail "lintian reports errors"
 
