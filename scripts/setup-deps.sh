@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libsqlite3-dev sqlite3 libbenchmark-dev libssl-dev mold
   fonts-dejavu-core fonts-liberation poppler-utils xdg-utils shared-mime-info ccache
+  dpkg-dev file desktop-file-utils appstream lintian man-db
 )
 
 missing=()

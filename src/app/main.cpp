@@ -1,23 +1,58 @@
 // The KivCards program: the splash, then the main window with the board.
+#include "app/apphelp.h"
 #include "common/dialogs.h"
+#include "common/installlayout.h"
 #include "common/qtdialogs.h"
 #include "common/resources.h"
 #include "mainwindow/commandline.h"
+#include "mainwindow/helpcommands.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/splash.h"
 #include "store/appcontext.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTextStream>
 
 #include <exception>
 #include <memory>
+#include <optional>
+
+namespace {
+
+// --help and --version answer on standard output before any window, so they
+// need no display.
+std::optional<int> answerOption(int argc, char *argv[])
+{
+    if (argc != 2)
+        return std::nullopt;
+    const QByteArray option(argv[1]);
+    if (option != "--help" && option != "--version")
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    if (option == "--version") {
+        out << AppHelp::versionLine() << '\n';
+        return 0;
+    }
+    const QString files = InstallLayout::filesFolder(QCoreApplication::applicationDirPath());
+    const QString manual = QDir(InstallLayout::manualFolder(files)).filePath(HelpCommands::ManualFile);
+    out << AppHelp::page(QDir::toNativeSeparators(files), QDir::toNativeSeparators(manual)).text();
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char *argv[])
 {
+    if (const auto answered = answerOption(argc, argv))
+        return *answered;
     QApplication app(argc, argv);
     QApplication::setApplicationName(SettingsStore::Application);
     QApplication::setOrganizationName(SettingsStore::Application);
     QApplication::setApplicationVersion(QStringLiteral(KIVCARDS_VERSION));
+    // The installed desktop entry, so that the desktop shows its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kivcards.KivCards"));
     initKivcardsResources();
 
     SettingsStore settings;

@@ -18,10 +18,5 @@ std::optional<QString> dateViewOption(const CliArguments &args);
 class BoardCommand : public CliCommand {
 public:
     QString name() const override { return QStringLiteral("board"); }
-    QString synopsis() const override
-    {
-        return QStringLiteral("board PATH [--date YYYY-MM-DD] [--user LOGIN] [--period none|w|m|q|y]"
-                              " [--dateview \"=|<=|>=|<|>\"] [--flip FIELD]");
-    }
     int run(const QStringList &arguments, CliStreams &streams) override;
 };

@@ -17,7 +17,8 @@ class CliCommand {
 public:
     virtual ~CliCommand() = default;
     virtual QString name() const = 0;
-    // The synopsis after "kivcards-cli ", e.g. "new PATH".
-    virtual QString synopsis() const = 0;
+    // The synopsis after "kivcards-cli ", e.g. "new PATH", from the help
+    // table (cli/clihelp).
+    QString synopsis() const;
     virtual int run(const QStringList &arguments, CliStreams &streams) = 0;
 };

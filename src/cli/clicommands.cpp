@@ -3,6 +3,7 @@
 #include "cli/boardcommand.h"
 #include "cli/cliarguments.h"
 #include "cli/clicommand.h"
+#include "cli/clihelp.h"
 #include "cli/compactcommand.h"
 #include "cli/exportcommand.h"
 #include "cli/findcommand.h"
@@ -50,33 +51,15 @@ int usage(CliStreams &streams, const std::vector<std::unique_ptr<CliCommand>> &c
     return 2;
 }
 
-const char *const LoginHelp =
-    "\n"
-    "Commands that change a project (replicate, compact, board --flip) need\n"
-    "--user LOGIN: a user of this workstation with full rights, signed on with\n"
-    "the password stored for it. The password comes from the environment\n"
-    "variable KIVCARDS_PASSWORD or is asked for on the terminal; it is never\n"
-    "an argument. Commands that only read (board, find, report, export) and\n"
-    "new and generate, which make a new file, need no login; there --user\n"
-    "only chooses whose view options are used.\n"
-    "\n"
-    "user add LOGIN adds a user with its password (KIVCARDS_PASSWORD or typed\n"
-    "twice). The first user of a workstation is added without --user; after\n"
-    "that a full user adds users: --user with KIVCARDS_PASSWORD, and the new\n"
-    "user's password in KIVCARDS_NEW_PASSWORD or typed twice.\n";
-
-int help(CliStreams &streams, const std::vector<std::unique_ptr<CliCommand>> &commands)
+int help(CliStreams &streams)
 {
-    const char *lead = "usage: ";
-    for (const auto &command : commands) {
-        streams.out << lead << "kivcards-cli " << command->synopsis() << "\n";
-        lead = "       ";
-    }
-    streams.out << LoginHelp;
+    streams.out << CliHelp::page().text();
     return 0;
 }
 
 }  // namespace
+
+QString CliCommand::synopsis() const { return CliHelp::synopsis(name()); }
 
 int runCli(const QStringList &arguments)
 {
@@ -88,7 +71,11 @@ int runCli(const QStringList &arguments)
     if (arguments.isEmpty())
         return usage(streams, commands, nullptr, {});
     if (arguments.first() == QStringLiteral("--help") || arguments.first() == QStringLiteral("help"))
-        return help(streams, commands);
+        return help(streams);
+    if (arguments.first() == QStringLiteral("--version")) {
+        streams.out << CliHelp::versionLine() << "\n";
+        return 0;
+    }
     CliCommand *command = nullptr;
     for (const auto &each : commands)
         if (each->name() == arguments.first())

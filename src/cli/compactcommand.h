@@ -9,6 +9,5 @@
 class CompactCommand : public CliCommand {
 public:
     QString name() const override { return QStringLiteral("compact"); }
-    QString synopsis() const override { return QStringLiteral("compact PATH --user LOGIN"); }
     int run(const QStringList &arguments, CliStreams &streams) override;
 };

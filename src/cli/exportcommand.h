@@ -9,10 +9,5 @@
 class ExportCommand : public CliCommand {
 public:
     QString name() const override { return QStringLiteral("export"); }
-    QString synopsis() const override
-    {
-        return QStringLiteral("export PATH --fields Kiv3,Kiv4,... [--date YYYY-MM-DD] [--period w|m|q|y] [--removed]"
-                              " [--user LOGIN] --csv OUT.csv");
-    }
     int run(const QStringList &arguments, CliStreams &streams) override;
 };

@@ -11,6 +11,5 @@
 class FindCommand : public CliCommand {
 public:
     QString name() const override { return QStringLiteral("find"); }
-    QString synopsis() const override { return QStringLiteral("find PATH TERM... [--or] [--date YYYY-MM-DD]"); }
     int run(const QStringList &arguments, CliStreams &streams) override;
 };

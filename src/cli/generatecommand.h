@@ -7,9 +7,5 @@
 class GenerateCommand : public CliCommand {
 public:
     QString name() const override { return QStringLiteral("generate"); }
-    QString synopsis() const override
-    {
-        return QStringLiteral("generate PATH --cards N [--panels P] [--days D] [--seed S] [--end YYYY-MM-DD]");
-    }
     int run(const QStringList &arguments, CliStreams &streams) override;
 };

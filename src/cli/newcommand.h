@@ -6,7 +6,6 @@
 class NewCommand : public CliCommand {
 public:
     QString name() const override { return QStringLiteral("new"); }
-    QString synopsis() const override { return QStringLiteral("new PATH"); }
     int run(const QStringList &arguments, CliStreams &streams) override;
 };
 

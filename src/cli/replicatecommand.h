@@ -10,10 +10,5 @@
 class ReplicateCommand : public CliCommand {
 public:
     QString name() const override { return QStringLiteral("replicate"); }
-    QString synopsis() const override
-    {
-        return QStringLiteral("replicate PATH --ref N --option once|daily|weekly|fortnightly|monthly|weekdays|"
-                              "weeks-ahead [--count K] [--from YYYY-MM-DD] [--user LOGIN] [--warn-conflicts]");
-    }
     int run(const QStringList &arguments, CliStreams &streams) override;
 };

@@ -9,10 +9,5 @@
 class ReportCommand : public CliCommand {
 public:
     QString name() const override { return QStringLiteral("report"); }
-    QString synopsis() const override
-    {
-        return QStringLiteral("report PATH --kind cards|listing|card|board [--date YYYY-MM-DD] [--ref N]"
-                              " [--user LOGIN] [--period none|w|m|q|y] [--dateview \"=|<=|>=|<|>\"] --pdf OUT.pdf");
-    }
     int run(const QStringList &arguments, CliStreams &streams) override;
 };

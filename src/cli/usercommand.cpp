@@ -83,7 +83,7 @@ int UserCommand::run(const QStringList &arguments, CliStreams &streams)
                         << "\n";
         return 1;
     }
-    FirstTimeSetUp::writeUser(settings, login, typed->first, strength, QCoreApplication::applicationDirPath());
+    FirstTimeSetUp::writeUser(settings, login, typed->first, strength, InstallFolders::current().program);
     streams.out << "Added " << (strength == UserRights::ReadOnly ? "read-only" : "full") << " user " << login << "\n";
     return 0;
 }

@@ -11,9 +11,5 @@
 class UserCommand : public CliCommand {
 public:
     QString name() const override { return QStringLiteral("user"); }
-    QString synopsis() const override
-    {
-        return QStringLiteral("user add LOGIN --rights full|read-only [--user LOGIN]");
-    }
     int run(const QStringList &arguments, CliStreams &streams) override;
 };

@@ -2,6 +2,7 @@
 
 #include "common/desktopopener.h"
 #include "common/dialogs.h"
+#include "common/installlayout.h"
 #include "editor/opendocument.h"
 #include "mainwindow/aboutwindow.h"
 #include "store/appcontext.h"
@@ -14,7 +15,8 @@
 HelpCommands::HelpCommands(AppContext &context, QWidget *window, QString programFolder, UrlOpener opener,
                            QObject *parent)
     : QObject(parent), m_context(context), m_window(window),
-      m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : std::move(programFolder)),
+      m_programFolder(programFolder.isEmpty() ? InstallLayout::filesFolder(QCoreApplication::applicationDirPath())
+                                             : std::move(programFolder)),
       m_opener(opener ? std::move(opener) : UrlOpener(&DesktopOpener::open))
 {
 }
@@ -42,7 +44,7 @@ void HelpCommands::connectMenu(QObject &actionRoot)
 
 QString HelpCommands::manualPath() const
 {
-    return QDir::toNativeSeparators(QDir(m_programFolder).filePath(ManualFolder + QLatin1Char('/') + ManualFile));
+    return QDir::toNativeSeparators(QDir(InstallLayout::manualFolder(m_programFolder)).filePath(ManualFile));
 }
 
 QString HelpCommands::manualMissingText(const QString &path)

@@ -11,22 +11,22 @@ class AboutDialog;
 class QWidget;
 struct AppContext;
 
-// The Help menu: the manual (an HTML manual in the Help folder beside the
-// program, opened in the browser), the web site and the About window. Also
-// OpenDocument, which hands a text to the system: a file, a web address, or
-// a mail address (a text with an at sign, opened as "mailto:" + the text).
+// The Help menu: the manual (an HTML manual beside the program or where it is
+// installed, see common/installlayout; opened in the browser), the web site
+// and the About window. Also OpenDocument, which hands a text to the system:
+// a file, a web address, or a mail address (a text with an at sign, opened as
+// "mailto:" + the text).
 class HelpCommands : public QObject {
     Q_OBJECT
 public:
     // Hands an address to the system's browser, mail program or file viewer.
     using UrlOpener = std::function<bool(const QUrl &url)>;
 
-    static inline const QString ManualFolder = QStringLiteral("Help");
     static inline const QString ManualFile = QStringLiteral("KivCards.html");
 
-    // programFolder: where the program is installed (its Help folder holds
-    // the manual); empty for the running program's folder. opener: empty for
-    // the desktop's own.
+    // programFolder: the folder of the program's files, by which the manual
+    // is found (InstallLayout::manualFolder); empty for the running
+    // program's. opener: empty for the desktop's own.
     explicit HelpCommands(AppContext &context, QWidget *window = nullptr, QString programFolder = {},
                           UrlOpener opener = {}, QObject *parent = nullptr);
 

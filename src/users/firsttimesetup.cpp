@@ -1,5 +1,6 @@
 #include "users/firsttimesetup.h"
 
+#include "common/installlayout.h"
 #include "common/moveicons.h"
 #include "store/appcontext.h"
 #include "store/schema.h"
@@ -35,7 +36,7 @@ QString withSlash(const QString &folder)
 
 InstallFolders InstallFolders::current()
 {
-    return {QCoreApplication::applicationDirPath(),
+    return {InstallLayout::filesFolder(QCoreApplication::applicationDirPath()),
             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
 }
 

@@ -10,10 +10,11 @@ struct AppContext;
 
 // Where the program is installed and where the user may keep files.
 struct InstallFolders {
-    QString program;   // the program's own folder
+    QString program;   // the program's own files: beside it in a build, else where installed
     QString userData;  // the user's writable data folder
 
-    // The running program's folder and the user's application data folder.
+    // The running program's files (common/installlayout) and the user's
+    // application data folder.
     static InstallFolders current();
 };
 
