@@ -2,6 +2,7 @@
 
 #include "board/boardgeometry.h"
 #include "common/busypointer.h"
+#include "common/dialogfit.h"
 #include "store/appcontext.h"
 #include "store/daterange.h"
 
@@ -22,6 +23,7 @@ constexpr int InnerHeight = 4600;
 constexpr int Left = 300;
 constexpr int OptionTop = 200, OptionStep = 400, OptionWidth = 3000, RowHeight = 300;
 constexpr int PickerWidth = 1335;
+constexpr int CountLeft = 2200;  // the number box and its caption, right of the picker's room
 constexpr int ButtonWidth = 1095, ButtonHeight = 375, ButtonStep = 1300;
 
 }  // namespace
@@ -65,10 +67,10 @@ void ReplicateDialog::build()
 
     m_countLabel = new QLabel(this);
     m_countLabel->setObjectName(QStringLiteral("lblOccs"));
-    place(m_countLabel, PickerWidth + 500, pickerTop - RowHeight, 1400, RowHeight);
+    place(m_countLabel, CountLeft, pickerTop - RowHeight, 1400, RowHeight);
     m_count = new QLineEdit(ReplicateRules::DefaultCount, this);
     m_count->setObjectName(QStringLiteral("txtOccs"));
-    place(m_count, PickerWidth + 500, pickerTop, 400, RowHeight);
+    place(m_count, CountLeft, pickerTop, 400, RowHeight);
     m_count->installEventFilter(this);
     connect(m_count, &QLineEdit::textEdited, this, [this] { m_countRefused = false; });
 
@@ -104,6 +106,7 @@ void ReplicateDialog::choose(ReplicateOption option)
     m_count->setEnabled(takesCount);
     m_count->setVisible(takesCount);
     m_countLabel->setText(ReplicateRules::countLabel(option));
+    DialogFit::fit(this);
     if (option == ReplicateOption::WeeksAhead) {
         m_count->setText(ReplicateRules::WeeksAheadDefault);
         m_from->setDate(m_card.startDate);
@@ -121,6 +124,7 @@ void ReplicateDialog::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (m_option == ReplicateOption::JustOne)
         m_count->hide();
+    DialogFit::fit(this);
 }
 
 void ReplicateDialog::replicate()

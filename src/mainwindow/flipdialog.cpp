@@ -3,6 +3,7 @@
 #include "board/boardcommands.h"
 #include "board/boardgeometry.h"
 #include "board/commandrunner.h"
+#include "common/dialogfit.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
@@ -84,6 +85,7 @@ void FlipDialog::resizeEvent(QResizeEvent *event)
         const QList<QPushButton *> buttons{m_cancel, m_ok};
         for (int i = 0; i < buttons.size(); ++i)
             buttons.at(i)->setGeometry(scale.toPixels(QRectF(width - (i + 1) * 1500, height - 500, 1095, 375)));
+        DialogFit::fit(this);
     });
 }
 

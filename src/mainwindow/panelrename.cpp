@@ -1,5 +1,6 @@
 #include "mainwindow/panelrename.h"
 
+#include "common/dialogfit.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "common/dialogtwips.h"
@@ -79,6 +80,7 @@ void PanelNameDialog::resizeEvent(QResizeEvent *event)
     m_txtPN->setGeometry(DialogTwips::rect(this, 2400, 120, w - 2500, 315));
     m_cmdOK->setGeometry(DialogTwips::rect(this, w - 2430, 555, 1095, 375));
     m_cmdCancel->setGeometry(DialogTwips::rect(this, w - 1215, 555, 1095, 375));
+    DialogFit::fit(this);
     QDialog::resizeEvent(event);
 }
 

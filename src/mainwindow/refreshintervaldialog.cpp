@@ -2,6 +2,7 @@
 
 #include "board/boardcommands.h"
 #include "board/boardgeometry.h"
+#include "common/dialogfit.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
 #include "mainwindow/refreshcontrol.h"
@@ -138,6 +139,7 @@ void RefreshIntervalDialog::resizeEvent(QResizeEvent *event)
     m_box->setGeometry(scale.toPixels(QRectF(boxLeft, 120, 500, 315)));
     m_ok->setGeometry(scale.toPixels(QRectF(width - 2430, 555, 1095, 375)));
     m_cancel->setGeometry(scale.toPixels(QRectF(width - 1215, 555, 1095, 375)));
+    DialogFit::fit(this);
 }
 
 bool RefreshIntervalDialog::eventFilter(QObject *watched, QEvent *event)

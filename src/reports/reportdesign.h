@@ -67,6 +67,9 @@ struct ReportDesign {
     QString groupField;
     ReportOrientation orientation = ReportOrientation::Portrait;
     int margin = 720;  // twips on every side of the page
+    // The page header's headings over the detail's boxes form a table whose
+    // columns are set to what they hold (ReportTextFit::fitColumns).
+    bool fitColumns = false;
 
     bool grouped() const { return !groupField.isEmpty(); }
 };

@@ -104,6 +104,7 @@ ReportDesign allByDay()
     ReportDesign design;
     design.name = AllByDayName;
     design.caption = QStringLiteral("Report All Records for the Day");
+    design.fitColumns = true;
     static const int lefts[] = {144, 1584, 3312, 5184, 6912};
     static const int widths[] = {1440, 1728, 1872, 1728, 1728};
 

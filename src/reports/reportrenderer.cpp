@@ -1,6 +1,7 @@
 #include "reports/reportrenderer.h"
 
 #include "reports/reportfonts.h"
+#include "reports/reporttextfit.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
@@ -21,9 +22,26 @@ int textFlags(const ReportItem &item)
     return int(item.alignment | Qt::AlignTop) | (item.canGrow ? int(Qt::TextWordWrap) : int(Qt::TextSingleLine));
 }
 
+// Where the other visible items of a band stand; a line as the box it spans.
+QList<QRect> othersOnBand(const QList<ItemPlacement> &items, const ItemPlacement &own)
+{
+    QList<QRect> others;
+    for (const ItemPlacement &placement : items) {
+        if (&placement == &own || !placement.item->visible)
+            continue;
+        const QRect &r = placement.rect;
+        if (placement.item->kind == ItemKind::Line)
+            others << QRect(QPoint(std::min(r.left(), r.left() + r.width()), std::min(r.top(), r.top() + r.height())),
+                            QSize(std::abs(r.width()), std::abs(r.height())));
+        else
+            others << r;
+    }
+    return others;
+}
+
 }  // namespace
 
-ReportRenderer::ReportRenderer(const Report &report) : m_report(report) {}
+ReportRenderer::ReportRenderer(const Report &report) : m_report(report), m_designed(report.design) {}
 
 QPageLayout ReportRenderer::pageLayout(const ReportDesign &design, const QPageSize &pageSize)
 {
@@ -139,6 +157,9 @@ void ReportRenderer::paginate(const QSizeF &printableTwips)
 {
     m_printable = printableTwips;
     m_pages.clear();
+    m_report.design = m_designed;
+    if (m_report.design.fitColumns)
+        ReportTextFit::fitColumns(m_report.design, m_report.data, int(printableTwips.width()));
     const ReportDesign &design = m_report.design;
     const int pageHeight = int(printableTwips.height());
     const int bodyTop = design.pageHeader.height;
@@ -220,13 +241,20 @@ void ReportRenderer::paintBand(QPainter &painter, const PlacedBand &placed, int 
             const QString text = item.kind == ItemKind::Label ? expandTokens(item.caption, page) : placement.text;
             if (text.isEmpty())
                 break;
+            // One line of text takes the free room beside its box, and what
+            // still has no room is cut short with an ellipsis.
+            const QRect box = item.canGrow ? r
+                                           : ReportTextFit::widened(r, ReportTextFit::neededWidth(item, text),
+                                                                    item.alignment, othersOnBand(items, placement),
+                                                                    int(m_printable.width()));
             painter.setFont(ReportFonts::twipFont(item.pointSize, item.bold));
             painter.setPen(item.colour);
-            const QRectF inner(r.left() + TextPadding, r.top() + TextTopPadding,
-                               std::max(1, r.width() - 2 * TextPadding), std::max(1, r.height() - TextTopPadding));
+            const QRectF inner(box.left() + TextPadding, box.top() + TextTopPadding,
+                               std::max(1, box.width() - 2 * TextPadding), std::max(1, box.height() - TextTopPadding));
             painter.save();
-            painter.setClipRect(QRectF(r), Qt::IntersectClip);
-            painter.drawText(inner, textFlags(item), text);
+            painter.setClipRect(QRectF(box), Qt::IntersectClip);
+            painter.drawText(inner, textFlags(item),
+                             item.canGrow ? text : ReportTextFit::shown(item, text, int(inner.width())));
             painter.restore();
             break;
         }

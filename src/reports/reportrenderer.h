@@ -92,6 +92,7 @@ private:
     void paintBand(QPainter &painter, const PlacedBand &placed, int page) const;
 
     Report m_report;
+    ReportDesign m_designed;  // the design as given, before its columns are fitted to a page
     QList<ReportPage> m_pages;
     QSizeF m_printable;
 };

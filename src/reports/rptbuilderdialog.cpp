@@ -4,6 +4,7 @@
 #include "board/boardgeometry.h"
 #include "board/boardlayout.h"
 #include "board/periods.h"
+#include "common/dialogfit.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
 #include "reports/csvwriter.h"
@@ -153,6 +154,7 @@ void RptBuilderDialog::showChoice()
 {
     m_usrView->setText(m_choice.usrView());
     m_sysView->setText(m_choice.sysView());
+    DialogFit::fit(this);
     // A choice that cannot be printed is written to a CSV file: the box says so.
     const bool onlyCsv = m_choice.onlyCsv();
     const bool wasOnlyCsv = !m_csvFile->isEnabled();
@@ -306,4 +308,5 @@ void RptBuilderDialog::layOut()
     place(m_sysView, 320, h - 1500, w - 800, 1000);
     for (int index = 0; index < m_buttons.size(); ++index)
         place(m_buttons.at(index), w - (index + 1) * 1750, h - 800, 1000, 375);
+    DialogFit::fit(this);
 }

@@ -3,6 +3,7 @@
 #include "board/boardcommands.h"
 #include "board/boardgeometry.h"
 #include "common/colour.h"
+#include "common/dialogfit.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
 #include "common/kiverror.h"
@@ -29,9 +30,9 @@ namespace {
 // Grid of the Panels, Colours and Time Banding pages, in twips.
 constexpr int LabelLeft = 120;
 constexpr int LabelTop = 180;
-constexpr int LabelWidth = 2200;
+constexpr int LabelWidth = 2400;
 constexpr int LabelHeight = 255;
-constexpr int ControlLeft = 2335;
+constexpr int ControlLeft = 2600;
 constexpr int ControlTop = 120;
 constexpr int ControlWidth = 1215;
 constexpr int RowHeight = 315;
@@ -159,7 +160,7 @@ void SettingsDialog::buildPanelsPage()
     QComboBox *sizes = addList(2, 0);
     sizes->setToolTip(QStringLiteral("Determines Panel Width and the maximum number of Panels"));
     sizes->addItems(SettingsRules::panelSizeEntries());
-    place(sizes, 3750, 120, 1700, RowHeight);
+    place(sizes, ControlLeft + ControlWidth + 85, 120, 1700, RowHeight);
     connect(sizes, &QComboBox::activated, this, &SettingsDialog::panelSizeChosen);
 
     addLabel(1, 0, QStringLiteral("Card Display Heading"));
@@ -242,7 +243,7 @@ void SettingsDialog::buildSortPage()
 
     place(addSwitch(302, 3, QStringLiteral("Use Custom Sort Order")), middle - 2000, 2800, 1950, 350);
     QComboBox *fields = addList(301, 3);
-    place(fields, middle, 2800, 1800, RowHeight);
+    place(fields, middle + 400, 2800, 1800, RowHeight);
     connect(fields, &QComboBox::activated, this, &SettingsDialog::sortFieldChosen);
 
     QLabel *userSort = addLabel(302, 3, QString());
@@ -327,6 +328,13 @@ void SettingsDialog::resizeEvent(QResizeEvent *event)
     place(m_tabs, 120, 120, width - 240, height - 735);
     for (auto it = m_cmd.cbegin(); it != m_cmd.cend(); ++it)
         place(it.value(), width - (it.key() + 1) * 1500, height - 500, 1095, 375);
+}
+
+void SettingsDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The pages have the tab widget's size only once it is shown.
+    DialogFit::fit(this);
 }
 
 // ---------------------------------------------------------------- loading
@@ -677,6 +685,7 @@ void SettingsDialog::sortFieldChosen(int listIndex)
             m_context.state.userVerofQry = m_sort.userSort();
             m_lbl.value(302)->setText(m_sort.userSort());
             m_lbl.value(303)->setText(m_sort.tail());
+            DialogFit::fit(this);
             break;
         case SortChoice::Result::Ignored: break;
         }

@@ -3,6 +3,7 @@
 #include "board/boardcommands.h"
 #include "board/boardgeometry.h"
 #include "common/busypointer.h"
+#include "common/dialogfit.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
@@ -202,6 +203,7 @@ void FindDialog::layOut()
     // Ref and Colour are carried, not seen.
     m_grid->setColumnHidden(FindResultModel::Ref, true);
     m_grid->setColumnHidden(FindResultModel::Colour, true);
+    DialogFit::fit(this);
 }
 
 void FindDialog::resizeEvent(QResizeEvent *event)
@@ -246,6 +248,7 @@ void FindDialog::addTerm(const std::function<void()> &press)
 void FindDialog::termAdded()
 {
     m_criteriaLabel->setText(m_criteria.words());
+    DialogFit::fit(this);
     m_term->clear();
     m_term->setFocus();
     hideGrid();

@@ -3,6 +3,7 @@
 #include "board/boardcommands.h"
 #include "board/boardgeometry.h"
 #include "board/commandrunner.h"
+#include "common/dialogfit.h"
 #include "common/dialogs.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
@@ -60,6 +61,7 @@ void ReplaceDialog::build()
     auto *caption = new QLabel(QStringLiteral("Find and Replace"), m_frame);
     caption->setObjectName(QStringLiteral("fraRplBCaption"));
     caption->move(120, 4);
+    caption->adjustSize();
 
     m_instruction = new QLabel(QStringLiteral("Use this form to Find and Replace text,")
                                    + QStringLiteral(" also in this way by choosing the panel label e.g. Owning_Panel then")
@@ -157,6 +159,7 @@ void ReplaceDialog::layOut()
     const QList<QPushButton *> buttons{m_cancel, m_ok, m_clearButton};
     for (int index = 0; index < buttons.size(); ++index)
         place(buttons.at(index), w - (index + 1) * 1750, h - 800, 1000, 375);
+    DialogFit::fit(this);
 }
 
 void ReplaceDialog::load(const QStringList &panelHeadings)
@@ -185,6 +188,7 @@ void ReplaceDialog::fieldChosen(int index)
             m_context.dialogs.message(message.title, message.text);
         m_userView->setText(field.display);
         m_systemView->setText(field.qualified());
+        DialogFit::fit(this);
     });
 }
 

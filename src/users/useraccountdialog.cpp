@@ -35,6 +35,6 @@ void UserAccountDialog::placeAccountControls(int top)
     for (const auto &[label, box] : rows) {
         rowTop += RowHeight;
         place(label, 200, rowTop + CaptionDrop, 1600, 300);
-        place(box, 1700, rowTop, 1800, 300);
+        place(box, 1900, rowTop, 1800, 300);
     }
 }

@@ -1,5 +1,6 @@
 #include "users/userdialog.h"
 
+#include "common/dialogfit.h"
 #include "store/appcontext.h"
 
 #include <QGroupBox>
@@ -90,6 +91,7 @@ void UserDialog::layoutAll()
     for (int i = 0; i < buttons.size(); ++i)
         place(buttons.at(i), m_widthTwips - (i + 1) * 1500, m_heightTwips - 800, 1095, 375);
     layoutControls();
+    DialogFit::fit(this);
 }
 
 void UserDialog::showEvent(QShowEvent *event)

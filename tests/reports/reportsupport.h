@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QList>
 #include <QPrinter>
 #include <QProcess>
@@ -99,6 +100,17 @@ inline QSizeF pageSize(const QString &path)
     const QRegularExpressionMatch match =
         QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+)")).match(info);
     return match.hasMatch() ? QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble()) : QSizeF();
+}
+
+// A page of a PDF as poppler draws it (clipping and all), in grey.
+inline QImage pageImage(const QString &path, int page, int dotsPerInch)
+{
+    QTemporaryDir dir;
+    const QString stem = dir.filePath(QStringLiteral("page"));
+    run("pdftoppm", {QStringLiteral("-gray"), QStringLiteral("-singlefile"), QStringLiteral("-r"),
+                     QString::number(dotsPerInch), QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
+                     QString::number(page), path, stem});
+    return QImage(stem + QStringLiteral(".pgm"));
 }
 
 struct Word {

@@ -304,7 +304,15 @@ void TestReportBuilder::groupedReportHasAPagePerGroup()
     const QList<Pdf::Word> words = Pdf::words(path);
     for (int page = 1; page <= 2; ++page) {
         const QString text = Pdf::text(path, page);
-        QVERIFY2(text.contains(title), qPrintable(text));
+        // The title as far as its place on the page goes: whole, or its
+        // beginning ended with an ellipsis where the date beside it leaves
+        // no more room.
+        const QRegularExpressionMatch titleShown =
+            QRegularExpression(QStringLiteral("(Works Board - [^\\n]*?)(…|   |\\n)")).match(text);
+        QVERIFY2(titleShown.hasMatch(), qPrintable(text));
+        QVERIFY2(titleShown.captured(1) == title || (titleShown.captured(2) == QStringLiteral("…") && title.startsWith(titleShown.captured(1))
+                                                && titleShown.captured(1).size() >= 30),
+                 qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("%1 of 2").arg(page)));
         QVERIFY(text.contains(QStringLiteral("User Defined Report")));
         const QStringList &clients = pages[page - 1].clients;
