@@ -55,7 +55,7 @@ struct Fixture {
     {
         OrgSettingsStore::loadInto(project.db(), project.state());
         project.state().systemName = QStringLiteral("Works Board");
-        card = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
+        card = qint64(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
                                        {"Start_Time", "09:00:00"}, {"End_Time", "10:00:00"}, {"Kiv3", "Alpha"}}));
         board.date = QDate(2030, 6, 12);
     }
@@ -63,7 +63,7 @@ struct Fixture {
     TestProject project;
     RecordingBoard board;
     FilePrintDialogs printDialogs;
-    qint32 card = 0;
+    qint64 card = 0;
     std::unique_ptr<QWidget> dialog;
 
     AppContext &context() { return project.context(); }
@@ -117,7 +117,7 @@ const QMap<QString, DialogCase> &cases()
         for (int page = 0; page < pages.size(); ++page)
             rows.insert(QStringLiteral("settings, ") + pages.at(page), {settings, settingsPage(page)});
         rows.insert(QStringLiteral("find"), {[](Fixture &f) -> QWidget * {
-                                                 return new FindDialog(f.context(), f.board, [](qint32) { return nullptr; });
+                                                 return new FindDialog(f.context(), f.board, [](qint64) { return nullptr; });
                                              },
                                              {}});
         rows.insert(QStringLiteral("find and replace"), {[](Fixture &f) -> QWidget * {
