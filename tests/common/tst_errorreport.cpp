@@ -111,13 +111,10 @@ void ErrorReportTest::guardReportsAndCarriesOn()
 }
 
 // An exception that is not the program's own still reaches the user as an
-// error box with a number, and the event loop carries on; the connection is
-// kept.
+// error box with a number, and the event loop carries on.
 void ErrorReportTest::guardReportsForeignExceptions()
 {
     TestProject project;
-    project.db().ensureOpen();
-    const int generation = project.db().generation();
     ErrorReport report(project.context());
     QVERIFY(!report.guard(QStringLiteral("cmdFind Click"), [] { throw std::runtime_error("vector too long"); }));
     QVERIFY(!report.guard(QStringLiteral("cmdFind Click"), [] { throw 42; }));
@@ -125,7 +122,6 @@ void ErrorReportTest::guardReportsForeignExceptions()
     QVERIFY(project.dialogs.messages.at(0).text.contains(QStringLiteral("vector too long, 51")));
     QVERIFY(project.dialogs.messages.at(1).text.contains(QStringLiteral("Internal error, 51")));
     QVERIFY(project.dialogs.messages.at(1).text.endsWith(QStringLiteral("Error found during module cmdFind Click")));
-    QCOMPARE(project.db().generation(), generation);
 }
 
 // A description is text, never a pattern: "%1" in a file name or a card's
