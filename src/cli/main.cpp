@@ -2,6 +2,7 @@
 #include "cli/clicommands.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 namespace {
 
@@ -18,6 +19,10 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
         defaultHandler(type, context, message);
 }
 
+// Only a report draws (the board page is drawn through widgets); every other
+// command works on the project alone and starts much sooner without a GUI.
+bool drawsReports(int argc, char *argv[]) { return argc > 1 && qstrcmp(argv[1], "report") == 0; }
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -27,6 +32,10 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     defaultHandler = qInstallMessageHandler(quietHandler);
-    QApplication app(argc, argv);
+    if (drawsReports(argc, argv)) {
+        QApplication app(argc, argv);
+        return runCli(QCoreApplication::arguments().mid(1));
+    }
+    QCoreApplication app(argc, argv);
     return runCli(QCoreApplication::arguments().mid(1));
 }
