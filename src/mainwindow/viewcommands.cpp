@@ -12,14 +12,14 @@ namespace ViewCommandRules {
 
 namespace {
 
-ViewCommandSpec period(ViewCommand command, const char *item, const char *title, const QString &periodView,
+ViewCommandEntry period(ViewCommand command, const char *item, const char *title, const QString &periodView,
                        const char *operation)
 {
     return {command, QString::fromLatin1(item), QString::fromLatin1(title), periodView, DateView::Equal,
             /*switchesDeduceDateOff*/ false, QString::fromLatin1(operation)};
 }
 
-ViewCommandSpec dateOnly(ViewCommand command, const char *item, const char *title, const QString &dateView,
+ViewCommandEntry dateOnly(ViewCommand command, const char *item, const char *title, const QString &dateView,
                          const char *operation)
 {
     return {command, QString::fromLatin1(item), QString::fromLatin1(title), PeriodView::None, dateView,
@@ -28,9 +28,9 @@ ViewCommandSpec dateOnly(ViewCommand command, const char *item, const char *titl
 
 }  // namespace
 
-const QList<ViewCommandSpec> &all()
+const QList<ViewCommandEntry> &all()
 {
-    static const QList<ViewCommandSpec> specs{
+    static const QList<ViewCommandEntry> entries{
         period(ViewCommand::ByWeek, "qryByWeek", "View By Week", PeriodView::Week, "View by Week"),
         period(ViewCommand::ByMonth, "qryByMonth", "View By Month", PeriodView::Month, "View By Month"),
         period(ViewCommand::ByQuarter, "qryByQuarter", "View By Quarter", PeriodView::Quarter, "View by Quarter"),
@@ -46,21 +46,21 @@ const QList<ViewCommandSpec> &all()
         dateOnly(ViewCommand::PriorOnly, "qryLess", "View Before Only", DateView::PriorOnly, "View by Before Only"),
         dateOnly(ViewCommand::FutureOnly, "qryGrtr", "View After", DateView::FutureOnly, "View After Only"),
     };
-    return specs;
+    return entries;
 }
 
-const ViewCommandSpec &spec(ViewCommand command)
+const ViewCommandEntry &entry(ViewCommand command)
 {
-    for (const ViewCommandSpec &entry : all()) {
-        if (entry.command == command)
-            return entry;
+    for (const ViewCommandEntry &candidate : all()) {
+        if (candidate.command == command)
+            return candidate;
     }
     return all().first();
 }
 
 std::optional<ViewCommand> byItemName(const QString &itemName)
 {
-    for (const ViewCommandSpec &entry : all()) {
+    for (const ViewCommandEntry &entry : all()) {
         if (entry.itemName == itemName)
             return entry.command;
     }
@@ -69,7 +69,7 @@ std::optional<ViewCommand> byItemName(const QString &itemName)
 
 ViewCommandOutcome apply(ViewCommand command, ProgramState &state)
 {
-    const ViewCommandSpec &s = spec(command);
+    const ViewCommandEntry &s = entry(command);
     ViewCommandOutcome outcome;
     if (state.timeBanding && !s.refusalTitle.isEmpty()) {
         outcome.refused = true;
@@ -83,7 +83,7 @@ ViewCommandOutcome apply(ViewCommand command, ProgramState &state)
         outcome.deduceDateSwitchedOff = true;
     }
     // "Clear View" shows itself as "Date Only".
-    outcome.checkedItem = command == ViewCommand::ClearView ? spec(ViewCommand::DateOnly).itemName : s.itemName;
+    outcome.checkedItem = command == ViewCommand::ClearView ? entry(ViewCommand::DateOnly).itemName : s.itemName;
     outcome.presentation = UserView::presentation(state);
     return outcome;
 }
@@ -95,7 +95,7 @@ ViewCommands::ViewCommands(AppContext &context, QObject &actionRoot, QLineEdit &
     : QObject(parent), m_context(context), m_actionRoot(actionRoot), m_oper(&oper), m_down(&down), m_up(&up),
       m_navigation(navigation)
 {
-    for (const ViewCommandSpec &entry : ViewCommandRules::all()) {
+    for (const ViewCommandEntry &entry : ViewCommandRules::all()) {
         QAction *action = item(entry.itemName);
         if (!action)
             continue;
@@ -115,7 +115,7 @@ QAction *ViewCommands::item(const QString &name) const { return m_actionRoot.fin
 
 void ViewCommands::run(ViewCommand command)
 {
-    const ViewCommandSpec &spec = ViewCommandRules::spec(command);
+    const ViewCommandEntry &chosen = ViewCommandRules::entry(command);
     const auto body = [this, command] {
         ProgramState &state = m_context.state;
         const ViewCommandOutcome outcome = ViewCommandRules::apply(command, state);
@@ -127,16 +127,16 @@ void ViewCommands::run(ViewCommand command)
         ErrorReport(m_context).guard(SaveOperation, [this] { UserView::saveUserView(m_context.db, m_context.state); });
         m_navigation.redraw();
     };
-    if (spec.operation.isEmpty()) {
+    if (chosen.operation.isEmpty()) {
         body();
         return;
     }
-    ErrorReport(m_context).guard(spec.operation, body);
+    ErrorReport(m_context).guard(chosen.operation, body);
 }
 
 void ViewCommands::show(const ViewCommandOutcome &outcome)
 {
-    for (const ViewCommandSpec &entry : ViewCommandRules::all()) {
+    for (const ViewCommandEntry &entry : ViewCommandRules::all()) {
         if (QAction *action = item(entry.itemName); action && action->isCheckable())
             action->setChecked(entry.itemName == outcome.checkedItem);
     }

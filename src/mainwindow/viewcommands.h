@@ -31,7 +31,7 @@ enum class ViewCommand {
 };
 
 // What a view command is and does.
-struct ViewCommandSpec {
+struct ViewCommandEntry {
     ViewCommand command;
     QString itemName;      // the menu item (qryByWeek ...)
     QString refusalTitle;  // title of the time-banding refusal; empty: never refused
@@ -54,8 +54,8 @@ namespace ViewCommandRules {
 
 inline const QString TimeBandingRefusal = QStringLiteral("This option is not available with Time Banding");
 
-const QList<ViewCommandSpec> &all();
-const ViewCommandSpec &spec(ViewCommand command);
+const QList<ViewCommandEntry> &all();
+const ViewCommandEntry &entry(ViewCommand command);
 std::optional<ViewCommand> byItemName(const QString &itemName);
 
 // Runs the command on the state (period, date view, Deduce Date and the band
