@@ -5,7 +5,6 @@
 #include "common/qtdialogs.h"
 #include "common/resources.h"
 #include "mainwindow/commandline.h"
-#include "mainwindow/helpcommands.h"
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/splash.h"
 #include "store/appcontext.h"
@@ -36,8 +35,7 @@ std::optional<int> answerOption(int argc, char *argv[])
         return 0;
     }
     const QString files = InstallLayout::filesFolder(QCoreApplication::applicationDirPath());
-    const QString manual = QDir(InstallLayout::manualFolder(files)).filePath(HelpCommands::ManualFile);
-    out << AppHelp::page(QDir::toNativeSeparators(files), QDir::toNativeSeparators(manual)).text();
+    out << AppHelp::page(QDir::toNativeSeparators(files), InstallLayout::manualPage(files)).text();
     return 0;
 }
 

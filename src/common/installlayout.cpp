@@ -11,6 +11,7 @@
 namespace {
 
 const QString HelpFolder = QStringLiteral("Help");
+const QString ManualFile = QStringLiteral("KivCards.html");
 
 QString below(const QString &folder, const QString &relative)
 {
@@ -44,6 +45,11 @@ QString manualFolder(const QString &filesFolder)
     if (QDir::cleanPath(filesFolder).endsWith(installedFilesEnding()))
         return below(filesFolder, QStringLiteral(KIVCARDS_MANUAL_FROM_FILES));
     return help;
+}
+
+QString manualPage(const QString &filesFolder)
+{
+    return QDir::toNativeSeparators(QDir(manualFolder(filesFolder)).filePath(ManualFile));
 }
 
 }  // namespace InstallLayout

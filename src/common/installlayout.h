@@ -18,4 +18,7 @@ QString filesFolder(const QString &programDir);
 // or not the manual is there), else the Help folder it would have.
 QString manualFolder(const QString &filesFolder);
 
+// The manual's first page in that folder (Help and --help both name it).
+QString manualPage(const QString &filesFolder);
+
 }  // namespace InstallLayout

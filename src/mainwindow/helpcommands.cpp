@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 
 HelpCommands::HelpCommands(AppContext &context, QWidget *window, QString programFolder, UrlOpener opener,
@@ -44,7 +43,7 @@ void HelpCommands::connectMenu(QObject &actionRoot)
 
 QString HelpCommands::manualPath() const
 {
-    return QDir::toNativeSeparators(QDir(InstallLayout::manualFolder(m_programFolder)).filePath(ManualFile));
+    return InstallLayout::manualPage(m_programFolder);
 }
 
 QString HelpCommands::manualMissingText(const QString &path)

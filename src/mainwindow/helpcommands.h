@@ -22,8 +22,6 @@ public:
     // Hands an address to the system's browser, mail program or file viewer.
     using UrlOpener = std::function<bool(const QUrl &url)>;
 
-    static inline const QString ManualFile = QStringLiteral("KivCards.html");
-
     // programFolder: the folder of the program's files, by which the manual
     // is found (InstallLayout::manualFolder); empty for the running
     // program's. opener: empty for the desktop's own.
