@@ -1,52 +1,42 @@
 #pragma once
 
-#include "board/boardgeometry.h"
-#include "board/boardlayout.h"
-#include "board/boardmodel.h"
-#include "board/boardtitle.h"
+#include "board/boardpainter.h"
 
-#include <QColor>
-#include <QFont>
-#include <QHash>
-#include <QPen>
 #include <QPixmap>
-#include <QStaticText>
 #include <QTime>
-#include <QVector>
 #include <QWidget>
 
-// The scrolled board surface: one painted widget showing the panels with
-// their headings, slot lines and total-time labels, the title and its shadow,
-// the time scale and the placed cards. It also answers what lies under a
-// point. Positions given and taken by its public functions are in the
+// The scrolled board surface: one widget showing what BoardPainter paints
+// (the panels, the title, the time scale and the placed cards), with the
+// keyboard focus frame and a dragged card's outline over it. It also answers
+// what lies under a point. Positions given and taken by its public functions are in the
 // canvas's own pixels unless they say twips.
 class BoardCanvas : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString ReminderIcon = QStringLiteral(":/icons/ceriseT.png");
-    static constexpr double DefaultPointSize = 8.0;
-
     explicit BoardCanvas(QWidget *parent = nullptr);
 
     void setLayout(const BoardLayout &layout);
-    const BoardLayout &boardLayout() const { return m_layout; }
-    const BoardGeometry &geometry() const { return m_layout.geometry; }
+    const BoardLayout &boardLayout() const { return m_painter.layout(); }
+    const BoardGeometry &geometry() const { return m_painter.geometry(); }
     void setContents(const BoardContents &contents);
-    const BoardContents &contents() const { return m_contents; }
+    const BoardContents &contents() const { return m_painter.contents(); }
 
     // Lays the board out for a board window of this inner size (twips) and
     // takes the surface's size.
     void arrange(int innerWidth, int innerHeight);
-    TwipScale scale() const { return m_scale; }
+    TwipScale scale() const { return m_painter.scale(); }
+    // What paints the board (printing paints a page with it too).
+    const BoardPainter &painter() const { return m_painter; }
 
     void setTitle(const QString &title);
-    QString title() const { return m_layout.title; }
+    QString title() const { return m_painter.layout().title; }
     void setHeading(int panel, const QString &heading);
     QString heading(int panel) const;
 
     // The card whose editor is open is not shown (0 = none).
     void setHiddenCard(int button);
-    int hiddenCard() const { return m_hiddenButton; }
+    int hiddenCard() const { return m_painter.hiddenCard(); }
     // The mouse button that drags a card (the other one opens it).
     void setDragButton(Qt::MouseButton button) { m_dragButton = button; }
     Qt::MouseButton dragButton() const { return m_dragButton; }
@@ -81,7 +71,7 @@ public:
     QRect panelRect(int panel) const;
     QRect headingRect(int panel) const;
     // The title as painted: its text (perhaps cut), font and place.
-    const BoardTitle &titleShown() const { return m_title; }
+    const BoardTitle &titleShown() const { return m_painter.title(); }
 
 signals:
     // Any mouse button pressed on a card; with the drag button the card is
@@ -105,52 +95,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    // A card as painted, prepared when the contents change.
-    struct CardPaint {
-        QRect rect;            // pixels; moves with the arrangement
-        QColor fill;
-        QColor text;
-        QStaticText caption;
-        QPointF captionOffset; // from rect's top-left
-        bool due = false;
-    };
-
-    void prepareFonts();
-    void prepareCards();
-    void placeCards();
-    void preparePanels();
-    void prepareTitle();
     int cardIndexAt(const QPoint &pos) const;
-    QPointF surfaceAt(const QPoint &pos) const { return m_scale.toTwips(pos); }
+    QPointF surfaceAt(const QPoint &pos) const { return m_painter.scale().toTwips(pos); }
     bool isOnScreen(const QPoint &pos) const;
     void press(QMouseEvent *event);
     void cancelDrag();
     void showDragPointer();
     QRect dragOutline() const;
-
-    void paintTitle(QPainter &painter, const QRect &exposed) const;
-    void paintTimeScale(QPainter &painter, const QRect &exposed) const;
-    void paintPanel(QPainter &painter, int panel) const;
-    void paintCard(QPainter &painter, const CardPaint &card) const;
     void updateFocusCard();
 
-    BoardLayout m_layout;
-    BoardContents m_contents;
-    TwipScale m_scale;
-    CardMap m_cardMap;
-    QVector<CardPaint> m_cards;
-    QHash<int, int> m_indexOfButton;
-    int m_hiddenButton = 0;
-    int m_hiddenIndex = -1;
-
-    // Cached for painting.
-    QFont m_baseFont, m_cardFont, m_smallCardFont, m_headingFont, m_titleFont;
-    BoardTitle m_title;
-    QPen m_timePen;
-    QPixmap m_reminder;
-    QVector<QRect> m_slotLines;  // 2-pixel bars, from a panel's top-left
-    QVector<QRect> m_panelRects; // pixels, [panel - 1]
-    QRect m_headingOffset, m_totalTimeOffset;  // pixels from a panel's top-left
+    BoardPainter m_painter;
 
     // Mouse.
     Qt::MouseButton m_dragButton = Qt::RightButton;

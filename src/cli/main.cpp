@@ -1,8 +1,8 @@
 // kivcards-cli: the command-line companion of the board.
 #include "cli/clicommands.h"
 
-#include <QApplication>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace {
 
@@ -19,8 +19,9 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
         defaultHandler(type, context, message);
 }
 
-// Only a report draws (the board page is drawn through widgets); every other
-// command works on the project alone and starts much sooner without a GUI.
+// Only a report draws, and drawing text needs fonts, which need a GUI
+// application (on the offscreen platform: no display, no widgets); every
+// other command works on the project alone and starts sooner without one.
 bool drawsReports(int argc, char *argv[]) { return argc > 1 && qstrcmp(argv[1], "report") == 0; }
 
 }  // namespace
@@ -33,7 +34,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     defaultHandler = qInstallMessageHandler(quietHandler);
     if (drawsReports(argc, argv)) {
-        QApplication app(argc, argv);
+        QGuiApplication app(argc, argv);
         return runCli(QCoreApplication::arguments().mid(1));
     }
     QCoreApplication app(argc, argv);

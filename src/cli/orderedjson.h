@@ -7,14 +7,15 @@
 #include <QString>
 
 // A flat JSON object whose members keep the order they were added in
-// (QJsonObject sorts its keys), written on one line.
+// (QJsonObject sorts its keys), written on one line. The text is written as
+// the members are added, the same as QJsonDocument writes each value.
 class OrderedJsonObject {
 public:
     OrderedJsonObject &add(const QString &key, const QJsonValue &value);
-    QByteArray toJson() const;
+    QByteArray toJson() const { return '{' + m_text + '}'; }
 
 private:
-    QList<QPair<QString, QJsonValue>> m_members;
+    QByteArray m_text;  // the members, ", " between them
 };
 
 // A document of named members, each a value or a list of flat objects; lists

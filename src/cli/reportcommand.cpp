@@ -1,9 +1,8 @@
 #include "cli/reportcommand.h"
 
-#include "board/boardcanvas.h"
-#include "board/boardview.h"
-#include "cli/boardcommand.h"
+#include "board/boardpainter.h"
 #include "board/boardsnapshot.h"
+#include "cli/boardcommand.h"
 #include "cli/cliarguments.h"
 #include "cli/cliproject.h"
 #include "cli/outputfile.h"
@@ -11,11 +10,12 @@
 #include "common/kiverror.h"
 #include "reports/boardprint.h"
 #include "reports/dayreports.h"
-#include "reports/qtprintdialogs.h"
+#include "reports/pdffile.h"
 #include "store/appcontext.h"
 
 #include <QPdfWriter>
 
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -41,17 +41,18 @@ Kind kindOption(const CliArguments &args)
 constexpr int BoardWidth = 1280;
 constexpr int BoardHeight = 800;
 
+// The board as a board window of that size shows it when it opens, at the
+// screen's 96 pixels per inch.
 void printBoard(const BoardSnapshot &snapshot, const QString &path)
 {
-    BoardView view;
-    view.setAttribute(Qt::WA_DontShowOnScreen, true);
-    view.setLayout(snapshot.layout);
-    view.setContents(snapshot.outcome.contents);
-    view.resize(BoardWidth, BoardHeight);
-    view.show();
+    BoardPainter board;
+    board.setLayout(snapshot.layout);
+    board.setContents(snapshot.outcome.contents);
+    const TwipScale scale = board.scale();
+    board.arrange(int(std::lround(scale.toTwipsX(BoardWidth))), int(std::lround(scale.toTwipsY(BoardHeight))));
 
-    writePdfFile(path, 600, QString(), [&view](QPdfWriter &writer) {
-        BoardPrint::paint(*view.canvas(), BoardPrint::visibleArea(view), writer);
+    writePdfFile(path, 600, QString(), [&board](QPdfWriter &writer) {
+        BoardPrint::paint(board, BoardPrint::topLeftArea(board), writer);
     });
 }
 

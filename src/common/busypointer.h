@@ -1,24 +1,25 @@
 #pragma once
 
-#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QCoreApplication>
 
 // The hourglass for as long as it lives: a command that reads or writes many
-// cards, or copies a file, puts it up while it works. Without a widget
+// cards, or copies a file, puts it up while it works. Without a GUI
 // application (the command line, tests without one) it does nothing.
 class BusyPointer {
 public:
     BusyPointer()
     {
-        if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
             m_set = true;
         }
     }
     ~BusyPointer()
     {
         if (m_set)
-            QApplication::restoreOverrideCursor();
+            QGuiApplication::restoreOverrideCursor();
     }
     BusyPointer(const BusyPointer &) = delete;
     BusyPointer &operator=(const BusyPointer &) = delete;

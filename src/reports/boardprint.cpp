@@ -1,15 +1,10 @@
 #include "reports/boardprint.h"
 
-#include "board/boardcanvas.h"
-#include "board/boardview.h"
-#include "common/dialogs.h"
+#include "board/boardpainter.h"
 #include "common/kiverror.h"
-#include "reports/printdialogs.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
-#include <QRegion>
 
 namespace PrintFit {
 
@@ -39,40 +34,29 @@ QRectF fit(const QSizeF &picture, const QSizeF &printable)
 
 namespace BoardPrint {
 
-QRect visibleArea(const BoardView &view)
-{
-    const BoardCanvas *canvas = view.canvas();
-    const QWidget *viewport = view.viewport();
-    const QRect shown(canvas->mapFrom(viewport, QPoint(0, 0)), viewport->size());
-    return shown & canvas->rect();
-}
-
-void paint(QWidget &widget, const QRect &area, QPagedPaintDevice &device)
+void paint(const BoardPainter &board, const QRect &area, QPagedPaintDevice &device)
 {
     if (area.isEmpty())
         throw KivError(ErrorNumber::Unspecified, QStringLiteral("There is no board to print."),
                        QStringLiteral("KivCards"));
     device.setPageOrientation(PrintFit::orientationFor(QSizeF(area.size())));
     const QRectF target = PrintFit::fit(QSizeF(area.size()), QSizeF(device.width(), device.height()));
-    // The canvas's own painting, scaled to the page: Qt draws it at the
+    // The board's own painting, scaled to the page: Qt draws it at the
     // page's resolution (a printer receives it as an image of that
     // resolution; a PDF file keeps its text).
     QPainter painter(&device);
     painter.translate(target.topLeft());
     painter.scale(target.width() / area.width(), target.height() / area.height());
-    widget.render(&painter, QPoint(0, 0), QRegion(area), QWidget::DrawChildren);
+    painter.translate(-area.topLeft());
+    painter.setClipRect(area);
+    board.paint(painter, area);
     painter.end();
 }
 
-bool print(BoardView &view, PrintDialogs &printDialogs, Dialogs &dialogs)
+QRect topLeftArea(const BoardPainter &board)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    if (!printDialogs.choosePrinter(printer, PrinterTitle)) {
-        dialogs.message(AbandonedTitle, AbandonedText, MessageIcon::None, MessageButtons::Ok);
-        return false;
-    }
-    paint(*view.canvas(), visibleArea(view), printer);
-    return true;
+    const QRect viewport = board.scale().toPixels(QRectF(board.geometry().viewportRect()));
+    return QRect(QPoint(0, 0), viewport.size()) & QRect(QPoint(0, 0), board.surfaceSize());
 }
 
 }  // namespace BoardPrint

@@ -6,12 +6,7 @@
 #include <QSizeF>
 
 class QPagedPaintDevice;
-class QPainter;
-class QPrinter;
-class QWidget;
-class BoardView;
-class Dialogs;
-class PrintDialogs;
+class BoardPainter;
 
 // How a picture is fitted to a page: the orientation by its shape (wider
 // than tall prints landscape, square and taller portrait), then scaled to
@@ -27,8 +22,9 @@ QRectF fit(const QSizeF &picture, const QSizeF &printable);
 }  // namespace PrintFit
 
 // "Print Panels": a picture of the board as the board window shows it,
-// painted by the board canvas's own painter (so it needs no screen and prints
-// at the printer's resolution), on one page, fitted and centred.
+// painted by the board's own painter (so it needs no screen and prints at
+// the printer's resolution), on one page, fitted and centred. The command
+// with its printer dialog is in reports/printpanels.h.
 namespace BoardPrint {
 
 inline const QString PrinterTitle = QStringLiteral("Printer");
@@ -36,16 +32,12 @@ inline const QString AbandonedText = QStringLiteral("Printing Request Abandoned"
 inline const QString AbandonedTitle = QStringLiteral("Abandon Print Panels");
 inline const QString Operation = QStringLiteral("Print Panels");
 
-// The part of the board surface the board window shows, in canvas pixels.
-QRect visibleArea(const BoardView &view);
+// Paints area (pixels of the board surface) of the board onto a page of
+// device: sets the orientation by the area's shape, then fits and centres it.
+void paint(const BoardPainter &board, const QRect &area, QPagedPaintDevice &device);
 
-// Paints area of a widget onto a page of device: sets the orientation by the
-// area's shape, then fits and centres it.
-void paint(QWidget &widget, const QRect &area, QPagedPaintDevice &device);
-
-// The whole command: the printer dialog, then the board printed once. A
-// cancelled dialog says "Printing Request Abandoned" and prints nothing.
-// Returns true when a page was printed. Throws KivError.
-bool print(BoardView &view, PrintDialogs &printDialogs, Dialogs &dialogs);
+// What a board window arranged as board is shows before it is scrolled: the
+// top-left corner of the surface, as big as the window's viewport (pixels).
+QRect topLeftArea(const BoardPainter &board);
 
 }  // namespace BoardPrint

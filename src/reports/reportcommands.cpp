@@ -7,7 +7,7 @@
 #include "board/commandrunner.h"
 #include "board/periods.h"
 #include "common/errorreport.h"
-#include "reports/boardprint.h"
+#include "reports/printpanels.h"
 #include "reports/dayreports.h"
 #include "reports/printdialogs.h"
 #include "reports/rptbuilderdialog.h"

@@ -1,5 +1,6 @@
 // Board geometry in twips, hit-testing on the board surface, and the board
 // layout built from a project.
+#include "support/testmain.h"
 #include "board/boardgeometry.h"
 #include "board/boardlayout.h"
 #include "board/boardtitle.h"
@@ -769,5 +770,5 @@ void BoardGeometryTest::titleCaptionAndTimeScaleSwitches()
     QCOMPARE(layout.geometry.timeMarks().size(), timeScale ? 17 : 0);
 }
 
-QTEST_MAIN(BoardGeometryTest)
+KIVCARDS_TEST_MAIN(BoardGeometryTest)
 #include "tst_boardgeometry.moc"

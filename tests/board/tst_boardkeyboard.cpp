@@ -1,5 +1,6 @@
 // The board from the keyboard: the focus card's moves (the rule alone), and a
 // real board window taking the arrows and Enter while it has the focus.
+#include "support/testmain.h"
 #include "board/boardcanvas.h"
 #include "board/boardlayout.h"
 #include "board/boardview.h"
@@ -174,5 +175,5 @@ void BoardKeyboardTest::focusFollowsItsCardThroughARefresh()
     QCOMPARE(KeyboardFocus::next(contents.cards, board.canvas()->focusCard(), Qt::Key_Down), 101);
 }
 
-QTEST_MAIN(BoardKeyboardTest)
+KIVCARDS_TEST_MAIN(BoardKeyboardTest)
 #include "tst_boardkeyboard.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "board/boardrefresh.h"
 #include "board/periods.h"
 #include "board/slotcalculation.h"
@@ -492,5 +493,5 @@ void TestBoardRefresh::countsEveryRowWhenPlacementStops()
     QCOMPARE(rows.at(39).owningPanel, 2);
 }
 
-QTEST_MAIN(TestBoardRefresh)
+KIVCARDS_TEST_MAIN(TestBoardRefresh)
 #include "tst_boardrefresh.moc"

@@ -1,5 +1,6 @@
 // The board window: a real BoardView on a real project, painted and driven
 // with the mouse under the offscreen platform.
+#include "support/testmain.h"
 #include "board/boardcanvas.h"
 #include "board/boardlayout.h"
 #include "board/boardview.h"
@@ -605,5 +606,5 @@ void BoardViewTest::titleFitsTheView()
     QCOMPARE(canvas->title(), title);
 }
 
-QTEST_MAIN(BoardViewTest)
+KIVCARDS_TEST_MAIN(BoardViewTest)
 #include "tst_boardview.moc"

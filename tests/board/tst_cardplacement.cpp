@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "board/cardplacement.h"
 
 #include <QtTest>
@@ -459,5 +460,5 @@ void TestCardPlacement::reminderMessage()
     QCOMPARE(ReminderRule::title(QTime(9, 5, 30), QStringLiteral("jo")), QStringLiteral("9:05 : jo you have a reminder"));
 }
 
-QTEST_MAIN(TestCardPlacement)
+KIVCARDS_TEST_MAIN(TestCardPlacement)
 #include "tst_cardplacement.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "board/cardheading.h"
 #include "board/cardselection.h"
 #include "board/periods.h"
@@ -500,5 +501,5 @@ void TestCardSelection::captionTexts()
     QCOMPARE(captionText(captionKind(QStringLiteral("Kiv4")), QVariant(QMetaType(QMetaType::QString))), QString());
 }
 
-QTEST_MAIN(TestCardSelection)
+KIVCARDS_TEST_MAIN(TestCardSelection)
 #include "tst_cardselection.moc"

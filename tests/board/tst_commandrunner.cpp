@@ -1,6 +1,7 @@
 // The one way commands run: the refresh suspended, the body, then the step
 // the command asks for, or the error report under the command's name and
 // nothing more.
+#include "support/testmain.h"
 #include "board/commandrunner.h"
 
 #include "support/recordingboard.h"
@@ -89,5 +90,5 @@ void TestCommandRunner::theBodyMayDecideTheStep()
     QCOMPARE(board.calls, (QStringList{"suspend", "reload", "suspend"}));
 }
 
-QTEST_MAIN(TestCommandRunner)
+KIVCARDS_TEST_MAIN(TestCommandRunner)
 #include "tst_commandrunner.moc"

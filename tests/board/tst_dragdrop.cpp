@@ -1,5 +1,6 @@
 // The mouse rules of the board: which button opens and which drags a card,
 // what a press of a panel remembers, and what a drop writes.
+#include "support/testmain.h"
 #include "board/boardrefresh.h"
 #include "board/dragdrop.h"
 #include "store/cardlock.h"
@@ -504,5 +505,5 @@ void TestDragDrop::dropAsksBeforeItLocksTheProject()
     QCOMPARE(board.row(qint32(theirs)).value("Kiv3").toString(), QStringLiteral("Marion was here"));
 }
 
-QTEST_MAIN(TestDragDrop)
+KIVCARDS_TEST_MAIN(TestDragDrop)
 #include "tst_dragdrop.moc"

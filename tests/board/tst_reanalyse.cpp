@@ -1,5 +1,6 @@
 // Re-analysis without a window: tblFlip rebuilt in one statement pair, the
 // board regrouped by the real refresh, and every refusal and error box.
+#include "support/testmain.h"
 #include "board/boardrefresh.h"
 #include "board/reanalyse.h"
 #include "store/orgsettings.h"
@@ -345,5 +346,5 @@ void TestReanalyse::onlyTheFirstReanalysisWaits()
     QVERIFY(clock.elapsed() < ReanalyseBoard::FirstPauseMs);
 }
 
-QTEST_MAIN(TestReanalyse)
+KIVCARDS_TEST_MAIN(TestReanalyse)
 #include "tst_reanalyse.moc"

@@ -1,5 +1,6 @@
 // The mouse wheel on the board: the scrolling rule, and a real board window
 // turned by wheel events as the window system sends them.
+#include "support/testmain.h"
 #include "board/boardcanvas.h"
 #include "board/boardlayout.h"
 #include "board/boardview.h"
@@ -154,5 +155,5 @@ void TestWheelScroll::filterOnTheViewportScrollsToo()
     QVERIFY(wheel.isAccepted());
 }
 
-QTEST_MAIN(TestWheelScroll)
+KIVCARDS_TEST_MAIN(TestWheelScroll)
 #include "tst_wheelscroll.moc"

@@ -1,5 +1,6 @@
 // The command-line companion, run as the real kivcards-cli program on real
 // project files: new, generate and board, and how it answers bad arguments.
+#include "support/testmain.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
 #include "store/settingsstore.h"
@@ -641,5 +642,5 @@ void CliTest::compactRefusedWhileInUse()
     QCOMPARE(fileBytes(project.path()), before);
 }
 
-QTEST_GUILESS_MAIN(CliTest)
+KIVCARDS_TEST_GUILESS_MAIN(CliTest)
 #include "tst_cli.moc"

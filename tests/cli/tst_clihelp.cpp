@@ -2,6 +2,7 @@
 // help kivcards-cli prints lists exactly the commands it runs, with options
 // each command accepts; both print the build's version; and kivcards names
 // the manual the build put beside it.
+#include "support/testmain.h"
 #include "support/clirunner.h"
 
 #include <QDir>
@@ -135,5 +136,5 @@ void TestCliHelp::programHelpNamesTheManualBesideIt()
     QVERIFY(QFileInfo(manual).isFile());
 }
 
-QTEST_GUILESS_MAIN(TestCliHelp)
+KIVCARDS_TEST_GUILESS_MAIN(TestCliHelp)
 #include "tst_clihelp.moc"

@@ -2,6 +2,7 @@
 // sign their --user on with the stored password and the user's rights, and
 // "user add" gives scripts their logins as the first-time set-up does.
 // Run as the real program on real project and settings files.
+#include "support/testmain.h"
 #include "store/projectdatabase.h"
 #include "store/settingsstore.h"
 #include "support/clirunner.h"
@@ -207,5 +208,5 @@ void TestCliLogin::helpSaysHowToSignOn()
     QVERIFY(run.out.contains("KIVCARDS_NEW_PASSWORD"));
 }
 
-QTEST_GUILESS_MAIN(TestCliLogin)
+KIVCARDS_TEST_GUILESS_MAIN(TestCliLogin)
 #include "tst_clilogin.moc"

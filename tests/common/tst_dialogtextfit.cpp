@@ -4,6 +4,7 @@
 // against the room its widget gives it; no two controls side by side overlap
 // and none reaches out of its parent. Then the fitting rule itself, on a
 // small dialog of its own.
+#include "support/testmain.h"
 #include "mainwindow/panelrename.h"
 #include "common/dialogfit.h"
 #include "common/textroom.h"
@@ -410,5 +411,5 @@ void TestDialogTextFit::fittingAgainAfterALayoutKeepsTheFont()
     QCOMPARE(label->geometry().right() + 1, 140 - 2);
 }
 
-QTEST_MAIN(TestDialogTextFit)
+KIVCARDS_TEST_MAIN(TestDialogTextFit)
 #include "tst_dialogtextfit.moc"

@@ -1,5 +1,6 @@
 // The one error report: what the user is told for each kind of error and
 // what happens to the shared connection.
+#include "support/testmain.h"
 #include "common/kiverror.h"
 #include "common/errorreport.h"
 #include "support/testproject.h"
@@ -135,5 +136,5 @@ void ErrorReportTest::descriptionsKeepTheirPercentSigns()
     QVERIFY(project.dialogs.last().text.contains(QStringLiteral("File not found: /data/50%1 of %2.mdb, 53")));
 }
 
-QTEST_GUILESS_MAIN(ErrorReportTest)
+KIVCARDS_TEST_GUILESS_MAIN(ErrorReportTest)
 #include "tst_errorreport.moc"

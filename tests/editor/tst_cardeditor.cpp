@@ -1,6 +1,7 @@
 // The card editor window driven as a user drives it: its parts and controls,
 // the openers, the focus rules of the fields, the drop-down boxes, the colour,
 // the lower labels, and the two ways out.
+#include "support/testmain.h"
 #include "board/boardgeometry.h"
 #include "common/colour.h"
 #include "editor/cardeditor.h"
@@ -969,5 +970,5 @@ void TestCardEditor::deletedCardDoesNotOpen()
     QCOMPARE(f.state().openCardRef, 0);
 }
 
-QTEST_MAIN(TestCardEditor)
+KIVCARDS_TEST_MAIN(TestCardEditor)
 #include "tst_cardeditor.moc"

@@ -2,6 +2,7 @@
 // new card (panel, date deduced from the panel, time from the click), a
 // fast-create template, the labels, the drop-down flags, the panel list and
 // the Load's failures.
+#include "support/testmain.h"
 #include "editor/cardloader.h"
 #include "store/orgsettings.h"
 #include "support/testproject.h"
@@ -386,5 +387,5 @@ void TestCardLoader::cardDeletedMeanwhileIsSaidPlainly()
     QCOMPARE(p.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblUsers WHERE kivrefopen <> 0")).toInt(), 0);
 }
 
-QTEST_MAIN(TestCardLoader)
+KIVCARDS_TEST_MAIN(TestCardLoader)
 #include "tst_cardloader.moc"

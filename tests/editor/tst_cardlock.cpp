@@ -2,6 +2,7 @@
 // the same project file, open the same card. This program is also the other
 // user: started with KIVCARDS_LOCK_PEER set, it opens the card and then
 // saves or leaves it on the commands it reads.
+#include "support/testmain.h"
 #include "editor/carddraft.h"
 #include "editor/cardexit.h"
 #include "editor/cardloader.h"
@@ -93,7 +94,7 @@ public:
                            project + QLatin1Char('|') + user + QLatin1Char('|') + QString::number(ref));
         m_process.setProcessEnvironment(environment);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QCoreApplication::applicationFilePath(), {});
+        m_process.start(QCoreApplication::applicationFilePath(), TestMain::selfArguments());
     }
     ~Peer()
     {
@@ -351,7 +352,7 @@ void TestCardLock::olderProjectGetsTheStampColumn()
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(), 0);
 }
 
-int main(int argc, char **argv)
+int cardLockMain(int argc, char **argv)
 {
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet(PeerVariable))
@@ -360,5 +361,7 @@ int main(int argc, char **argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
+
+KIVCARDS_TEST_OWN_MAIN(cardLockMain)
 
 #include "tst_cardlock.moc"

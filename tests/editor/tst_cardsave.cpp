@@ -1,6 +1,7 @@
 // The card save without the window: its checks in order, the overbooking
 // questions, what it writes for a new and an existing card, and how its
 // failures end.
+#include "support/testmain.h"
 #include "editor/carddraft.h"
 #include "editor/cardloader.h"
 #include "editor/cardsave.h"
@@ -757,5 +758,5 @@ void TestCardSave::cardChangedByAnotherUserIsNotUndone()
     }
 }
 
-QTEST_MAIN(TestCardSave)
+KIVCARDS_TEST_MAIN(TestCardSave)
 #include "tst_cardsave.moc"

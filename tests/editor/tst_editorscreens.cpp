@@ -1,6 +1,7 @@
 // The card editor opened over a main window that fills screens of several
 // sizes, or a part of one: it always lies inside the screen's available area,
 // and on a screen too small for it, it scrolls.
+#include "support/testmain.h"
 #include "board/boardgeometry.h"
 #include "editor/cardeditor.h"
 #include "editor/editorplacement.h"
@@ -168,7 +169,7 @@ void TestEditorScreens::editorStaysOnTheScreen()
     delete editor.data();
 }
 
-int main(int argc, char *argv[])
+int editorScreensMain(int argc, char *argv[])
 {
     // The screens come from the offscreen platform's configuration file.
     QTemporaryDir folder;
@@ -188,5 +189,7 @@ int main(int argc, char *argv[])
     TestEditorScreens test;
     return QTest::qExec(&test, argc, argv);
 }
+
+KIVCARDS_TEST_OWN_MAIN(editorScreensMain)
 
 #include "tst_editorscreens.moc"

@@ -1,6 +1,7 @@
 // Fast card create: the field list from the field aliases, the value list and
 // its template cards, the list kept current after a save, and the two boxes
 // of the bar, filled in the background.
+#include "support/testmain.h"
 #include "editor/fastcreate.h"
 #include "editor/fastcreatebar.h"
 #include "editor/fastcreateloader.h"
@@ -396,5 +397,5 @@ void TestFastCreate::backgroundReadLetsOtherUsersSave()
     QCOMPARE(entries, whole);
 }
 
-QTEST_MAIN(TestFastCreate)
+KIVCARDS_TEST_MAIN(TestFastCreate)
 #include "tst_fastcreate.moc"

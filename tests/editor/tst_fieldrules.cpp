@@ -2,6 +2,7 @@
 // and time checks, the 30-character limit and its focus moves, the two
 // drop-down boxes, the values a list offers, the label's open action and
 // where the editor is placed.
+#include "support/testmain.h"
 #include "editor/carddraft.h"
 #include "editor/dropdownlists.h"
 #include "editor/editorplacement.h"
@@ -416,5 +417,5 @@ void TestFieldRules::placementKeptOnScreen()
     QCOMPARE(EditorPlacement::keptInside(window, available, scrollBar), kept);
 }
 
-QTEST_MAIN(TestFieldRules)
+KIVCARDS_TEST_MAIN(TestFieldRules)
 #include "tst_fieldrules.moc"

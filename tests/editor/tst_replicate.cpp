@@ -3,6 +3,7 @@
 // large-number checks, what each copy is written with, the booking questions
 // on a time-banded board, and how a run ends when it is stopped or fails,
 // with another user working on the same file.
+#include "support/testmain.h"
 #include "editor/carddraft.h"
 #include "editor/replicaterules.h"
 #include "editor/replicaterun.h"
@@ -630,5 +631,5 @@ void TestReplicate::anotherUsersLockWritesNothing()
     QCOMPARE(check.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(), 5);
 }
 
-QTEST_MAIN(TestReplicate)
+KIVCARDS_TEST_MAIN(TestReplicate)
 #include "tst_replicate.moc"

@@ -1,6 +1,7 @@
 // kivcards-cli replicate, run as the real program on a real project file:
 // the copies it makes and reports, the checks that stop it, and its answers
 // to bad arguments.
+#include "support/testmain.h"
 #include "store/projectdatabase.h"
 #include "support/clirunner.h"
 #include "support/testproject.h"
@@ -175,5 +176,5 @@ void TestReplicateCli::copiesPastTheLastDateWriteNothing()
     QCOMPARE(f.cardCount(), 1);
 }
 
-QTEST_MAIN(TestReplicateCli)
+KIVCARDS_TEST_MAIN(TestReplicateCli)
 #include "tst_replicatecli.moc"

@@ -1,6 +1,7 @@
 // The Replicate dialog driven as a user drives it: its options and what
 // choosing one does to the number box, the keys and length the number box
 // takes, and OK and Cancel.
+#include "support/testmain.h"
 #include "editor/replicatedialog.h"
 #include "editor/replicaterun.h"
 #include "store/orgsettings.h"
@@ -202,5 +203,5 @@ void TestReplicateDialog::cancelWritesNothing()
     QVERIFY(f.dialogs().messages.isEmpty());
 }
 
-QTEST_MAIN(TestReplicateDialog)
+KIVCARDS_TEST_MAIN(TestReplicateDialog)
 #include "tst_replicatedialog.moc"

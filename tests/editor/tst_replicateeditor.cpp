@@ -2,6 +2,7 @@
 // user drives them: when the button can be used, the dialog it opens over the
 // card, the completed colour, the board redrawn after copies on its date, and
 // a new card filled from a fast-create template.
+#include "support/testmain.h"
 #include "editor/cardeditor.h"
 #include "editor/fastcreatebar.h"
 #include "store/orgsettings.h"
@@ -274,5 +275,5 @@ void TestReplicateEditor::fastCreateRefusedInFlipMode()
     QCOMPARE(f.cardCount(), 1);
 }
 
-QTEST_MAIN(TestReplicateEditor)
+KIVCARDS_TEST_MAIN(TestReplicateEditor)
 #include "tst_replicateeditor.moc"

@@ -1,6 +1,7 @@
 // The board as a person uses it in the running main window: a click opens a
 // card, a double-click or toolbar button 5 creates one, a drag moves one, and
 // each change shows on the board at once and survives a restart.
+#include "support/testmain.h"
 #include "mainwindow/mainwindow.h"
 
 #include "board/boardcanvas.h"
@@ -221,5 +222,5 @@ void BoardInteractionTest::eachLoadChoosesTheCardHeadingAfresh()
     QCOMPARE(board.card(101)->caption, QStringLiteral("Shown"));
 }
 
-QTEST_MAIN(BoardInteractionTest)
+KIVCARDS_TEST_MAIN(BoardInteractionTest)
 #include "tst_boardinteraction.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "mainwindow/commandline.h"
 
 #include <QApplication>
@@ -67,5 +68,5 @@ void TestCommandLine::argumentsSplitByTheShellAreJoined()
     QCOMPARE(CommandLineArgs::joinArguments({}), QString());
 }
 
-QTEST_MAIN(TestCommandLine)
+KIVCARDS_TEST_MAIN(TestCommandLine)
 #include "tst_commandline.moc"

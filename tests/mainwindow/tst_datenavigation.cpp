@@ -1,5 +1,6 @@
 // Date navigation: the stepping rule, the board title, and the real date
 // controls ("-", the date picker, "+") driving the refresh and the redraw.
+#include "support/testmain.h"
 #include "mainwindow/datenavigation.h"
 
 #include "board/periods.h"
@@ -310,5 +311,5 @@ void TestDateNavigation::calendarStaysOnScreen()
     popup->hide();
 }
 
-QTEST_MAIN(TestDateNavigation)
+KIVCARDS_TEST_MAIN(TestDateNavigation)
 #include "tst_datenavigation.moc"

@@ -1,6 +1,7 @@
 // Re-analysis on the real main window: toolbar button 7, frmFlip, the
 // regrouped board with its headings, the refusals while it lasts, and its end
 // when the project is opened again.
+#include "support/testmain.h"
 #include "mainwindow/mainwindow.h"
 
 #include "board/boardcanvas.h"
@@ -183,5 +184,5 @@ void TestFlipDialog::nullValueLeavesTheNormalBoard()
     QCOMPARE(harness.panelOf(QStringLiteral("smith")), 1);
 }
 
-QTEST_MAIN(TestFlipDialog)
+KIVCARDS_TEST_MAIN(TestFlipDialog)
 #include "tst_flipdialog.moc"

@@ -1,6 +1,7 @@
 // Two small windows of the main window as a user meets them: the refresh
 // interval dialog shows its whole label beside the box, and Help says where
 // the manual is when no browser can show it.
+#include "support/testmain.h"
 #include "common/desktopopener.h"
 #include "mainwindow/helpcommands.h"
 #include "mainwindow/refreshintervaldialog.h"
@@ -133,5 +134,5 @@ void TestHelpAndInterval::desktopWithoutABrowserIsNoSuccess()
     }
 }
 
-QTEST_MAIN(TestHelpAndInterval)
+KIVCARDS_TEST_MAIN(TestHelpAndInterval)
 #include "tst_helpandinterval.moc"

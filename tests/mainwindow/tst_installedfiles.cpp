@@ -1,6 +1,7 @@
 // Where the program finds its own files: beside it in a build folder, under
 // share/ of the prefix it is installed in; and Help opening the installed
 // manual, or naming it when it is missing.
+#include "support/testmain.h"
 #include "common/installlayout.h"
 #include "mainwindow/helpcommands.h"
 #include "support/testproject.h"
@@ -98,5 +99,5 @@ void TestInstalledFiles::helpNamesTheInstalledManualWhenItIsMissing()
     QCOMPARE(project.dialogs.last().text, HelpCommands::manualMissingText(index));
 }
 
-QTEST_MAIN(TestInstalledFiles)
+KIVCARDS_TEST_MAIN(TestInstalledFiles)
 #include "tst_installedfiles.moc"

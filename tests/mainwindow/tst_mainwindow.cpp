@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "mainwindow/mainwindow.h"
 
 #include "board/boardcanvas.h"
@@ -700,5 +701,5 @@ void TestMainWindow::anotherUsersSettingsReachTheBoardAtItsRefresh()
     QVERIFY(harness.project.dialogs.messages.isEmpty());
 }
 
-QTEST_MAIN(TestMainWindow)
+KIVCARDS_TEST_MAIN(TestMainWindow)
 #include "tst_mainwindow.moc"

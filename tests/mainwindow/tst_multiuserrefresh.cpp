@@ -1,6 +1,7 @@
 // Several users on one project file: another user's connection adds, moves
 // and removes cards while this user's board refreshes on its timer; each
 // change shows at the next refresh, nothing is lost and nothing is reported.
+#include "support/testmain.h"
 #include "board/boardcanvas.h"
 #include "board/boardview.h"
 #include "mainwindow/boardwindow.h"
@@ -208,5 +209,5 @@ void TestMultiUserRefresh::busyWritersLoseNothing()
     QVERIFY(!station.project.state().boardBusy);
 }
 
-QTEST_MAIN(TestMultiUserRefresh)
+KIVCARDS_TEST_MAIN(TestMultiUserRefresh)
 #include "tst_multiuserrefresh.moc"

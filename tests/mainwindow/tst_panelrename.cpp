@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "mainwindow/panelrename.h"
 
 #include "support/dialogdriving.h"
@@ -292,5 +293,5 @@ void TestPanelRename::storeFailureIsReportedAndTheDialogStays()
     QVERIFY(dialog->isVisible());
 }
 
-QTEST_MAIN(TestPanelRename)
+KIVCARDS_TEST_MAIN(TestPanelRename)
 #include "tst_panelrename.moc"

@@ -1,6 +1,7 @@
 // The project file commands on the real main window: Open's checks, the
 // recently-used entries, New, Save As and Compact, on real project files,
 // with another user's connection where it matters.
+#include "support/testmain.h"
 #include "mainwindow/mainwindow.h"
 
 #include "board/boardview.h"
@@ -555,5 +556,5 @@ void TestProjectFiles::compactAsksWhenOthersHaveTheProjectOpen()
     QCOMPARE(cardCount(path), 2);
 }
 
-QTEST_MAIN(TestProjectFiles)
+KIVCARDS_TEST_MAIN(TestProjectFiles)
 #include "tst_projectfiles.moc"

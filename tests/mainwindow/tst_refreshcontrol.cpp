@@ -1,6 +1,7 @@
 // The board's timed refresh: tick counting, SuspendRefresh and
 // ResumeRefresh, the refresh button, the skip of an unchanged project, the
 // reminder across ticks, and the refresh interval dialog.
+#include "support/testmain.h"
 #include "mainwindow/refreshcontrol.h"
 
 #include "board/boardrefresh.h"
@@ -566,5 +567,5 @@ void TestRefreshControl::dialogOkWithAnEmptyBoxByMouse()
     dialog->reject();
 }
 
-QTEST_MAIN(TestRefreshControl)
+KIVCARDS_TEST_MAIN(TestRefreshControl)
 #include "tst_refreshcontrol.moc"

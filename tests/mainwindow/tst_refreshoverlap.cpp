@@ -1,6 +1,7 @@
 // A timed refresh never overlaps a reload. Message boxes run event loops, so
 // the tests here show every box for a while with its loop running, as a
 // real box does, and watch what the refresh timer does meanwhile.
+#include "support/testmain.h"
 #include "mainwindow/mainwindow.h"
 
 #include "mainwindow/boardwindow.h"
@@ -146,5 +147,5 @@ void TestRefreshOverlap::theSameMessageIsNotRepeatedByTheTimer()
     QVERIFY(running.window->refreshTimer().isActive());
 }
 
-QTEST_MAIN(TestRefreshOverlap)
+KIVCARDS_TEST_MAIN(TestRefreshOverlap)
 #include "tst_refreshoverlap.moc"

@@ -1,6 +1,7 @@
 // The main window as a user on a shared project meets it: a new board is
 // drawn before anything is said about it, and the timed refresh that a menu,
 // a dialog or a card stops always comes back.
+#include "support/testmain.h"
 #include "mainwindow/mainwindow.h"
 
 #include "board/boardcanvas.h"
@@ -138,5 +139,5 @@ void TestRefreshPaths::boardTakingTheFocusBackResumes()
     }
 }
 
-QTEST_MAIN(TestRefreshPaths)
+KIVCARDS_TEST_MAIN(TestRefreshPaths)
 #include "tst_refreshpaths.moc"

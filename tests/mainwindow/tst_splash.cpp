@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "mainwindow/splash.h"
 
 #include "mainwindow/aboutwindow.h"
@@ -103,5 +104,5 @@ void TestSplash::aboutButtonHoldsTheCountdown()
         splash.aboutWindow()->close();
 }
 
-QTEST_MAIN(TestSplash)
+KIVCARDS_TEST_MAIN(TestSplash)
 #include "tst_splash.moc"

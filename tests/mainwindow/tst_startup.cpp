@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "mainwindow/startup.h"
 
 #include "common/kiverror.h"
@@ -284,5 +285,5 @@ void TestStartup::smallFont()
     QCOMPARE(smallFontNameFor({QStringLiteral("DejaVu Sans")}), QStringLiteral("MS Sans Serif"));
 }
 
-QTEST_MAIN(TestStartup)
+KIVCARDS_TEST_MAIN(TestStartup)
 #include "tst_startup.moc"

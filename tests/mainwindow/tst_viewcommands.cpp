@@ -1,6 +1,7 @@
 // The ten view commands on the real menus: state, check marks, txtOper, the
 // tool tips of "-" and "+", Deduce Date, the stored view and the redraw; the
 // time-banding refusal; the view surviving a restart.
+#include "support/testmain.h"
 #include "mainwindow/viewcommands.h"
 
 #include "board/periods.h"
@@ -314,5 +315,5 @@ void TestViewCommands::viewSurvivesARestart()
     QCOMPARE(UserView::presentation(restarted.state).checkedDateItem, QStringLiteral("Future Only"));
 }
 
-QTEST_MAIN(TestViewCommands)
+KIVCARDS_TEST_MAIN(TestViewCommands)
 #include "tst_viewcommands.moc"

@@ -1,6 +1,7 @@
 // The Settings menu's options on the real menus (enabling, storage, reloads,
 // refusals), the toolbar's new card and its refresh stop, the Edit menu's
 // Find and Replace guard, and the Help menu with the shipped manual.
+#include "support/testmain.h"
 #include "mainwindow/viewoptions.h"
 
 #include "editor/cardeditor.h"
@@ -612,5 +613,5 @@ void TestViewOptions::aboutWindow()
     QTRY_VERIFY(!about);
 }
 
-QTEST_MAIN(TestViewOptions)
+KIVCARDS_TEST_MAIN(TestViewOptions)
 #include "tst_viewoptions.moc"

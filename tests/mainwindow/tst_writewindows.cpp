@@ -1,6 +1,7 @@
 // No window shows while the program holds the project's write lock: the real
 // Qt dialogs refuse one asked for inside a write transaction, and the board's
 // Load builds an older project's word index without a window.
+#include "support/testmain.h"
 #include "common/qtdialogs.h"
 #include "mainwindow/boardwindow.h"
 #include "store/fulltextindex.h"
@@ -145,5 +146,5 @@ void TestWriteWindows::wordIndexIsBuiltWithoutAWindow()
     QVERIFY(!QApplication::overrideCursor());
 }
 
-QTEST_MAIN(TestWriteWindows)
+KIVCARDS_TEST_MAIN(TestWriteWindows)
 #include "tst_writewindows.moc"

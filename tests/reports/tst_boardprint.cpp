@@ -1,16 +1,22 @@
 // "Print Panels": the fit-to-page arithmetic, and the board window painted
-// off-screen by the canvas's own painter into a real PDF page.
+// off-screen by the board's own painter into a real PDF page; the same
+// picture without a window (the command line's board report).
+#include "support/testmain.h"
 #include "board/boardcanvas.h"
 #include "board/boardlayout.h"
+#include "board/boardpainter.h"
 #include "board/boardview.h"
-#include "reports/boardprint.h"
+#include "reports/printpanels.h"
 #include "reportsupport.h"
 #include "store/orgsettings.h"
 #include "store/userview.h"
 #include "support/testproject.h"
 
+#include <QPainter>
 #include <QPdfWriter>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -62,6 +68,8 @@ private slots:
     void boardPrintsFittedAndCentred();
     void printPanelsThroughThePrinterDialog();
     void cancelledPrinterDialogPrintsNothing();
+    void withoutAWindowTheBoardIsWhatAFreshWindowShows_data();
+    void withoutAWindowTheBoardIsWhatAFreshWindowShows();
 };
 
 void TestBoardPrint::fitToPage_data()
@@ -130,7 +138,7 @@ void TestBoardPrint::boardPrintsFittedAndCentred()
         QPdfWriter writer(path);
         writer.setResolution(600);
         writer.setPageMargins(QMarginsF(Margin, Margin, Margin, Margin), QPageLayout::Point);
-        BoardPrint::paint(*board.view.canvas(), area, writer);
+        BoardPrint::paint(board.view.canvas()->painter(), area, writer);
     }
     QCOMPARE(Pdf::pageCount(path), 1);
     const QSizeF sheet = Pdf::pageSize(path);
@@ -207,5 +215,45 @@ void TestBoardPrint::cancelledPrinterDialogPrintsNothing()
     QCOMPARE(board.project.dialogs.last().text, QStringLiteral("Printing Request Abandoned"));
 }
 
-QTEST_MAIN(TestBoardPrint)
+void TestBoardPrint::withoutAWindowTheBoardIsWhatAFreshWindowShows_data()
+{
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("wide") << QSize(1280, 800);
+    QTest::newRow("small: the surface is cut") << QSize(500, 400);
+}
+
+void TestBoardPrint::withoutAWindowTheBoardIsWhatAFreshWindowShows()
+{
+    QFETCH(QSize, window);
+    Board board(window);
+    QVERIFY(board.ready);
+    BoardCanvas &canvas = *board.view.canvas();
+
+    BoardPainter painter;
+    painter.setLayout(canvas.boardLayout());
+    painter.setContents(canvas.contents());
+    const TwipScale scale = painter.scale();
+    painter.arrange(int(std::lround(scale.toTwipsX(window.width()))), int(std::lround(scale.toTwipsY(window.height()))));
+
+    QCOMPARE(BoardPrint::topLeftArea(painter), BoardPrint::visibleArea(board.view));
+    QCOMPARE(painter.surfaceSize(), canvas.size());
+    for (const int button : {101, 201})
+        QCOMPARE(painter.cardRect(button), canvas.cardRect(button));
+    for (const int panel : {1, 8})
+        QCOMPARE(painter.panelRect(panel), canvas.panelRect(panel));
+
+    // Painted the same: the window's picture and the painter's of the area shown.
+    const QRect area = BoardPrint::topLeftArea(painter);
+    const QImage shown = canvas.grab(area).toImage();
+    QImage alone(area.size(), shown.format());
+    {
+        QPainter onImage(&alone);
+        onImage.translate(-area.topLeft());
+        painter.paint(onImage, area);
+    }
+    QCOMPARE(alone.size(), shown.size());
+    QVERIFY(alone == shown);
+}
+
+KIVCARDS_TEST_MAIN(TestBoardPrint)
 #include "tst_boardprint.moc"

@@ -1,6 +1,7 @@
 // The day reports and the card report: the report query of every view, the
 // headings, the T card and the listing rendered into real PDF files and
 // images, re-analysed mode's panel column.
+#include "support/testmain.h"
 #include "board/cardselection.h"
 #include "dayfixture.h"
 #include "reports/dayreports.h"
@@ -425,5 +426,5 @@ void TestDayReports::previewOverAModalWindowTakesInput()
     QCOMPARE(QApplication::activeModalWidget(), &editor);
 }
 
-QTEST_MAIN(TestDayReports)
+KIVCARDS_TEST_MAIN(TestDayReports)
 #include "tst_dayreports.moc"

@@ -2,6 +2,7 @@
 // a project open in the program is never written over under any spelling,
 // a spreadsheet never runs a card's text as a formula, and a full disk is
 // called a full disk.
+#include "support/testmain.h"
 #include "reports/csvwriter.h"
 #include "reports/qtprintdialogs.h"
 #include "store/projectdatabase.h"
@@ -163,5 +164,5 @@ void TestFileWriters::fullDiskIsCalledAFullDisk()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
-QTEST_MAIN(TestFileWriters)
+KIVCARDS_TEST_MAIN(TestFileWriters)
 #include "tst_filewriters.moc"

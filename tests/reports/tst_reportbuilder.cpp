@@ -2,6 +2,7 @@
 // criterion, the orientation by field count, grouping with a page per group,
 // the saved query round trip through the user's view row, the colour table,
 // and the CSV file read back field by field.
+#include "support/testmain.h"
 #include "dayfixture.h"
 #include "reports/csvwriter.h"
 #include "reports/reportbuilder.h"
@@ -617,5 +618,5 @@ void TestReportBuilder::okWithNothingOrNoCards()
     QCOMPARE(builder.dialog->choice().fieldCount(), 0);
 }
 
-QTEST_MAIN(TestReportBuilder)
+KIVCARDS_TEST_MAIN(TestReportBuilder)
 #include "tst_reportbuilder.moc"

@@ -1,5 +1,6 @@
 // kivcards-cli report and export, run as the real program on a real project
 // file: the PDF and CSV files they write, and their exit codes.
+#include "support/testmain.h"
 #include "dayfixture.h"
 #include "reportsupport.h"
 #include "support/clirunner.h"
@@ -215,5 +216,5 @@ void TestReportCli::outputOntoAProjectIsRefused()
              (QStringList{QStringLiteral("link.mdb"), QStringLiteral("other.mdb"), QStringLiteral("q.mdb")}));
 }
 
-QTEST_MAIN(TestReportCli)
+KIVCARDS_TEST_MAIN(TestReportCli)
 #include "tst_reportcli.moc"

@@ -1,6 +1,7 @@
 // The Reports menu's day reports as the menu runs them: the refresh they
 // suspend and resume, the preview, the no-cards message and the errors of
 // building the report query.
+#include "support/testmain.h"
 #include "dayfixture.h"
 #include "reportsupport.h"
 
@@ -83,5 +84,5 @@ void TestReportCommands::queryErrorIsReportedAsGetCommandText()
     QCOMPARE(run.board.calls.last(), QStringLiteral("resume"));
 }
 
-QTEST_MAIN(TestReportCommands)
+KIVCARDS_TEST_MAIN(TestReportCommands)
 #include "tst_reportcommands.moc"

@@ -1,5 +1,6 @@
 // The report engine: bands laid out on pages, growing text, page tokens,
 // groups with a page each, and real PDF output read back.
+#include "support/testmain.h"
 #include "reports/reportdesign.h"
 #include "reports/reportfonts.h"
 #include "reports/reportrenderer.h"
@@ -218,5 +219,5 @@ void TestReportEngine::pdfCarriesTextAndPages()
     QVERIFY(qAbs(first->box.top() - sheetPoints(720 + 100 + 15)) < 4.0);
 }
 
-QTEST_MAIN(TestReportEngine)
+KIVCARDS_TEST_MAIN(TestReportEngine)
 #include "tst_reportengine.moc"

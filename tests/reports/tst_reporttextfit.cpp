@@ -2,6 +2,7 @@
 // its headings and a long panel name, the day listing's panel names and
 // addresses, read back from real PDF files. Where there is no room a text is
 // cut short with an ellipsis, never in the middle of a letter.
+#include "support/testmain.h"
 #include "board/periods.h"
 #include "reports/dayreports.h"
 #include "reports/reporttextfit.h"
@@ -205,5 +206,5 @@ void TestReportTextFit::widenedTakesTheFreeRoomOnItsSide()
     QCOMPARE(grown.height(), 255);
 }
 
-QTEST_MAIN(TestReportTextFit)
+KIVCARDS_TEST_MAIN(TestReportTextFit)
 #include "tst_reporttextfit.moc"

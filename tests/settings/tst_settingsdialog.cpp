@@ -1,6 +1,7 @@
 // The project settings dialog driven as a user drives it, on a real project
 // file: what it shows, its keyboard filters and checks, OK's questions and
 // refusals, and what a save leaves in the file.
+#include "support/testmain.h"
 #include "board/boardgeometry.h"
 #include "settings/settingsdialog.h"
 #include "store/orgsettings.h"
@@ -775,5 +776,5 @@ void TestSettingsDialog::missingColumnIsExplained()
                        "been tampered with?\r\n\r\nThe column Faxno of tblOrg can not be found, ")));
 }
 
-QTEST_MAIN(TestSettingsDialog)
+KIVCARDS_TEST_MAIN(TestSettingsDialog)
 #include "tst_settingsdialog.moc"

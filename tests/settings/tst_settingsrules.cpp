@@ -1,6 +1,7 @@
 // The settings dialog's rules without the window: keyboard filters, the
 // checks on leaving a box, the band slot calculation, the order of OK's
 // checks, the own sort order and the field lists.
+#include "support/testmain.h"
 #include "common/kiverror.h"
 #include "settings/settingsrules.h"
 #include "settings/sortchoice.h"
@@ -433,5 +434,5 @@ void TestSettingsRules::fieldLists()
     QCOMPARE(SettingsFields::sortFields(list, QStringLiteral("Color")).last().text, QStringLiteral("Color"));
 }
 
-QTEST_GUILESS_MAIN(TestSettingsRules)
+KIVCARDS_TEST_GUILESS_MAIN(TestSettingsRules)
 #include "tst_settingsrules.moc"

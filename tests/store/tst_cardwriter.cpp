@@ -1,6 +1,7 @@
 // The bulk card writer: what it inserts, changes and removes, the counts it
 // keeps, the columns it refuses, and that nothing stays written unless it
 // commits.
+#include "support/testmain.h"
 #include "store/cardwriter.h"
 
 #include "store/orgsettings.h"
@@ -260,5 +261,5 @@ void TestCardWriter::keepsReferencesPastThirtyTwoBits()
     QCOMPARE(cardCount(project), 1);
 }
 
-QTEST_MAIN(TestCardWriter)
+KIVCARDS_TEST_MAIN(TestCardWriter)
 #include "tst_cardwriter.moc"

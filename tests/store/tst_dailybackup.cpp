@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "store/dailybackup.h"
 
 #include "store/partialfiles.h"
@@ -310,5 +311,5 @@ void TestDailyBackup::staleLeftoversGoOnTheNextCopy()
     QCOMPARE(QDir(backups).entryList(QDir::Files, QDir::Name), staying);
 }
 
-QTEST_MAIN(TestDailyBackup)
+KIVCARDS_TEST_MAIN(TestDailyBackup)
 #include "tst_dailybackup.moc"

@@ -1,4 +1,5 @@
 // Saving the settings dialog's values and restoring the system defaults.
+#include "support/testmain.h"
 #include "store/orgsettings.h"
 #include "store/sqlvalue.h"
 #include "support/dialogvalues.h"
@@ -261,5 +262,5 @@ void OrgSettingsTest::datesAndTimesAreWritten()
     QCOMPARE(SqlValue::time(QTime()), QString());
 }
 
-QTEST_GUILESS_MAIN(OrgSettingsTest)
+KIVCARDS_TEST_GUILESS_MAIN(OrgSettingsTest)
 #include "tst_orgsettings.moc"

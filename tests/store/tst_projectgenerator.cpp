@@ -1,5 +1,6 @@
 // The generator of large projects: what it writes, that a seed repeats, and
 // that the file it leaves is an ordinary project with its indexes.
+#include "support/testmain.h"
 #include "common/kiverror.h"
 #include "common/errornumbers.h"
 #include "store/projectdatabase.h"
@@ -256,5 +257,5 @@ void ProjectGeneratorTest::refusesAnExistingFileAndBadOptions()
     QVERIFY(!QFile::exists(noDays));
 }
 
-QTEST_GUILESS_MAIN(ProjectGeneratorTest)
+KIVCARDS_TEST_GUILESS_MAIN(ProjectGeneratorTest)
 #include "tst_projectgenerator.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "store/projectopener.h"
 
 #include "board/boardrefresh.h"
@@ -404,5 +405,5 @@ void TestProjectOpen::unwritableProjectOpensReadOnly()
     QCOMPARE(BoardRefresher(project.context()).refresh(monday, 8, 30).contents.cards.size(), 2);
 }
 
-QTEST_MAIN(TestProjectOpen)
+KIVCARDS_TEST_MAIN(TestProjectOpen)
 #include "tst_projectopen.moc"

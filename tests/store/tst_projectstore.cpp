@@ -1,5 +1,6 @@
 // A new project file: its tables, columns, defaults, constraints and how the
 // shared connection turns database failures into the program's errors.
+#include "support/testmain.h"
 #include "common/errorreport.h"
 #include "common/kiverror.h"
 #include "store/orgsettings.h"
@@ -383,5 +384,5 @@ void ProjectStoreTest::coloursDatabaseHasUniqueNamedColours()
     QVERIFY(db.scalar(QStringLiteral("SELECT count(*) FROM tblColours WHERE ColDesc = 'Cornflowerblue'")).toInt() == 1);
 }
 
-QTEST_GUILESS_MAIN(ProjectStoreTest)
+KIVCARDS_TEST_GUILESS_MAIN(ProjectStoreTest)
 #include "tst_projectstore.moc"

@@ -1,6 +1,7 @@
 // Another file renamed over the open project (a backup copy restored, a
 // synchronising tool): writes never go on into the old, unlinked file, the
 // user is told, and the file now at the path is opened again.
+#include "support/testmain.h"
 #include "board/commandrunner.h"
 #include "store/cardwriter.h"
 #include "store/projectdatabase.h"
@@ -138,5 +139,5 @@ void TestReplacedFile::aCommandSaysSoAndLoadsTheBoardAgain()
     QCOMPARE(cardsIn(fixture.project.path()), 2);
 }
 
-QTEST_MAIN(TestReplacedFile)
+KIVCARDS_TEST_MAIN(TestReplacedFile)
 #include "tst_replacedfile.moc"

@@ -1,5 +1,6 @@
 // The change marker of a card row: raised by every update whoever makes it,
 // and added to project files made before it existed when they are opened.
+#include "support/testmain.h"
 #include "mainwindow/boardwindow.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
@@ -77,5 +78,5 @@ void TestRowVersion::olderProjectsGetItWhenOpened()
     QVERIFY(!Schema::ensureRowVersion(db));
 }
 
-QTEST_MAIN(TestRowVersion)
+KIVCARDS_TEST_MAIN(TestRowVersion)
 #include "tst_rowversion.moc"

@@ -1,5 +1,6 @@
 // The settings store, the user's view (options, view row, save) and the
 // recently-used list.
+#include "support/testmain.h"
 #include "store/orgsettings.h"
 #include "store/userview.h"
 #include "support/testproject.h"
@@ -422,5 +423,5 @@ void SettingsAndViewTest::openingShiftsTheMruList()
     QCOMPARE(Mru::loadMruMenu(project.settings()).size(), 3);
 }
 
-QTEST_GUILESS_MAIN(SettingsAndViewTest)
+KIVCARDS_TEST_GUILESS_MAIN(SettingsAndViewTest)
 #include "tst_settingsandview.moc"

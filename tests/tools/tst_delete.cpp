@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "tools/deletecommand.h"
 #include "tools/deletedialog.h"
 #include "tools/deleterules.h"
@@ -404,5 +405,5 @@ void TestDelete::readOnlyUserIsRefused()
     QCOMPARE(fixture.remaining().size(), 6);
 }
 
-QTEST_MAIN(TestDelete)
+KIVCARDS_TEST_MAIN(TestDelete)
 #include "tst_delete.moc"

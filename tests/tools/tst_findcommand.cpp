@@ -1,6 +1,7 @@
 // kivcards-cli find, run as the real program on real project files: its JSON,
 // AND and OR terms, --date, the index it builds once, and the one-line
 // refusals with exit code 2.
+#include "support/testmain.h"
 #include "store/fulltextindex.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
@@ -218,5 +219,5 @@ void TestFindCommand::searchesWithAsManyTermsAsTheLimit()
     QCOMPARE(refsOf(any.json()), (QStringList{m_refs.at(0), m_refs.at(1), m_refs.at(2)}));
 }
 
-QTEST_GUILESS_MAIN(TestFindCommand)
+KIVCARDS_TEST_GUILESS_MAIN(TestFindCommand)
 #include "tst_findcommand.moc"

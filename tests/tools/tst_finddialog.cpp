@@ -2,6 +2,7 @@
 // buttons, the empty-box message, the count message, the grid, and the card
 // opened from the grid in the real editor, after which the search runs again
 // without its message.
+#include "support/testmain.h"
 #include "editor/cardeditor.h"
 #include "store/fulltextindex.h"
 #include "store/orgsettings.h"
@@ -286,5 +287,5 @@ void TestFindDialog::enterOnARowOpensItsCard()
     QCOMPARE(f.project.dialogs.messages.size(), messages);  // Find did not run again
 }
 
-QTEST_MAIN(TestFindDialog)
+KIVCARDS_TEST_MAIN(TestFindDialog)
 #include "tst_finddialog.moc"

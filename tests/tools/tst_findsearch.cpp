@@ -2,6 +2,7 @@
 // matched literally, the word index giving exactly the rows a plain scan
 // gives, and the index kept in step with the cards, built once for an older
 // project, and left alone when another user holds the project.
+#include "support/testmain.h"
 #include "store/fulltextindex.h"
 #include "store/projectdatabase.h"
 #include "tools/findquery.h"
@@ -388,5 +389,5 @@ void TestFindSearch::changedQueryDefinitionRebuildsTheIndex()
     QCOMPARE(cards.found(allTerms({QStringLiteral("mill")}), FindScope::AllDates), Refs{ref});
 }
 
-QTEST_GUILESS_MAIN(TestFindSearch)
+KIVCARDS_TEST_GUILESS_MAIN(TestFindSearch)
 #include "tst_findsearch.moc"

@@ -1,6 +1,7 @@
 // Find and Replace without the window: the OK button's checks and messages,
 // the rules of each kind of field, and the write: all cards or none, never
 // over another user's change or open card, and never while a question shows.
+#include "support/testmain.h"
 #include "store/fulltextindex.h"
 #include "store/projectdatabase.h"
 #include "tools/findquery.h"
@@ -657,5 +658,5 @@ void TestReplaceCommand::indexNarrowedSearchFindsTheSameCards()
     QCOMPARE(ReplaceRules::find(f.db(), request).size(), 1);
 }
 
-QTEST_MAIN(TestReplaceCommand)
+KIVCARDS_TEST_MAIN(TestReplaceCommand)
 #include "tst_replacecommand.moc"

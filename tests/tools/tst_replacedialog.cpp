@@ -2,6 +2,7 @@
 // lists, the messages a chosen field gives, the colour box's keys, the length
 // check of the Replace box, Clear, and an OK that changes cards and redraws
 // the board.
+#include "support/testmain.h"
 #include "store/fulltextindex.h"
 #include "store/orgsettings.h"
 #include "tools/replacedialog.h"
@@ -269,5 +270,5 @@ void TestReplaceDialog::okWithoutFieldKeepsTheBoard()
     QTRY_VERIFY(f.list("cboRplB")->hasFocus());
 }
 
-QTEST_MAIN(TestReplaceDialog)
+KIVCARDS_TEST_MAIN(TestReplaceDialog)
 #include "tst_replacedialog.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "tools/transferdialog.h"
 #include "tools/transferrules.h"
 
@@ -515,5 +516,5 @@ void TestTransfer::unreadableDatesGoOverAsStored()
     QCOMPARE(row->value(1).toString(), QStringLiteral("-0001-01-01"));
 }
 
-QTEST_MAIN(TestTransfer)
+KIVCARDS_TEST_MAIN(TestTransfer)
 #include "tst_transfer.moc"

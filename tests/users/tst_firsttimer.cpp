@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/firsttimerdialog.h"
 #include "users/passwordstore.h"
 #include "users/signondialog.h"
@@ -341,5 +342,5 @@ void TestFirstTimer::cancelEndsStartUp()
     QVERIFY(m_project->settings().sections().isEmpty());
 }
 
-QTEST_MAIN(TestFirstTimer)
+KIVCARDS_TEST_MAIN(TestFirstTimer)
 #include "tst_firsttimer.moc"

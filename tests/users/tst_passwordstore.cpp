@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/passwordhash.h"
 #include "users/passwordstore.h"
 #include "users/scramble.h"
@@ -186,5 +187,5 @@ void TestPasswordStore::strengthDefaultsToReadOnly()
     QCOMPARE(store.strength(QStringLiteral("Nobody")), QStringLiteral("1"));
 }
 
-QTEST_MAIN(TestPasswordStore)
+KIVCARDS_TEST_MAIN(TestPasswordStore)
 #include "tst_passwordstore.moc"

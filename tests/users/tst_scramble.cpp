@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/scramble.h"
 
 #include "store/settingsstore.h"
@@ -115,5 +116,5 @@ void TestScramble::keyComesFromTheSettings()
     QVERIFY(Scramble::scrambleString(QStringLiteral("D"), Scramble::DefaultKey, scrambled) != QStringLiteral("Secret1"));
 }
 
-QTEST_MAIN(TestScramble)
+KIVCARDS_TEST_MAIN(TestScramble)
 #include "tst_scramble.moc"

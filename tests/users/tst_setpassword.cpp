@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/passwordhash.h"
 #include "users/passwordstore.h"
 #include "users/scramble.h"
@@ -324,5 +325,5 @@ void TestSetPassword::cancelChangesNothingAndReopeningStartsAgain()
     QCOMPARE(label(dialog, "lblPass2")->text(), QStringLiteral("New Password"));
 }
 
-QTEST_MAIN(TestSetPassword)
+KIVCARDS_TEST_MAIN(TestSetPassword)
 #include "tst_setpassword.moc"

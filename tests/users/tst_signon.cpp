@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/firsttimerdialog.h"
 #include "users/passwordhash.h"
 #include "users/passwordstore.h"
@@ -399,5 +400,5 @@ void TestSignOn::runSignOnChoosesTheDialog()
         QVERIFY(QFile::exists(context().state.projectPath));
 }
 
-QTEST_MAIN(TestSignOn)
+KIVCARDS_TEST_MAIN(TestSignOn)
 #include "tst_signon.moc"

@@ -1,3 +1,4 @@
+#include "support/testmain.h"
 #include "users/userrights.h"
 
 #include "support/testproject.h"
@@ -93,5 +94,5 @@ void TestUserRights::refusalMessages()
     QCOMPARE(int(project.dialogs.last().icon), icon);
 }
 
-QTEST_MAIN(TestUserRights)
+KIVCARDS_TEST_MAIN(TestUserRights)
 #include "tst_userrights.moc"
