@@ -69,11 +69,11 @@ int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
     try {
         if (args.has(QStringLiteral("flip"))) {
             const ReanalysedBoard board = makeReanalysedBoard(context, request, args.text(QStringLiteral("flip")));
-            streams.out << boardJson(board.snapshot, dialogs.messages());
+            streams.writeOut(boardJson(board.snapshot, dialogs.messages()));
             return board.regrouped ? 0 : 1;
         }
         const BoardSnapshot snapshot = BoardSnapshotMaker(context).make(request);
-        streams.out << boardJson(snapshot, dialogs.messages());
+        streams.writeOut(boardJson(snapshot, dialogs.messages()));
     } catch (const KivError &error) {
         streams.err << "kivcards-cli: cannot show the board of " << path << ": " << error.description() << "\n";
         return 1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
@@ -8,6 +10,17 @@
 struct CliStreams {
     QTextStream &out;
     QTextStream &err;
+
+    // Writes UTF-8 text (a JSON document) to out as it is, without decoding
+    // it into a string first.
+    void writeOut(const QByteArray &utf8)
+    {
+        out.flush();
+        if (QIODevice *device = out.device())
+            device->write(utf8);
+        else
+            out << utf8;
+    }
 };
 
 // One kivcards-cli command. run() returns the exit code (0 done, 1 refused

@@ -99,7 +99,7 @@ int FindCommand::run(const QStringList &arguments, CliStreams &streams)
         ProjectFile::verify(db);
         StderrProgress progress(streams.err, path);
         FullTextIndex::ensure(db, &progress);
-        streams.out << hitsJson(FindSearch::run(db, criteria, scope, date));
+        streams.writeOut(hitsJson(FindSearch::run(db, criteria, scope, date)));
     } catch (const KivError &error) {
         const bool notProject = error.number() == ErrorNumber::TableMissing || error.number() == ErrorNumber::ColumnMissing
                                 || error.number() == ErrorNumber::Unspecified || error.number() == ErrorNumber::FileNotFound;

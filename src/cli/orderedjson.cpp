@@ -78,13 +78,6 @@ QByteArray valueText(const QJsonValue &value)
     return text;
 }
 
-QByteArray member(const QString &key, const QByteArray &text)
-{
-    QByteArray out;
-    appendString(out, key);
-    return out + ": " + text;
-}
-
 }  // namespace
 
 OrderedJsonObject &OrderedJsonObject::add(const QString &key, const QJsonValue &value)
@@ -109,17 +102,40 @@ OrderedJsonDocument &OrderedJsonDocument::add(const QString &key, const QList<Or
         m_members.append({key, "[]"});
         return *this;
     }
-    QByteArrayList lines;
+    qsizetype size = 0;
     for (const OrderedJsonObject &object : objects)
-        lines << "    " + object.toJson();
-    m_members.append({key, "[\n" + lines.join(",\n") + "\n  ]"});
+        size += object.m_text.size() + 8;
+    QByteArray text;
+    text.reserve(size + 8);
+    text += "[\n";
+    for (const OrderedJsonObject &object : objects) {
+        if (text.size() > 2)
+            text += ",\n";
+        text += "    {";
+        text += object.m_text;
+        text += '}';
+    }
+    text += "\n  ]";
+    m_members.append({key, text});
     return *this;
 }
 
 QByteArray OrderedJsonDocument::toJson() const
 {
-    QByteArrayList members;
+    qsizetype size = 0;
     for (const auto &[key, text] : m_members)
-        members << "  " + member(key, text);
-    return "{\n" + members.join(",\n") + "\n}\n";
+        size += key.size() + text.size() + 8;
+    QByteArray json;
+    json.reserve(size + 4);
+    json += "{\n";
+    for (const auto &[key, text] : m_members) {
+        if (json.size() > 2)
+            json += ",\n";
+        json += "  ";
+        appendString(json, key);
+        json += ": ";
+        json += text;
+    }
+    json += "\n}\n";
+    return json;
 }

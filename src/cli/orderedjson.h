@@ -15,6 +15,7 @@ public:
     QByteArray toJson() const { return '{' + m_text + '}'; }
 
 private:
+    friend class OrderedJsonDocument;
     QByteArray m_text;  // the members, ", " between them
 };
 
