@@ -94,7 +94,7 @@ bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
             m_firstSectionOnRelease = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
             break;
         case QEvent::MouseButtonPress:
-            m_refresh.suspendRefresh();
+            m_refresh.pauseUntilBack();
             break;
         case QEvent::MouseButtonRelease:
             startTypingAtTheFirstSection();
@@ -102,14 +102,14 @@ bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
         case QEvent::KeyPress: {
             // Typing (or turning the wheel) changes the date in place.
             editingStarts();
-            m_refresh.suspendRefresh();
+            m_refresh.pauseUntilBack();
             if (swallowSeparator(static_cast<QKeyEvent *>(event)->text()))
                 return true;
             break;
         }
         case QEvent::Wheel:
             editingStarts();
-            m_refresh.suspendRefresh();
+            m_refresh.pauseUntilBack();
             break;
         default:
             break;
@@ -117,7 +117,7 @@ bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_calendarPopup) {
         if (event->type() == QEvent::Show) {
             keepOnScreen(*m_calendarPopup);
-            m_refresh.suspendRefresh();
+            m_refresh.pauseUntilBack();
         } else if (event->type() == QEvent::Hide) {
             // Close up: once the picker has taken the chosen date.
             QMetaObject::invokeMethod(this, &DateNavigation::redraw, Qt::QueuedConnection);
@@ -187,14 +187,14 @@ void DateNavigation::typedDateFinished()
     if (m_picker->date() != m_dateBeforeEditing)
         redraw();
     else
-        m_refresh.resumeRefresh();
+        m_refresh.backAtBoard();
 }
 
 void DateNavigation::step(int direction)
 {
     if (!m_picker)
         return;
-    m_refresh.suspendRefresh();
+    m_refresh.pauseUntilBack();
     m_down->setEnabled(false);
     m_up->setEnabled(false);
     const QDate next = DateStepping::step(m_picker->date(), m_context.state.periodView, direction);
@@ -221,6 +221,6 @@ void DateNavigation::redraw()
             const BusyPointer wait;
             m_refresh.refreshBoard();
         }
-        m_refresh.resumeRefresh();
+        m_refresh.backAtBoard();
     });
 }

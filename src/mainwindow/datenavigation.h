@@ -37,9 +37,9 @@ QString boardTitle(const ProgramState &state, const QDate &date);
 // DTPicker1 and "+" (cmdUp), and Redraw, which shows the board for the date
 // and view in force.
 //
-// The picker: a press on it, typing in it or opening its calendar suspends
-// the refresh; closing the calendar redraws the board (and resumes the
-// refresh), as does finishing a typed date that differs from the date before
+// The picker: a press on it, typing in it or opening its calendar pauses the
+// refresh until the user is back at the board; closing the calendar redraws
+// the board (and brings the user back), as does finishing a typed date that differs from the date before
 // the typing. A whole date can be typed after a click into the box, with or
 // without separators; the calendar opens inside the screen.
 class DateNavigation : public QObject {
@@ -59,8 +59,8 @@ public:
     void stepForward() { step(DateStepping::Forward); }
     void step(int direction);
 
-    // Redraw: the title, then RefreshBoard for the picker's date, then
-    // ResumeRefresh.
+    // Redraw: the title, then RefreshBoard for the picker's date, then the
+    // user is back at the board.
     void redraw();
 
     QDate date() const;

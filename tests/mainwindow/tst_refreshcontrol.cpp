@@ -30,8 +30,7 @@ public:
             return reloadSucceeds;
         });
         board.onRefresh = [this] { return control->refreshBoard(); };
-        board.onSuspend = [this] { control->suspendRefresh(); };
-        board.onResume = [this] { control->resumeRefresh(); };
+        board.usePauses(control->pauses());
     }
 
     ProgramState &state() { return project.state(); }
@@ -142,7 +141,7 @@ void TestRefreshControl::shortenedIntervalStillRefreshes()
 void TestRefreshControl::ticksDriveTheTimerAndTheBoard()
 {
     Refresh refresh(45000);
-    refresh.control->resumeRefresh();
+    refresh.control->backAtBoard();
     QCOMPARE(refresh.timer.interval(), 1000);  // the first tick comes after a second
     QVERIFY(refresh.timer.isActive());
 
@@ -152,7 +151,7 @@ void TestRefreshControl::ticksDriveTheTimerAndTheBoard()
     QCOMPARE(refresh.button.text(), QStringLiteral("Refresh On"));
 
     Refresh counted(90000);
-    counted.control->resumeRefresh();
+    counted.control->backAtBoard();
     for (int i = 0; i < 89; ++i)
         counted.control->tick();
     QCOMPARE(counted.reloads, 0);
@@ -176,23 +175,23 @@ void TestRefreshControl::suspendAndResume()
 {
     Refresh refresh(45000);
     refresh.timer.setInterval(200);
-    refresh.control->resumeRefresh();
+    refresh.control->backAtBoard();
     QVERIFY(refresh.timer.isActive());
     QCOMPARE(refresh.timer.interval(), 1000);
-    QVERIFY(!refresh.state().refreshSuspended);
+    QVERIFY(!refresh.control->isPaused());
     QCOMPARE(refresh.button.text(), QStringLiteral("Refresh On"));
 
-    refresh.control->suspendRefresh();
+    refresh.control->pauseUntilBack();
     QVERIFY(!refresh.timer.isActive());
-    QVERIFY(refresh.state().refreshSuspended);
+    QVERIFY(refresh.control->isPaused());
     QCOMPARE(refresh.button.text(), QStringLiteral("Refresh Off"));
     QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
 
     // Resuming keeps the tool tip; with the interval at 0 the timer stays off.
     refresh.state().refreshInterval = 0;
-    refresh.control->resumeRefresh();
+    refresh.control->backAtBoard();
     QVERIFY(!refresh.timer.isActive());
-    QVERIFY(!refresh.state().refreshSuspended);
+    QVERIFY(!refresh.control->isPaused());
     QCOMPARE(refresh.button.text(), QStringLiteral("Refresh Off"));
     QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
 }
@@ -200,15 +199,15 @@ void TestRefreshControl::suspendAndResume()
 void TestRefreshControl::dialogSuspendsWhileOpen()
 {
     Refresh refresh(45000);
-    refresh.control->resumeRefresh();
+    refresh.control->backAtBoard();
     QDialog dialog;
-    refresh.control->suspendWhileOpen(dialog);
+    refresh.control->pauseWhileOpen(dialog);
     dialog.show();
     QVERIFY(!refresh.timer.isActive());
-    QVERIFY(refresh.state().refreshSuspended);
+    QVERIFY(refresh.control->isPaused());
     dialog.close();
     QVERIFY(refresh.timer.isActive());
-    QVERIFY(!refresh.state().refreshSuspended);
+    QVERIFY(!refresh.control->isPaused());
 }
 
 void TestRefreshControl::buttonSwitchesOffAndOnAgain_data()
@@ -223,7 +222,7 @@ void TestRefreshControl::buttonSwitchesOffAndOnAgain()
     QFETCH(bool, remindMe);
     Refresh refresh(45000);
     refresh.state().remindMe = remindMe;
-    refresh.control->resumeRefresh();
+    refresh.control->backAtBoard();
     QVERIFY(refresh.button.isEnabled());
 
     refresh.button.click();
@@ -520,7 +519,7 @@ void TestRefreshControl::dialogStoresTheInterval()
 
     Refresh refresh(30000);
     refresh.state().remindMe = remindMe;
-    refresh.control->suspendRefresh();
+    refresh.control->pauseUntilBack();
     QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), refresh.board,
                                                                          nullptr);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
@@ -535,7 +534,7 @@ void TestRefreshControl::dialogStoresTheInterval()
     QCOMPARE(refresh.reloads, 1);
     QCOMPARE(refresh.project.dialogs.titles(), titles);
     QCOMPARE(refresh.timer.isActive(), interval > 0);
-    QVERIFY(!refresh.state().refreshSuspended);
+    QVERIFY(!refresh.control->isPaused());
 
     // The view row keeps the rest of the user's view.
     refresh.state().periodView = PeriodView::Week;
