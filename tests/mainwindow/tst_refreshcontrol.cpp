@@ -1,9 +1,10 @@
-// The board's timed refresh: tick counting, SuspendRefresh and
-// ResumeRefresh, the refresh button, the skip of an unchanged project, the
+// The board's timed refresh: tick counting, the pauses (nested, and the one
+// kept until the user is back at the board), the refresh button, the skip of an unchanged project, the
 // reminder across ticks, and the refresh interval dialog.
 #include "mainwindow/refreshcontrol.h"
 
 #include "board/boardrefresh.h"
+#include "board/commandrunner.h"
 #include "mainwindow/refreshintervaldialog.h"
 #include "store/orgsettings.h"
 #include "store/userview.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(AfterCommand)
 
 namespace {
 
@@ -72,6 +75,11 @@ private slots:
     void tickWithRefreshOffStopsTheTimer();
 
     void suspendAndResume();
+    void nestedPausesResumeWhenTheLastEnds_data();
+    void nestedPausesResumeWhenTheLastEnds();
+    void commandPauseOutlivesTheCommandUntilBack_data();
+    void commandPauseOutlivesTheCommandUntilBack();
+    void pauseOutlivingTheControlEndsQuietly();
     void dialogSuspendsWhileOpen();
     void buttonSwitchesOffAndOnAgain_data();
     void buttonSwitchesOffAndOnAgain();
@@ -194,6 +202,144 @@ void TestRefreshControl::suspendAndResume()
     QVERIFY(!refresh.control->isPaused());
     QCOMPARE(refresh.button.text(), QStringLiteral("Refresh Off"));
     QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
+}
+
+// Two pauses, and the pause kept until the user is back at the board, end in
+// every order: the timer runs again only when none is left.
+void TestRefreshControl::nestedPausesResumeWhenTheLastEnds_data()
+{
+    QTest::addColumn<QStringList>("endings");  // "outer", "inner" or "back", in the order they happen
+    QTest::newRow("inner first") << QStringList{"inner", "outer"};
+    QTest::newRow("outer first") << QStringList{"outer", "inner"};
+    QTest::newRow("back while both live") << QStringList{"back", "inner", "outer"};
+    QTest::newRow("back between") << QStringList{"inner", "back", "outer"};
+    QTest::newRow("back last") << QStringList{"outer", "inner", "back"};
+}
+
+void TestRefreshControl::nestedPausesResumeWhenTheLastEnds()
+{
+    QFETCH(QStringList, endings);
+    Refresh refresh(45000);
+    refresh.control->backAtBoard();
+    QVERIFY(refresh.timer.isActive());
+
+    // A dialog's pause, the card editor's over it, and a menu's pause kept
+    // until the user is back at the board (ended by "back" in the table;
+    // taken only when the table ends it).
+    RefreshPause outer = refresh.control->pause();
+    RefreshPause inner = refresh.control->pause();
+    if (endings.contains(QStringLiteral("back")))
+        refresh.control->pauseUntilBack();
+    QVERIFY(!refresh.timer.isActive());
+    QCOMPARE(refresh.button.text(), QStringLiteral("Refresh Off"));
+
+    for (qsizetype i = 0; i < endings.size(); ++i) {
+        const QString &ending = endings.at(i);
+        if (ending == QLatin1String("outer"))
+            outer.end();
+        else if (ending == QLatin1String("inner"))
+            inner.end();
+        else
+            refresh.control->backAtBoard();
+        const bool last = i == endings.size() - 1;
+        QCOMPARE(refresh.control->isPaused(), !last);
+        QCOMPARE(refresh.timer.isActive(), last);
+        QCOMPARE(refresh.button.text(), last ? QStringLiteral("Refresh On") : QStringLiteral("Refresh Off"));
+    }
+    QCOMPARE(refresh.reloads, 0);
+    // An ended pause ends once: ending it again (or destroying it) changes nothing.
+    outer.end();
+    QVERIFY(refresh.timer.isActive());
+
+    // A pause moved into another keeps the refresh off until the one holding it ends.
+    RefreshPause first = refresh.control->pause();
+    RefreshPause held = std::move(first);
+    QVERIFY(!first.isActive());
+    QVERIFY(refresh.control->isPaused());
+    held = refresh.control->pause();  // the old pause ends after the new one began
+    QVERIFY(!refresh.timer.isActive());
+    QCOMPARE(refresh.control->pauses().count(), 1);
+    held.end();
+    QVERIFY(refresh.timer.isActive());
+}
+
+// A command's pause outlives the command when its step does not bring the
+// user back (Refresh, Nothing, an error): the refresh stays off until the
+// board's focus box takes the focus again. Inside a dialog's pause even the
+// user's return leaves it off until the dialog closes.
+void TestRefreshControl::commandPauseOutlivesTheCommandUntilBack_data()
+{
+    QTest::addColumn<AfterCommand>("after");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("offAfterwards");
+    QTest::newRow("refresh and resume") << AfterCommand::RefreshAndResume << false << false;
+    QTest::newRow("resume") << AfterCommand::Resume << false << false;
+    QTest::newRow("refresh") << AfterCommand::Refresh << false << true;
+    QTest::newRow("nothing") << AfterCommand::Nothing << false << true;
+    QTest::newRow("error") << AfterCommand::RefreshAndResume << true << true;
+}
+
+void TestRefreshControl::commandPauseOutlivesTheCommandUntilBack()
+{
+    QFETCH(AfterCommand, after);
+    QFETCH(bool, fails);
+    QFETCH(bool, offAfterwards);
+    Refresh refresh(45000);
+    refresh.control->backAtBoard();
+    QVERIFY(refresh.timer.isActive());
+
+    bool pausedInside = false;
+    const bool ran = CommandRunner(refresh.project.context(), refresh.board).run(QStringLiteral("Count Click"), [&] {
+        pausedInside = refresh.control->isPaused() && !refresh.timer.isActive();
+        if (fails)
+            throw KivError(5, QStringLiteral("Invalid procedure call"), QStringLiteral("KivCards"));
+    }, after);
+    QCOMPARE(ran, !fails);
+    QVERIFY(pausedInside);
+    QCOMPARE(refresh.control->isPaused(), offAfterwards);
+    QCOMPARE(refresh.timer.isActive(), !offAfterwards);
+    QCOMPARE(refresh.messages().size(), fails ? 1 : 0);
+
+    // The user back at the board ends what the command left.
+    refresh.control->backAtBoard();
+    QVERIFY(!refresh.control->isPaused());
+    QVERIFY(refresh.timer.isActive());
+
+    // A command run inside another that brings the user back (Save As inside
+    // Compact) cannot start the refresh under the outer one.
+    CommandRunner(refresh.project.context(), refresh.board).run(QStringLiteral("Compact Errors"), [&] {
+        CommandRunner(refresh.project.context(), refresh.board).run(QStringLiteral("Save The Project"), [] {},
+                                                                     AfterCommand::Resume);
+        QVERIFY(refresh.control->isPaused());
+        QVERIFY(!refresh.timer.isActive());
+    }, after);
+    refresh.control->backAtBoard();
+    QVERIFY(refresh.timer.isActive());
+
+    // Under a dialog's pause the command's end and the user's return leave
+    // the refresh off; the dialog's close brings it back.
+    RefreshPause dialog = refresh.control->pause();
+    CommandRunner(refresh.project.context(), refresh.board).run(QStringLiteral("Count Click"), [] {}, after);
+    refresh.control->backAtBoard();
+    QVERIFY(refresh.control->isPaused());
+    QVERIFY(!refresh.timer.isActive());
+    dialog.end();
+    QVERIFY(refresh.timer.isActive());
+}
+
+void TestRefreshControl::pauseOutlivingTheControlEndsQuietly()
+{
+    RefreshPause left;
+    {
+        Refresh refresh(45000);
+        refresh.control->backAtBoard();
+        left = refresh.control->pause();
+        refresh.control->pauseUntilBack();
+        QVERIFY(!refresh.timer.isActive());
+    }
+    QVERIFY(left.isActive());
+    left.end();  // the control and its timer are gone: nothing is told
+    QVERIFY(!left.isActive());
 }
 
 void TestRefreshControl::dialogSuspendsWhileOpen()
