@@ -11,7 +11,7 @@ class QAbstractButton;
 class QDateEdit;
 class QLineEdit;
 class QWidget;
-class RefreshControl;
+class BoardCommands;
 struct AppContext;
 struct ProgramState;
 
@@ -52,7 +52,7 @@ public:
     // Connects the buttons and the picker and enables them. showTitle puts
     // the title on the board (lblSystem and its shadow).
     DateNavigation(AppContext &context, QAbstractButton &down, QDateEdit &picker, QAbstractButton &up,
-                   RefreshControl &refresh, TitleSink showTitle, QObject *parent = nullptr);
+                   BoardCommands &board, TitleSink showTitle, QObject *parent = nullptr);
 
     // "-" and "+".
     void stepBack() { step(DateStepping::Back); }
@@ -84,7 +84,7 @@ private:
     QPointer<QDateEdit> m_picker;
     QPointer<QLineEdit> m_pickerText;  // the picker's own text box
     QPointer<QAbstractButton> m_up;
-    RefreshControl &m_refresh;
+    BoardCommands &m_board;
     TitleSink m_showTitle;
     QPointer<QWidget> m_calendarPopup;
     bool m_editing = false;

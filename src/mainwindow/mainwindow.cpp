@@ -236,8 +236,8 @@ void MainWindow::connectFeatures()
 {
     m_refresh = new RefreshControl(m_context, m_refreshTimer, *m_refreshButton, [this] { return drawBoard(); }, this);
     // Every redraw ends in refreshBoard(), which puts up the title.
-    m_navigation = new DateNavigation(m_context, *m_down, *m_picker, *m_up, *m_refresh, {}, this);
-    new ViewCommands(m_context, *this, *m_oper, *m_down, *m_up, *m_navigation, this);
+    m_navigation = new DateNavigation(m_context, *m_down, *m_picker, *m_up, *this, {}, this);
+    new ViewCommands(m_context, *this, *this, *m_oper, *m_down, *m_up, *m_navigation, this);
 
     new ViewOptions(m_context, *this, *this, this);
 

@@ -4,6 +4,7 @@
 
 #include "board/periods.h"
 #include "mainwindow/refreshcontrol.h"
+#include "support/recordingboard.h"
 #include "support/testproject.h"
 
 #include <QApplication>
@@ -33,7 +34,9 @@ public:
             shownDates << picker.date();
             return true;
         });
-        navigation = std::make_unique<DateNavigation>(project.context(), down, picker, up, *refresh,
+        board.onRefresh = [this] { return refresh->refreshBoard(); };
+        board.usePauses(refresh->pauses());
+        navigation = std::make_unique<DateNavigation>(project.context(), down, picker, up, board,
                                                       [this](const QString &title) { titles << title; });
     }
 
@@ -46,6 +49,7 @@ public:
     QPushButton refreshButton{QStringLiteral("Refresh Off")};
     QTimer timer;
     std::unique_ptr<RefreshControl> refresh;
+    RecordingBoard board;  // the main window's part, around the refresh control
     std::unique_ptr<DateNavigation> navigation;
     QList<QDate> shownDates;
     QStringList titles;
