@@ -331,7 +331,7 @@ void MainWindow::loadMruMenu()
 bool MainWindow::chooseProject()
 {
     bool chosen = false;
-    ErrorReport(m_context).guard(QStringLiteral("regWrite error"), [this, &chosen] {
+    CommandRunner(m_context, *this).step(QStringLiteral("regWrite error"), [this, &chosen] {
         chosen = ProjectOpener(m_context).choose() == OpenChoice::Chosen;
     });
     if (chosen)
