@@ -36,26 +36,28 @@ void BM_BareGroupInsert_Kiv4(benchmark::State &state)
 
 // The busiest day's board, loaded as the command line loads it, then
 // re-analysed by the field and drawn whole, again and again.
-class FlipBench {
+class FlipBench : public ReanalyseBoard::Board {
 public:
     FlipBench() : context(settings.store(), dialogs)
     {
         context.useProject(BenchProject::get().path);
         snapshot = BoardSnapshotMaker(context).make(busyDayRequest());
-        hooks.refreshBoard = [this] {
-            snapshot.outcome = BoardRefresher(context).refresh(snapshot.date, snapshot.layout.geometry.panelCount(),
-                                                               snapshot.layout.geometry.slotCount());
-            return true;
-        };
-        hooks.panelCount = [this] { return snapshot.layout.geometry.panelCount(); };
-        hooks.setHeading = [this](int panel, const QString &heading) { snapshot.layout.headings[panel - 1] = heading; };
     }
+
+    bool refreshBoard() override
+    {
+        snapshot.outcome = BoardRefresher(context).refresh(snapshot.date, snapshot.layout.geometry.panelCount(),
+                                                           snapshot.layout.geometry.slotCount());
+        return true;
+    }
+    int panelCount() const override { return snapshot.layout.geometry.panelCount(); }
+    void setHeading(int panel, const QString &heading) override { snapshot.layout.headings[panel - 1] = heading; }
 
     bool reanalyseAndDraw()
     {
         context.state.flipMode = false;
         context.state.flipField = Field;
-        const bool regrouped = ReanalyseBoard(context, hooks).run() == ReanalyseBoard::Result::Regrouped;
+        const bool regrouped = ReanalyseBoard(context, *this).run() == ReanalyseBoard::Result::Regrouped;
         drawBoard(canvas, snapshot, image);
         return regrouped;
     }
@@ -64,7 +66,6 @@ public:
     CollectingDialogs dialogs;
     AppContext context;
     BoardSnapshot snapshot;
-    ReanalyseBoard::Hooks hooks;
     BoardCanvas canvas;
     QImage image;
 };

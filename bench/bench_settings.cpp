@@ -26,12 +26,14 @@ public:
     bool refreshBoard() override { return true; }
     void reloadBoard() override {}
     QDate displayedDate() const override { return {}; }
-    void suspendRefresh() override {}
-    void resumeRefresh() override {}
+    RefreshPause pauseRefresh() override { return {}; }
+    void pauseUntilBack() override {}
+    void backAtBoard() override {}
     void openProject() override {}
     int highestPanel() const override { return 0; }
     void focusBoard() override {}
     void setHiddenCard(int) override {}
+    void setPanelHeading(int, const QString &) override {}
     void dragButtonsChanged() override {}
     QWidget *dialogParent() const override { return nullptr; }
     QString programFolder() const override { return {}; }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/refreshpause.h"
+
 #include <QDate>
 #include <QString>
 
@@ -8,7 +10,7 @@ class QWidget;
 // What the board offers to the commands and dialogs that work on it. The
 // main window implements it; a command or dialog takes a BoardCommands &
 // instead of hooks of its own, and runs through CommandRunner, which uses
-// it for the suspend - run - refresh - resume sequence.
+// it for the pause - run - refresh - resume sequence.
 class BoardCommands {
 public:
     virtual ~BoardCommands() = default;
@@ -23,10 +25,16 @@ public:
     // The date in the main window's date picker.
     virtual QDate displayedDate() const = 0;
 
-    // SuspendRefresh and ResumeRefresh: the timed refresh off while a
-    // command or dialog works, and on again afterwards.
-    virtual void suspendRefresh() = 0;
-    virtual void resumeRefresh() = 0;
+    // The timed refresh off while the pause lives; it comes back when the
+    // last pause ends (see RefreshPause).
+    [[nodiscard]] virtual RefreshPause pauseRefresh() = 0;
+    // The timed refresh off until the user is back at the board: the board's
+    // focus box takes the focus, a menu closes without a command, or a
+    // command ends with backAtBoard().
+    virtual void pauseUntilBack() = 0;
+    // The user is back at the board: the pause kept by pauseUntilBack() ends,
+    // and the refresh runs again unless another pause lives.
+    virtual void backAtBoard() = 0;
 
     // OpenProject: the open dialog, then the board loaded for the chosen
     // project.
@@ -34,12 +42,14 @@ public:
 
     // The board's highest panel number (0 without a board).
     virtual int highestPanel() const = 0;
-    // The focus back to the board's focus box txtDummy, which resumes the
-    // refresh.
+    // The focus back to the board's focus box txtDummy: the user is back at
+    // the board (backAtBoard()).
     virtual void focusBoard() = 0;
     // The card button not shown while its card is open in the editor (0:
     // every card shown).
     virtual void setHiddenCard(int cardButton) = 0;
+    // The caption of panel heading lblPanel(panel) on the board shown.
+    virtual void setPanelHeading(int panel, const QString &heading) = 0;
     // The user's mouse buttons for dragging and opening changed.
     virtual void dragButtonsChanged() = 0;
 

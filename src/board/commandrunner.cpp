@@ -14,7 +14,8 @@ bool CommandRunner::run(const QString &operation, const std::function<void()> &b
 
 bool CommandRunner::runDeciding(const QString &operation, const std::function<AfterCommand()> &body)
 {
-    m_board.suspendRefresh();
+    RefreshPause pause = m_board.pauseRefresh();
+    m_board.pauseUntilBack();
     AfterCommand after = AfterCommand::Nothing;
     bool replaced = false;
     const bool ran = ErrorReport(m_context, [this] { m_board.openProject(); }).guard(operation, [&] {
@@ -25,12 +26,20 @@ bool CommandRunner::runDeciding(const QString &operation, const std::function<Af
             throw;
         }
     });
-    if (replaced)
+    if (replaced) {
+        pause.end();
         m_board.reloadBoard();  // the board shows the file now at the project's path
+    }
     if (!ran)
         return false;
+    pause.end();
     finish(after);
     return true;
+}
+
+bool CommandRunner::step(const QString &operation, const std::function<void()> &body)
+{
+    return ErrorReport(m_context).guard(operation, body);
 }
 
 void CommandRunner::finish(AfterCommand after)
@@ -38,7 +47,7 @@ void CommandRunner::finish(AfterCommand after)
     switch (after) {
     case AfterCommand::RefreshAndResume:
         m_board.refreshBoard();
-        m_board.resumeRefresh();
+        m_board.backAtBoard();
         break;
     case AfterCommand::Refresh:
         m_board.refreshBoard();
@@ -47,7 +56,7 @@ void CommandRunner::finish(AfterCommand after)
         m_board.reloadBoard();
         break;
     case AfterCommand::Resume:
-        m_board.resumeRefresh();
+        m_board.backAtBoard();
         break;
     case AfterCommand::Nothing:
         break;

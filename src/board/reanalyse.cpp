@@ -20,7 +20,7 @@ QString valueText(const QVariant &value) { return value.toString(); }
 
 }  // namespace
 
-ReanalyseBoard::ReanalyseBoard(AppContext &context, Hooks hooks) : m_context(context), m_hooks(std::move(hooks)) {}
+ReanalyseBoard::ReanalyseBoard(AppContext &context, Board &board) : m_context(context), m_board(board) {}
 
 QString ReanalyseBoard::deniedText()
 {
@@ -134,11 +134,8 @@ void ReanalyseBoard::showError(qint32 number, const QString &description)
 ReanalyseBoard::Result ReanalyseBoard::run()
 {
     ProgramState &state = m_context.state;
-    const auto refresh = [this] { return m_hooks.refreshBoard ? m_hooks.refreshBoard() : true; };
-    const auto resume = [this] {
-        if (m_hooks.resumeRefresh)
-            m_hooks.resumeRefresh();
-    };
+    const auto refresh = [this] { return m_board.refreshBoard(); };
+    const auto resume = [this] { m_board.backAtBoard(); };
     try {
         QList<QVariant> values;
         {
@@ -156,7 +153,7 @@ ReanalyseBoard::Result ReanalyseBoard::run()
         // Every value heads a panel of the board: none may be empty (Null or
         // an empty text, which Find and Replace can leave), and the board
         // must have a panel for each.
-        const int panels = m_hooks.panelCount ? m_hooks.panelCount() : state.panelsMax;
+        const int panels = m_board.panelCount();
         for (int rank = 1; rank <= count; ++rank) {
             const QVariant &value = values.at(rank - 1);
             if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
@@ -173,10 +170,8 @@ ReanalyseBoard::Result ReanalyseBoard::run()
             return Result::Failed;
         }
         resume();
-        if (m_hooks.setHeading) {
-            for (int rank = 1; rank <= count; ++rank)
-                m_hooks.setHeading(rank, valueText(values.at(rank - 1)));
-        }
+        for (int rank = 1; rank <= count; ++rank)
+            m_board.setHeading(rank, valueText(values.at(rank - 1)));
         return Result::Regrouped;
     } catch (const KivError &error) {
         showError(error.number(), error.description());

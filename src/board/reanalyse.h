@@ -4,8 +4,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <functional>
-
 class ProjectDatabase;
 struct AppContext;
 
@@ -22,17 +20,25 @@ struct FlipFieldEntry {
 // flipField; the cards are never written. It ends when a project is opened.
 class ReanalyseBoard {
 public:
-    // What the re-analysis needs from the board.
-    struct Hooks {
-        std::function<bool()> refreshBoard;                         // RefreshBoard; false after a reported error
-        std::function<int()> panelCount;                            // panels on the board
-        std::function<void(int panel, const QString &)> setHeading; // panel heading lblPanel(panel)
-        std::function<void()> resumeRefresh;
+    // The board a re-analysis regroups: the main window's (through the flip
+    // dialog) or the command line's picture of it.
+    class Board {
+    public:
+        virtual ~Board() = default;
+        // RefreshBoard; false after a reported error.
+        virtual bool refreshBoard() = 0;
+        // Panels on the board.
+        virtual int panelCount() const = 0;
+        // The caption of panel heading lblPanel(panel).
+        virtual void setHeading(int panel, const QString &heading) = 0;
+        // The board has been drawn again (regrouped, or normal after an
+        // error): the user is back at it.
+        virtual void backAtBoard() {}
     };
 
     enum class Result { Regrouped, TooManyPanels, Failed };
 
-    ReanalyseBoard(AppContext &context, Hooks hooks);
+    ReanalyseBoard(AppContext &context, Board &board);
 
     // The board regrouped by state.flipField, with every message: the
     // refusal beyond panelsMax, the null-value and other error boxes (after
@@ -73,5 +79,5 @@ private:
     void showError(qint32 number, const QString &description);
 
     AppContext &m_context;
-    Hooks m_hooks;
+    Board &m_board;
 };

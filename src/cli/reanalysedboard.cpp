@@ -3,6 +3,36 @@
 #include "board/reanalyse.h"
 #include "store/appcontext.h"
 
+namespace {
+
+// The snapshot as the board the re-analysis regroups.
+class SnapshotBoard : public ReanalyseBoard::Board {
+public:
+    SnapshotBoard(AppContext &context, const BoardRequest &request, BoardSnapshot &snapshot)
+        : m_context(context), m_request(request), m_snapshot(snapshot)
+    {
+    }
+    bool refreshBoard() override
+    {
+        m_snapshot.outcome = BoardRefresher(m_context).refresh(m_request.date, panelCount(),
+                                                               m_snapshot.layout.geometry.slotCount());
+        return true;
+    }
+    int panelCount() const override { return m_snapshot.layout.geometry.panelCount(); }
+    void setHeading(int panel, const QString &heading) override
+    {
+        if (panel >= 1 && panel <= m_snapshot.layout.headings.size())
+            m_snapshot.layout.headings[panel - 1] = heading;
+    }
+
+private:
+    AppContext &m_context;
+    const BoardRequest &m_request;
+    BoardSnapshot &m_snapshot;
+};
+
+}  // namespace
+
 ReanalysedBoard makeReanalysedBoard(AppContext &context, const BoardRequest &request, const QString &field)
 {
     ReanalysedBoard board;
@@ -13,17 +43,7 @@ ReanalysedBoard makeReanalysedBoard(AppContext &context, const BoardRequest &req
     state.flipField = field;
     // Nobody waits at a command line.
     state.flipPaused = true;
-    ReanalyseBoard::Hooks hooks;
-    hooks.refreshBoard = [&] {
-        snapshot.outcome = BoardRefresher(context).refresh(request.date, snapshot.layout.geometry.panelCount(),
-                                                           snapshot.layout.geometry.slotCount());
-        return true;
-    };
-    hooks.panelCount = [&] { return snapshot.layout.geometry.panelCount(); };
-    hooks.setHeading = [&](int panel, const QString &heading) {
-        if (panel >= 1 && panel <= snapshot.layout.headings.size())
-            snapshot.layout.headings[panel - 1] = heading;
-    };
-    board.regrouped = ReanalyseBoard(context, hooks).run() == ReanalyseBoard::Result::Regrouped;
+    SnapshotBoard regrouped(context, request, snapshot);
+    board.regrouped = ReanalyseBoard(context, regrouped).run() == ReanalyseBoard::Result::Regrouped;
     return board;
 }

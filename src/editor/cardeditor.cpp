@@ -82,12 +82,12 @@ private:
 // --- opening ------------------------------------------------------------------
 
 CardEditor *CardEditor::openCardButton(AppContext &context, QWidget *frame, const EditorBoard &board, int cardButton,
-                                       const EditorHooks &hooks)
+                                       BoardCommands *commands, CardPrinter *printer)
 {
     context.state.fastCreateRef = 0;
     if (CardPress::prepareOpen(context.state, cardButton) == 0)
         return nullptr;  // the button shows no card
-    auto *editor = new CardEditor(context, hooks, frame);
+    auto *editor = new CardEditor(context, commands, printer, frame);
     editor->load(board);
     if (editor->m_load.gone)
         return discardUnshown(editor);
@@ -97,11 +97,11 @@ CardEditor *CardEditor::openCardButton(AppContext &context, QWidget *frame, cons
 }
 
 CardEditor *CardEditor::openCard(AppContext &context, QWidget *frame, const EditorBoard &board, qint64 ref,
-                                 const EditorHooks &hooks)
+                                 BoardCommands *commands, CardPrinter *printer)
 {
     context.state.fastCreateRef = 0;
     context.state.openCardRef = ref;
-    auto *editor = new CardEditor(context, hooks, frame);
+    auto *editor = new CardEditor(context, commands, printer, frame);
     editor->load(board);
     if (editor->m_load.gone)
         return discardUnshown(editor);
@@ -110,7 +110,7 @@ CardEditor *CardEditor::openCard(AppContext &context, QWidget *frame, const Edit
 }
 
 CardEditor *CardEditor::openNewCard(AppContext &context, QWidget *frame, const EditorBoard &board, int panel,
-                                    const EditorHooks &hooks)
+                                    BoardCommands *commands, CardPrinter *printer)
 {
     context.state.selectedPanel = qint16(panel);
     if (context.state.flipMode) {
@@ -119,14 +119,14 @@ CardEditor *CardEditor::openNewCard(AppContext &context, QWidget *frame, const E
     }
     context.state.openCardRef = 0;
     context.state.fastCreateRef = 0;
-    auto *editor = new CardEditor(context, hooks, frame);
+    auto *editor = new CardEditor(context, commands, printer, frame);
     editor->load(board);
     editor->showOver(frame);
     return editor;
 }
 
 CardEditor *CardEditor::openFromTemplate(AppContext &context, QWidget *frame, const EditorBoard &board,
-                                         qint64 templateRef, const EditorHooks &hooks)
+                                         qint64 templateRef, BoardCommands *commands, CardPrinter *printer)
 {
     if (context.state.flipMode) {
         context.dialogs.message(QString(), NoFastCreateText, MessageIcon::None, MessageButtons::Ok);
@@ -135,7 +135,7 @@ CardEditor *CardEditor::openFromTemplate(AppContext &context, QWidget *frame, co
     if (templateRef <= 0)
         return nullptr;
     context.state.fastCreateRef = templateRef;
-    auto *editor = new CardEditor(context, hooks, frame);
+    auto *editor = new CardEditor(context, commands, printer, frame);
     editor->load(board);
     if (editor->m_load.gone)
         return discardUnshown(editor);
@@ -147,7 +147,7 @@ CardEditor *CardEditor::discardUnshown(CardEditor *editor)
 {
     editor->m_context.state.openCardRef = 0;
     editor->closeEditor();
-    if (BoardCommands *board = editor->m_hooks.board) {
+    if (BoardCommands *board = editor->m_commands) {
         board->refreshBoard();
         board->focusBoard();
     }
@@ -167,8 +167,9 @@ constexpr int ViewOnlyHeight = 420;
 
 }  // namespace
 
-CardEditor::CardEditor(AppContext &context, const EditorHooks &hooks, QWidget *frame)
-    : QDialog(frame, Qt::Dialog | Qt::FramelessWindowHint), m_context(context), m_hooks(hooks)
+CardEditor::CardEditor(AppContext &context, BoardCommands *commands, CardPrinter *printer, QWidget *frame)
+    : QDialog(frame, Qt::Dialog | Qt::FramelessWindowHint), m_context(context), m_commands(commands),
+      m_printer(printer)
 {
     setObjectName(QStringLiteral("CardEditor"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -410,8 +411,8 @@ void CardEditor::setTabChain()
 
 void CardEditor::load(const EditorBoard &board)
 {
-    if (m_hooks.board)
-        m_hooks.board->suspendRefresh();
+    if (m_commands)
+        m_pause = m_commands->pauseRefresh();
     m_board = board;
     m_load = CardLoader(m_context, QDate::currentDate()).run(board);
     applyLoad();
@@ -449,7 +450,7 @@ void CardEditor::applyLoad()
     m_memo->setGeometry(twips.rect(60, memoTop, 3795, MemoHeight - (memoTop - MemoTop)));
     startLockRefresh();
     m_replicate->setEnabled(m_load.replicateAllowed);
-    m_print->setEnabled(m_load.printAllowed && bool(m_hooks.printCard));
+    m_print->setEnabled(m_load.printAllowed && m_printer != nullptr);
     m_print->setToolTip(m_load.printToolTip);
     setColour(draft.colour);
     // The aliases may be longer than the design captions.
@@ -653,10 +654,10 @@ void CardEditor::save()
     closeEditor();
     state.bandStackCount = 0;
     state.openCardRef = 0;
-    if (m_hooks.board)
-        m_hooks.board->refreshBoard();
-    if (m_hooks.board)
-        m_hooks.board->focusBoard();
+    if (m_commands) {
+        m_commands->refreshBoard();
+        m_commands->focusBoard();
+    }
     emit saved(outcome.ref);
 }
 
@@ -668,10 +669,10 @@ void CardEditor::exitEditor()
     if (!outcome.closed)
         return;
     closeEditor();
-    if (outcome.refreshBoard && m_hooks.board)
-        m_hooks.board->refreshBoard();
-    if (m_hooks.board)
-        m_hooks.board->focusBoard();
+    if (outcome.refreshBoard && m_commands)
+        m_commands->refreshBoard();
+    if (m_commands)
+        m_commands->focusBoard();
 }
 
 void CardEditor::closeEditor()
@@ -681,8 +682,11 @@ void CardEditor::closeEditor()
     const int button = state.openCardButton;
     state.openCardButton = 0;
     state.fastCreateRef = 0;
-    if (button > 0 && m_hooks.board)
-        m_hooks.board->setHiddenCard(0);
+    if (button > 0 && m_commands)
+        m_commands->setHiddenCard(0);
+    // The board's refresh may come back (the board's focus and any pause
+    // still held elsewhere decide when).
+    m_pause.end();
     done(QDialog::Accepted);
     emit editorClosed();
 }
@@ -981,12 +985,12 @@ void CardEditor::openLabel(int n)
 
 void CardEditor::printCard()
 {
-    if (!m_hooks.printCard)
+    if (!m_printer)
         return;
     const QList<QPushButton *> buttons{m_done, m_exit, m_replicate, m_print};
     for (QPushButton *button : buttons)
         button->hide();
-    ErrorReport(m_context).guard(QStringLiteral("KivTop Print"), [&] { m_hooks.printCard(m_context.state.openCardRef); });
+    ErrorReport(m_context).guard(QStringLiteral("KivTop Print"), [&] { m_printer->printCard(m_context.state.openCardRef); });
     for (QPushButton *button : buttons)
         button->show();
 }
@@ -1000,7 +1004,7 @@ void CardEditor::replicateCard()
         }
         // The copies are made from the card as it shows now; copies on the
         // board's date redraw the board when the editor is left.
-        const QDate boardDate = m_hooks.board ? m_hooks.board->displayedDate() : m_board.date;
+        const QDate boardDate = m_commands ? m_commands->displayedDate() : m_board.date;
         ReplicateDialog dialog(m_context, draft(), boardDate, this);
         dialog.exec();
         if (const auto colour = dialog.editorColour())

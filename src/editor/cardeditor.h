@@ -3,6 +3,8 @@
 #include "editor/cardloader.h"
 #include "editor/dropdownlists.h"
 
+#include "board/refreshpause.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -24,16 +26,11 @@ class QTimer;
 struct AppContext;
 struct Notice;
 
-// What the card editor works with besides the context. Every member is
-// optional.
-struct EditorHooks {
-    // The board the editor floats over: SuspendRefresh when the editor loads,
-    // RefreshBoard after a save (and after an exit that follows a replication
-    // on the board's date), the opened card's button shown again and the
-    // focus back to the board's txtDummy (which resumes the refresh) when it
-    // closes.
-    BoardCommands *board = nullptr;
-    std::function<void(qint64 ref)> printCard;            // PrintCardReport; without it btnPrint stays disabled
+// PrintCardReport for the editor's print button: the main window's reports.
+class CardPrinter {
+public:
+    virtual ~CardPrinter() = default;
+    virtual void printCard(qint64 ref) = 0;
 };
 
 // The card editor: a paper T card floating over the board. One frameless
@@ -50,7 +47,12 @@ struct EditorHooks {
 class CardEditor : public QDialog {
     Q_OBJECT
 public:
-    // Opening the editor. Each loads it, places it over frame (the main
+    // Opening the editor. The board the editor floats over (none in some
+    // tests): its refresh paused while the editor is open, RefreshBoard after
+    // a save (and after an exit that follows a replication on the board's
+    // date), the opened card's button shown again and the focus back to the
+    // board's txtDummy when it closes. Without a printer btnPrint stays
+    // disabled. Each loads it, places it over frame (the main
     // window; nullptr puts it at the screen's origin), shows it and returns
     // it, or returns nullptr when the opening is refused (flip mode). The
     // editor deletes itself when it closes.
@@ -59,26 +61,26 @@ public:
     // and openCardRef are taken from the button; the button stays hidden
     // (openCardButton) until the editor closes.
     static CardEditor *openCardButton(AppContext &context, QWidget *frame, const EditorBoard &board, int cardButton,
-                                      const EditorHooks &hooks = {});
+                                      BoardCommands *commands = nullptr, CardPrinter *printer = nullptr);
     // A card given by its reference (a row of the Find dialog).
     static CardEditor *openCard(AppContext &context, QWidget *frame, const EditorBoard &board, qint64 ref,
-                                const EditorHooks &hooks = {});
+                                BoardCommands *commands = nullptr, CardPrinter *printer = nullptr);
     // A new card in a panel: a double-click on panel (newCardY and clickTime
     // come from the press before it), or toolbar button 5 with panel 1.
     // Refused in flip mode with "Sorry No Creation during Flip mode".
     static CardEditor *openNewCard(AppContext &context, QWidget *frame, const EditorBoard &board, int panel,
-                                   const EditorHooks &hooks = {});
+                                   BoardCommands *commands = nullptr, CardPrinter *printer = nullptr);
     // A new card filled from the template card templateRef (fast create).
     // Refused in flip mode with "Fast Card Create Not allowed in Flip mode".
     static CardEditor *openFromTemplate(AppContext &context, QWidget *frame, const EditorBoard &board,
-                                        qint64 templateRef, const EditorHooks &hooks = {});
+                                        qint64 templateRef, BoardCommands *commands = nullptr, CardPrinter *printer = nullptr);
 
     static inline const QString NoCreationTitle = QStringLiteral("Sorry No Creation during Flip mode");
     static inline const QString NoCreationText = QStringLiteral("It is inadvisable to Create KivCards in Re Analyse mode");
     static inline const QString NoFastCreateText = QStringLiteral("Fast Card Create Not allowed in Flip mode");
     static inline const QString SaveFirstText = QStringLiteral("You must save the card first");
 
-    CardEditor(AppContext &context, const EditorHooks &hooks, QWidget *frame = nullptr);
+    CardEditor(AppContext &context, BoardCommands *commands, CardPrinter *printer, QWidget *frame = nullptr);
     ~CardEditor() override;
 
     // Runs the Load for what the state says (openCardRef, fastCreateRef,
@@ -164,7 +166,9 @@ private:
     QWidget *control(const QString &name) const;
 
     AppContext &m_context;
-    EditorHooks m_hooks;
+    BoardCommands *m_commands = nullptr;
+    CardPrinter *m_printer = nullptr;
+    RefreshPause m_pause;  // while the editor is open
     EditorBoard m_board;
     EditorLoad m_load;
     quint32 m_colour = 0;

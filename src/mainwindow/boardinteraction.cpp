@@ -11,8 +11,9 @@
 
 #include <QPixmap>
 
-BoardInteraction::BoardInteraction(AppContext &context, BoardWindow &board, BoardCommands &commands, QWidget *frame)
-    : QObject(frame), m_context(context), m_board(board), m_frame(frame), m_commands(commands)
+BoardInteraction::BoardInteraction(AppContext &context, BoardWindow &board, BoardCommands &commands,
+                                   CardPrinter &printer, QWidget *frame)
+    : QObject(frame), m_context(context), m_board(board), m_frame(frame), m_commands(commands), m_printer(printer)
 {
 }
 
@@ -37,14 +38,6 @@ EditorBoard BoardInteraction::editorBoard() const
     return {m_commands.displayedDate(), m_board.layout().headings};
 }
 
-EditorHooks BoardInteraction::editorHooks()
-{
-    EditorHooks hooks;
-    hooks.board = &m_commands;
-    hooks.printCard = m_printCard;
-    return hooks;
-}
-
 void BoardInteraction::track(CardEditor *editor)
 {
     m_editor = editor;
@@ -58,8 +51,8 @@ void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
     case CardPress::Action::Open: {
         if (m_editor)
             return;
-        m_commands.suspendRefresh();
-        CardEditor *editor = CardEditor::openCardButton(m_context, m_frame, editorBoard(), button, editorHooks());
+        m_commands.pauseUntilBack();
+        CardEditor *editor = CardEditor::openCardButton(m_context, m_frame, editorBoard(), button, &m_commands, &m_printer);
         if (editor) {
             if (BoardView *view = m_board.view())
                 view->canvas()->setHiddenCard(button);
@@ -68,7 +61,7 @@ void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
         break;
     }
     case CardPress::Action::Drag:
-        m_commands.suspendRefresh();
+        m_commands.pauseUntilBack();
         // The user's move icon as the pointer, read afresh for each drag.
         if (BoardView *view = m_board.view())
             view->canvas()->setDragIcon(QPixmap(CardPress::dragIcon(m_context, m_commands.programFolder())));
@@ -81,8 +74,9 @@ void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
 void BoardInteraction::cardDragged(int button, int targetPanel, double yTwips)
 {
     const DropOutcome outcome = DragDrop::applyDrop(m_context, button, targetPanel, yTwips, m_commands.displayedDate());
-    // A failed drop leaves the refresh suspended until another command
-    // resumes it; a refused one (the card held or changed elsewhere) resumes it.
+    // A failed drop leaves the refresh paused (since the press) until the user
+    // is back at the board; a refused one (the card held or changed
+    // elsewhere) brings the user back.
     AfterCommand after = AfterCommand::Nothing;
     if (outcome.refreshBoard)
         after = AfterCommand::RefreshAndResume;
@@ -100,24 +94,24 @@ void BoardInteraction::panelDoubleClicked(int panel)
 {
     if (m_editor)
         return;
-    m_commands.suspendRefresh();
-    track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), panel, editorHooks()));
+    m_commands.pauseUntilBack();
+    track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), panel, &m_commands, &m_printer));
 }
 
 void BoardInteraction::newCardFromToolbar()
 {
     if (m_editor || !m_board.isLoaded())
         return;
-    m_commands.suspendRefresh();
-    track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), 1, editorHooks()));
+    m_commands.pauseUntilBack();
+    track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), 1, &m_commands, &m_printer));
 }
 
 CardEditor *BoardInteraction::openCard(qint64 ref)
 {
     if (m_editor)
         return nullptr;
-    m_commands.suspendRefresh();
-    track(CardEditor::openCard(m_context, m_frame, editorBoard(), ref, editorHooks()));
+    m_commands.pauseUntilBack();
+    track(CardEditor::openCard(m_context, m_frame, editorBoard(), ref, &m_commands, &m_printer));
     return m_editor;
 }
 
@@ -125,8 +119,8 @@ void BoardInteraction::newCardFromTemplate(qint64 templateRef)
 {
     if (m_editor || !m_board.isLoaded())
         return;
-    m_commands.suspendRefresh();
-    track(CardEditor::openFromTemplate(m_context, m_frame, editorBoard(), templateRef, editorHooks()));
+    m_commands.pauseUntilBack();
+    track(CardEditor::openFromTemplate(m_context, m_frame, editorBoard(), templateRef, &m_commands, &m_printer));
 }
 
 void BoardInteraction::panelHeadingClicked(int panel)
@@ -134,9 +128,10 @@ void BoardInteraction::panelHeadingClicked(int panel)
     BoardView *view = m_board.view();
     if (!view || m_editor)
         return;
-    m_commands.suspendRefresh();
+    RefreshPause pause = m_commands.pauseRefresh();
     QString heading = view->canvas()->heading(panel);
     if (renamePanel(m_context, panel, heading, m_frame))
         view->canvas()->setHeading(panel, heading);
-    m_commands.resumeRefresh();
+    pause.end();
+    m_commands.backAtBoard();
 }

@@ -6,8 +6,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
 class BoardCommands;
 class BoardView;
 class BoardWindow;
@@ -21,7 +19,8 @@ struct AppContext;
 class BoardInteraction : public QObject {
     Q_OBJECT
 public:
-    BoardInteraction(AppContext &context, BoardWindow &board, BoardCommands &commands, QWidget *frame);
+    BoardInteraction(AppContext &context, BoardWindow &board, BoardCommands &commands, CardPrinter &printer,
+                     QWidget *frame);
 
     // Connects a freshly loaded board view.
     void attach(BoardView *view);
@@ -40,9 +39,6 @@ public:
     // The editor open now, if any.
     CardEditor *openEditor() const { return m_editor; }
 
-    // PrintCardReport for the editor's print button.
-    void setPrintCard(std::function<void(qint64 ref)> printCard) { m_printCard = std::move(printCard); }
-
 signals:
     // An editor opened from the board saved its card.
     void cardSaved(qint64 ref);
@@ -54,7 +50,6 @@ private:
     void panelDoubleClicked(int panel);
     void panelHeadingClicked(int panel);
     void track(CardEditor *editor);
-    EditorHooks editorHooks();
     EditorBoard editorBoard() const;
 
     AppContext &m_context;
@@ -62,5 +57,5 @@ private:
     QWidget *m_frame;
     BoardCommands &m_commands;
     QPointer<CardEditor> m_editor;
-    std::function<void(qint64 ref)> m_printCard;
+    CardPrinter &m_printer;
 };

@@ -1,10 +1,10 @@
 #include "mainwindow/datenavigation.h"
 
+#include "board/boardcommands.h"
 #include "board/boardlayout.h"
+#include "board/commandrunner.h"
 #include "board/periods.h"
 #include "common/busypointer.h"
-#include "common/errorreport.h"
-#include "mainwindow/refreshcontrol.h"
 #include "store/appcontext.h"
 
 #include <QAbstractButton>
@@ -45,8 +45,8 @@ QString boardTitle(const ProgramState &state, const QDate &date)
 }
 
 DateNavigation::DateNavigation(AppContext &context, QAbstractButton &down, QDateEdit &picker, QAbstractButton &up,
-                               RefreshControl &refresh, TitleSink showTitle, QObject *parent)
-    : QObject(parent), m_context(context), m_down(&down), m_picker(&picker), m_up(&up), m_refresh(refresh),
+                               BoardCommands &board, TitleSink showTitle, QObject *parent)
+    : QObject(parent), m_context(context), m_down(&down), m_picker(&picker), m_up(&up), m_board(board),
       m_showTitle(std::move(showTitle))
 {
     connect(&down, &QAbstractButton::clicked, this, &DateNavigation::stepBack);
@@ -94,7 +94,7 @@ bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
             m_firstSectionOnRelease = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
             break;
         case QEvent::MouseButtonPress:
-            m_refresh.suspendRefresh();
+            m_board.pauseUntilBack();
             break;
         case QEvent::MouseButtonRelease:
             startTypingAtTheFirstSection();
@@ -102,14 +102,14 @@ bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
         case QEvent::KeyPress: {
             // Typing (or turning the wheel) changes the date in place.
             editingStarts();
-            m_refresh.suspendRefresh();
+            m_board.pauseUntilBack();
             if (swallowSeparator(static_cast<QKeyEvent *>(event)->text()))
                 return true;
             break;
         }
         case QEvent::Wheel:
             editingStarts();
-            m_refresh.suspendRefresh();
+            m_board.pauseUntilBack();
             break;
         default:
             break;
@@ -117,7 +117,7 @@ bool DateNavigation::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_calendarPopup) {
         if (event->type() == QEvent::Show) {
             keepOnScreen(*m_calendarPopup);
-            m_refresh.suspendRefresh();
+            m_board.pauseUntilBack();
         } else if (event->type() == QEvent::Hide) {
             // Close up: once the picker has taken the chosen date.
             QMetaObject::invokeMethod(this, &DateNavigation::redraw, Qt::QueuedConnection);
@@ -187,14 +187,14 @@ void DateNavigation::typedDateFinished()
     if (m_picker->date() != m_dateBeforeEditing)
         redraw();
     else
-        m_refresh.resumeRefresh();
+        m_board.backAtBoard();
 }
 
 void DateNavigation::step(int direction)
 {
     if (!m_picker)
         return;
-    m_refresh.suspendRefresh();
+    m_board.pauseUntilBack();
     m_down->setEnabled(false);
     m_up->setEnabled(false);
     const QDate next = DateStepping::step(m_picker->date(), m_context.state.periodView, direction);
@@ -211,7 +211,7 @@ void DateNavigation::redraw()
 {
     if (!m_picker)
         return;
-    ErrorReport(m_context).guard(RedrawOperation, [this] {
+    CommandRunner(m_context, m_board).step(RedrawOperation, [this] {
         const QDate shown = m_picker->date();
         if (m_showTitle)
             m_showTitle(boardTitle(m_context.state, shown));
@@ -219,8 +219,8 @@ void DateNavigation::redraw()
         m_editing = false;
         {
             const BusyPointer wait;
-            m_refresh.refreshBoard();
+            m_board.refreshBoard();
         }
-        m_refresh.resumeRefresh();
+        m_board.backAtBoard();
     });
 }

@@ -11,7 +11,7 @@ class QAbstractButton;
 class QDateEdit;
 class QLineEdit;
 class QWidget;
-class RefreshControl;
+class BoardCommands;
 struct AppContext;
 struct ProgramState;
 
@@ -37,9 +37,9 @@ QString boardTitle(const ProgramState &state, const QDate &date);
 // DTPicker1 and "+" (cmdUp), and Redraw, which shows the board for the date
 // and view in force.
 //
-// The picker: a press on it, typing in it or opening its calendar suspends
-// the refresh; closing the calendar redraws the board (and resumes the
-// refresh), as does finishing a typed date that differs from the date before
+// The picker: a press on it, typing in it or opening its calendar pauses the
+// refresh until the user is back at the board; closing the calendar redraws
+// the board (and brings the user back), as does finishing a typed date that differs from the date before
 // the typing. A whole date can be typed after a click into the box, with or
 // without separators; the calendar opens inside the screen.
 class DateNavigation : public QObject {
@@ -52,15 +52,15 @@ public:
     // Connects the buttons and the picker and enables them. showTitle puts
     // the title on the board (lblSystem and its shadow).
     DateNavigation(AppContext &context, QAbstractButton &down, QDateEdit &picker, QAbstractButton &up,
-                   RefreshControl &refresh, TitleSink showTitle, QObject *parent = nullptr);
+                   BoardCommands &board, TitleSink showTitle, QObject *parent = nullptr);
 
     // "-" and "+".
     void stepBack() { step(DateStepping::Back); }
     void stepForward() { step(DateStepping::Forward); }
     void step(int direction);
 
-    // Redraw: the title, then RefreshBoard for the picker's date, then
-    // ResumeRefresh.
+    // Redraw: the title, then RefreshBoard for the picker's date, then the
+    // user is back at the board.
     void redraw();
 
     QDate date() const;
@@ -84,7 +84,7 @@ private:
     QPointer<QDateEdit> m_picker;
     QPointer<QLineEdit> m_pickerText;  // the picker's own text box
     QPointer<QAbstractButton> m_up;
-    RefreshControl &m_refresh;
+    BoardCommands &m_board;
     TitleSink m_showTitle;
     QPointer<QWidget> m_calendarPopup;
     bool m_editing = false;

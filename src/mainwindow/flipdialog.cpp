@@ -15,8 +15,25 @@
 #include <QPushButton>
 #include <QScreen>
 
-FlipDialog::FlipDialog(AppContext &context, BoardCommands &board, HeadingSetter setHeading, QWidget *parent)
-    : QDialog(parent), m_context(context), m_board(board), m_setHeading(std::move(setHeading))
+namespace {
+
+// The main window's board as the board a re-analysis regroups.
+class MainBoard : public ReanalyseBoard::Board {
+public:
+    explicit MainBoard(BoardCommands &board) : m_board(board) {}
+    bool refreshBoard() override { return m_board.refreshBoard(); }
+    int panelCount() const override { return m_board.highestPanel(); }
+    void setHeading(int panel, const QString &heading) override { m_board.setPanelHeading(panel, heading); }
+    void backAtBoard() override { m_board.backAtBoard(); }
+
+private:
+    BoardCommands &m_board;
+};
+
+}  // namespace
+
+FlipDialog::FlipDialog(AppContext &context, BoardCommands &board, QWidget *parent)
+    : QDialog(parent), m_context(context), m_board(board)
 {
     setObjectName(QStringLiteral("frmFlip"));
     setWindowTitle(QStringLiteral("Re Analyse the Data"));
@@ -41,8 +58,8 @@ FlipDialog::FlipDialog(AppContext &context, BoardCommands &board, HeadingSetter 
     const TwipScale scale = TwipScale::forDevice(*this);
     setFixedSize(scale.toPixels(QSize(WidthTwips, HeightTwips)));
 
-    ErrorReport(m_context, [this] { m_board.openProject(); }).guard(LoadOperation, [&] {
-        m_board.suspendRefresh();
+    // The refresh stays off until the user is back at the board.
+    CommandRunner(m_context, m_board).run(LoadOperation, [&] {
         m_fields = ReanalyseBoard::fieldList(m_context.db);
         for (const FlipFieldEntry &entry : m_fields)
             m_fieldBox->addItem(entry.caption, entry.column);
@@ -50,17 +67,17 @@ FlipDialog::FlipDialog(AppContext &context, BoardCommands &board, HeadingSetter 
         m_label->setText(joinLines({QStringLiteral("You can use the drop down list below to select a field"),
                                     QStringLiteral("to re analyse your data. Note the changes are only temporary."),
                                     QStringLiteral("To restore your work re open the project.")}));
-    });
+    }, AfterCommand::Nothing);
 }
 
-FlipDialog *FlipDialog::open(AppContext &context, BoardCommands &board, HeadingSetter setHeading)
+FlipDialog *FlipDialog::open(AppContext &context, BoardCommands &board)
 {
     if (context.state.flipMode) {
         context.dialogs.message(ReanalyseBoard::DeniedTitle, ReanalyseBoard::deniedText());
         return nullptr;
     }
     QWidget *parent = board.dialogParent();
-    auto *dialog = new FlipDialog(context, board, std::move(setHeading), parent);
+    auto *dialog = new FlipDialog(context, board, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     // Centred over the main window (or the screen).
     const QRect over = parent ? parent->frameGeometry()
@@ -74,7 +91,7 @@ FlipDialog *FlipDialog::open(AppContext &context, BoardCommands &board, HeadingS
 void FlipDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    ErrorReport(m_context, [this] { m_board.openProject(); }).guard(ResizeOperation, [this] {
+    CommandRunner(m_context, m_board).step(ResizeOperation, [this] {
         const TwipScale scale = TwipScale::forDevice(*this);
         const int width = int(scale.toTwipsX(this->width()));
         const int height = int(scale.toTwipsY(this->height()));
@@ -100,12 +117,8 @@ void FlipDialog::okClicked()
         // The column comes from the list, never from typed text.
         m_context.state.flipField = m_fieldBox->itemData(index).toString();
         hide();
-        ReanalyseBoard::Hooks hooks;
-        hooks.refreshBoard = [this] { return m_board.refreshBoard(); };
-        hooks.panelCount = [this] { return m_board.highestPanel(); };
-        hooks.setHeading = m_setHeading;
-        hooks.resumeRefresh = [this] { m_board.resumeRefresh(); };
-        ReanalyseBoard(m_context, hooks).run();
+        MainBoard board(m_board);
+        ReanalyseBoard(m_context, board).run();
         return AfterCommand::Nothing;
     });
     accept();

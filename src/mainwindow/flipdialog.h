@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QList>
 
-#include <functional>
 
 class BoardCommands;
 class QComboBox;
@@ -29,17 +28,14 @@ public:
     static inline const QString NothingChosenTitle = QStringLiteral("Flip data error");
     static inline const QString NothingChosenText = QStringLiteral("You must select something from the drop down list");
 
-    // Sets the caption of panel heading lblPanel(panel) on the board.
-    using HeadingSetter = std::function<void(int panel, const QString &heading)>;
-
-    // The dialog's Load: the refresh suspended, the field list and the
-    // explanation.
-    FlipDialog(AppContext &context, BoardCommands &board, HeadingSetter setHeading, QWidget *parent = nullptr);
+    // The dialog's Load: the refresh paused (until the user is back at the
+    // board), the field list and the explanation.
+    FlipDialog(AppContext &context, BoardCommands &board, QWidget *parent = nullptr);
 
     // Toolbar button 7: refused once the board is re-analysed, else the
     // dialog shown over the board's dialog parent (modeless; it deletes
     // itself when closed). Returns the dialog, or nullptr when refused.
-    static FlipDialog *open(AppContext &context, BoardCommands &board, HeadingSetter setHeading);
+    static FlipDialog *open(AppContext &context, BoardCommands &board);
 
     const QList<FlipFieldEntry> &fields() const { return m_fields; }
 
@@ -51,7 +47,6 @@ private:
 
     AppContext &m_context;
     BoardCommands &m_board;
-    HeadingSetter m_setHeading;
     QList<FlipFieldEntry> m_fields;
     QGroupBox *m_frame = nullptr;
     QLabel *m_label = nullptr;

@@ -101,10 +101,10 @@ MainWindow::MainWindow(AppContext &context, MainWindowOptions options, QWidget *
         m_refreshButton->setToolTip(tip);
         action(QStringLiteral("mnuNormalBoard"))->setEnabled(m_context.state.flipMode);
     });
-    m_interaction = new BoardInteraction(m_context, *m_board, *this, this);
+    m_interaction = new BoardInteraction(m_context, *m_board, *this, *this, this);
     connect(m_board, &BoardWindow::viewCreated, this, [this](BoardView *view) {
         // The board's focus box taking the focus brings the refresh back.
-        connect(view, &BoardView::focusSinkEntered, this, &MainWindow::resumeRefresh);
+        connect(view, &BoardView::focusSinkEntered, this, &MainWindow::backAtBoard);
         m_interaction->attach(view);
         WheelScroller::attach(*view);
     });
@@ -222,7 +222,7 @@ void MainWindow::connectCommands()
     connect(m_menus.edit, &QMenu::aboutToShow, this, &MainWindow::editMenuOpening);
     for (QMenu *menu : m_menus.topLevelMenus()) {
         if (menu != m_menus.file && menu != m_menus.edit)
-            connect(menu, &QMenu::aboutToShow, this, &MainWindow::suspendRefresh);
+            connect(menu, &QMenu::aboutToShow, this, &MainWindow::pauseUntilBack);
     }
     // A menu closed without a command gives the refresh back.
     new MenuRefreshResume(*this, m_menus.topLevelMenus(), this);
@@ -236,8 +236,8 @@ void MainWindow::connectFeatures()
 {
     m_refresh = new RefreshControl(m_context, m_refreshTimer, *m_refreshButton, [this] { return drawBoard(); }, this);
     // Every redraw ends in refreshBoard(), which puts up the title.
-    m_navigation = new DateNavigation(m_context, *m_down, *m_picker, *m_up, *m_refresh, {}, this);
-    new ViewCommands(m_context, *this, *m_oper, *m_down, *m_up, *m_navigation, this);
+    m_navigation = new DateNavigation(m_context, *m_down, *m_picker, *m_up, *this, {}, this);
+    new ViewCommands(m_context, *this, *this, *m_oper, *m_down, *m_up, *m_navigation, this);
 
     new ViewOptions(m_context, *this, *this, this);
 
@@ -268,7 +268,6 @@ void MainWindow::connectFeatures()
     m_reports = new ReportCommands(m_context, *this, *printDialogs, [this] { return m_board->view(); }, this);
     m_reports->connectMenus(*this);
     toolbar->setCommand(4, [this] { m_reports->printPanels(); });
-    m_interaction->setPrintCard([this](qint64 ref) { m_reports->printCardReport(ref); });
 
     (new HelpCommands(m_context, this, m_options.folders.program, {}, this))->connectMenu(*this);
 
@@ -282,13 +281,13 @@ void MainWindow::connectFeatures()
 
     m_menus.password->setEnabled(true);
     connect(m_menus.password, &QAction::triggered, this, [this] {
-        suspendRefresh();
+        pauseUntilBack();
         // The dialog lives for the run (it counts wrong attempts); pause the
         // refresh whenever it shows.
         if (SetPasswordDialog *dialog = showChangePassword(m_context, this);
             dialog && !dialog->property("pausesRefresh").toBool()) {
             dialog->setProperty("pausesRefresh", true);
-            m_refresh->suspendWhileOpen(*dialog);
+            m_refresh->pauseWhileOpen(*dialog);
         }
     });
 }
@@ -332,7 +331,7 @@ void MainWindow::loadMruMenu()
 bool MainWindow::chooseProject()
 {
     bool chosen = false;
-    ErrorReport(m_context).guard(QStringLiteral("regWrite error"), [this, &chosen] {
+    CommandRunner(m_context, *this).step(QStringLiteral("regWrite error"), [this, &chosen] {
         chosen = ProjectOpener(m_context).choose() == OpenChoice::Chosen;
     });
     if (chosen)
@@ -359,11 +358,7 @@ void MainWindow::openRecent(int index)
 
 void MainWindow::connectProjectFiles(ToolbarCommands &toolbar)
 {
-    ProjectFileHooks hooks;
-    hooks.loadMruMenu = [this] { loadMruMenu(); };
-    hooks.resetViewControls = [this] { resetViewControls(); };
-    hooks.caption = [this] { return windowTitle(); };
-    m_projectFiles = std::make_unique<ProjectFileCommands>(m_context, *this, hooks);
+    m_projectFiles = std::make_unique<ProjectFileCommands>(m_context, *this, *this);
 
     const struct {
         const char *item;
@@ -384,12 +379,7 @@ void MainWindow::connectProjectFiles(ToolbarCommands &toolbar)
         CommandRunner(m_context, *this).run(
             QStringLiteral("Normal Board Click"), [this] { m_context.state.flipMode = false; }, AfterCommand::Reload);
     });
-    toolbar.setCommand(7, [this] {
-        FlipDialog::open(m_context, *this, [this](int panel, const QString &heading) {
-            if (BoardView *view = m_board->view())
-                view->canvas()->setHeading(panel, heading);
-        });
-    });
+    toolbar.setCommand(7, [this] { FlipDialog::open(m_context, *this); });
 }
 
 void MainWindow::connectCardTools(ToolbarCommands &toolbar)
@@ -449,7 +439,7 @@ void MainWindow::afterLoad()
     m_refresh->refreshBoard();
     m_fastCreate->fillFields();
     if (m_context.state.refreshInterval > 0)
-        resumeRefresh();
+        backAtBoard();
 }
 
 void MainWindow::applyView()
@@ -524,7 +514,7 @@ void MainWindow::focusBoard()
 {
     if (BoardView *view = m_board->view())
         view->focusSink()->setFocus();
-    resumeRefresh();
+    backAtBoard();
 }
 
 void MainWindow::setHiddenCard(int cardButton)
@@ -533,32 +523,36 @@ void MainWindow::setHiddenCard(int cardButton)
         view->canvas()->setHiddenCard(cardButton);
 }
 
+void MainWindow::setPanelHeading(int panel, const QString &heading)
+{
+    if (BoardView *view = m_board->view())
+        view->canvas()->setHeading(panel, heading);
+}
+
 void MainWindow::dragButtonsChanged() { m_interaction->updateDragButton(); }
 
 QWidget *MainWindow::dialogParent() const { return const_cast<MainWindow *>(this); }
 
 QString MainWindow::programFolder() const { return m_options.folders.program; }
 
-void MainWindow::suspendRefresh()
-{
-    m_refresh->suspendRefresh();
-}
+void MainWindow::printCard(qint64 ref) { m_reports->printCardReport(ref); }
 
-void MainWindow::resumeRefresh()
-{
-    m_refresh->resumeRefresh();
-}
+RefreshPause MainWindow::pauseRefresh() { return m_refresh->pause(); }
+
+void MainWindow::pauseUntilBack() { m_refresh->pauseUntilBack(); }
+
+void MainWindow::backAtBoard() { m_refresh->backAtBoard(); }
 
 void MainWindow::fileMenuOpening()
 {
     if (m_context.state.boardBusy)
         m_context.dialogs.message(QStringLiteral("KivCards Lite File Menu"), busyExitText());
-    suspendRefresh();
+    pauseUntilBack();
 }
 
 void MainWindow::editMenuOpening()
 {
-    suspendRefresh();
+    pauseUntilBack();
     // The menu still opens; the commands a read-only user may not use refuse
     // on their own.
     UserRights::refuse(m_context, UserRights::Guarded::EditMenu);
@@ -580,6 +574,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    suspendRefresh();
+    pauseUntilBack();
     event->accept();
 }

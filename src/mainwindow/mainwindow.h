@@ -1,7 +1,9 @@
 #pragma once
 
 #include "board/boardcommands.h"
+#include "editor/cardeditor.h"
 #include "mainwindow/menus.h"
+#include "mainwindow/projectfilecommands.h"
 #include "mainwindow/startup.h"
 
 #include <QMainWindow>
@@ -37,7 +39,7 @@ struct MainWindowOptions {
 // boxes, the view caption, the refresh button and the date controls, the
 // refresh timer, and the board window as its central widget. It runs the
 // start-up, opens projects and closes the program.
-class MainWindow : public QMainWindow, public BoardCommands {
+class MainWindow : public QMainWindow, public BoardCommands, public CardPrinter, public ProjectFileWindow {
     Q_OBJECT
 public:
     explicit MainWindow(AppContext &context, MainWindowOptions options = {}, QWidget *parent = nullptr);
@@ -55,21 +57,30 @@ public:
     // Unloads the board and loads it again for projectPath.
     void reloadBoard() override;
     // Fills mnuFileMRU0..3 from the settings store.
-    void loadMruMenu();
+    void loadMruMenu() override;
     // RefreshBoard for the date in DTPicker1.
     bool refreshBoard() override;
     QDate displayedDate() const override;
 
-    void suspendRefresh() override;
-    void resumeRefresh() override;
+    RefreshPause pauseRefresh() override;
+    void pauseUntilBack() override;
+    void backAtBoard() override;
 
     // The rest of what the board offers to commands and dialogs.
     int highestPanel() const override;
     void focusBoard() override;
     void setHiddenCard(int cardButton) override;
+    void setPanelHeading(int panel, const QString &heading) override;
     void dragButtonsChanged() override;
     QWidget *dialogParent() const override;
     QString programFolder() const override;
+
+    // PrintCardReport for the card editor's print button.
+    void printCard(qint64 ref) override;
+
+    // What the project file commands need beyond the board.
+    void resetViewControls() override;
+    QString caption() const override { return windowTitle(); }
 
     // E&xit.
     void exitProgram();
@@ -103,7 +114,6 @@ private:
     void showLoadedBoard();
     bool loadAgainForNewSettings();
     void applyView();
-    void resetViewControls();
     void connectFeatures();
     void connectProjectFiles(ToolbarCommands &toolbar);
     void connectCardTools(ToolbarCommands &toolbar);

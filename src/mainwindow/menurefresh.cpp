@@ -23,6 +23,6 @@ void MenuRefreshResume::menuClosed()
     QTimer::singleShot(0, this, [this] {
         if (m_commandChosen || QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return;
-        m_board.resumeRefresh();
+        m_board.backAtBoard();
     });
 }

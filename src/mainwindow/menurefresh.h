@@ -6,10 +6,11 @@
 class BoardCommands;
 class QMenu;
 
-// Opening a top-level menu stops the refresh; a menu closed without a
-// command (Escape, a click elsewhere) gives it back once the menu is gone,
-// unless a modal window or another menu is up by then. A command chosen from
-// the menu takes over: it resumes the refresh itself when it is done.
+// Opening a top-level menu pauses the refresh until the user is back at the
+// board; a menu closed without a command (Escape, a click elsewhere) brings
+// the user back once the menu is gone, unless a modal window or another menu
+// is up by then. A command chosen from the menu takes over: it brings the
+// user back itself when it is done.
 class MenuRefreshResume : public QObject {
     Q_OBJECT
 public:

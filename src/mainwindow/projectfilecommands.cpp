@@ -25,15 +25,12 @@ const QString ProjectFilter = QStringLiteral("mdb Files (*.mdb) |*.mdb");
 
 }  // namespace
 
-ProjectFileCommands::ProjectFileCommands(AppContext &context, BoardCommands &board, ProjectFileHooks hooks)
-    : m_context(context), m_board(board), m_hooks(std::move(hooks))
+ProjectFileCommands::ProjectFileCommands(AppContext &context, BoardCommands &board, ProjectFileWindow &window)
+    : m_context(context), m_board(board), m_window(window)
 {
 }
 
-QString ProjectFileCommands::caption() const
-{
-    return m_hooks.caption ? m_hooks.caption() : QStringLiteral("KivCards");
-}
+QString ProjectFileCommands::caption() const { return m_window.caption(); }
 
 QString ProjectFileCommands::chooseCopyName(const QString &title, const QString &filter, const QString &abandonTitle,
                                             const QString &abandonText)
@@ -74,13 +71,11 @@ void ProjectFileCommands::newProject()
         }
         m_context.useProject(name);
         Mru::pushProject(m_context.settings, state, name);
-        if (m_hooks.loadMruMenu)
-            m_hooks.loadMruMenu();
+        m_window.loadMruMenu();
         dialogs.message(QString(), QStringLiteral("All done, the project will now load!"));
 
         ProjectOpener::resetViewState(state);
-        if (m_hooks.resetViewControls)
-            m_hooks.resetViewControls();
+        m_window.resetViewControls();
         m_board.reloadBoard();
         if (m_board.highestPanel() == 0)
             return AfterCommand::Nothing;  // the load has said why
@@ -138,7 +133,7 @@ bool ProjectFileCommands::saveAs()
     });
     if (saved) {
         m_board.openProject();
-        m_board.resumeRefresh();
+        m_board.backAtBoard();
     }
     return saved;
 }
@@ -159,7 +154,6 @@ void ProjectFileCommands::compact()
                 return AfterCommand::Resume;
         }
         saveAs();
-        m_board.suspendRefresh();
 
         // The open project: the copy only when the user opened it.
         const QString path = m_context.state.projectPath;
@@ -226,10 +220,8 @@ void ProjectFileCommands::openRecent(int index, const QString &path)
         }
         ProjectOpener(m_context).chooseRecent(index, path);
         m_context.state.flipPaused = false;
-        if (m_hooks.loadMruMenu)
-            m_hooks.loadMruMenu();
-        if (m_hooks.resetViewControls)
-            m_hooks.resetViewControls();
+        m_window.loadMruMenu();
+        m_window.resetViewControls();
         return AfterCommand::Reload;
     });
     // A missing project's entry stays; another project may be opened.

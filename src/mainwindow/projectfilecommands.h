@@ -2,16 +2,19 @@
 
 #include <QString>
 
-#include <functional>
-
 class BoardCommands;
 struct AppContext;
 
 // What the project file commands need from the main window beyond the board.
-struct ProjectFileHooks {
-    std::function<void()> loadMruMenu;        // the recently-used entries from the settings
-    std::function<void()> resetViewControls;  // the refresh timer and the "-" and "+" tips of a new project
-    std::function<QString()> caption;         // the main window's caption
+class ProjectFileWindow {
+public:
+    virtual ~ProjectFileWindow() = default;
+    // The recently-used entries from the settings.
+    virtual void loadMruMenu() = 0;
+    // The refresh timer and the "-" and "+" tips of a new project.
+    virtual void resetViewControls() = 0;
+    // The main window's caption.
+    virtual QString caption() const = 0;
 };
 
 // The File menu's New, Save As and recently-used entries and the Edit menu's
@@ -21,7 +24,7 @@ struct ProjectFileHooks {
 // is never deleted or replaced.
 class ProjectFileCommands {
 public:
-    ProjectFileCommands(AppContext &context, BoardCommands &board, ProjectFileHooks hooks);
+    ProjectFileCommands(AppContext &context, BoardCommands &board, ProjectFileWindow &window);
 
     // NewProject: a copy of the open project under a new name, opened, then
     // (on request) emptied of its cards and given the default settings.
@@ -59,5 +62,5 @@ private:
 
     AppContext &m_context;
     BoardCommands &m_board;
-    ProjectFileHooks m_hooks;
+    ProjectFileWindow &m_window;
 };

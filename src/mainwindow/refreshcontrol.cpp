@@ -47,28 +47,31 @@ bool ProjectChangeWatch::mustReload(const ProgramState &state) { return state.as
 
 namespace {
 
-// Suspends the refresh while the watched dialog is shown.
+// Pauses the refresh while the watched dialog is shown.
 class DialogRefreshPause : public QObject {
 public:
-    DialogRefreshPause(RefreshSwitch &refresh, QWidget &dialog) : QObject(&dialog), m_refresh(refresh)
+    DialogRefreshPause(RefreshControl &refresh, QWidget &dialog) : QObject(&dialog), m_refresh(refresh)
     {
         dialog.installEventFilter(this);
         if (dialog.isVisible())
-            m_refresh.suspendRefresh();
+            m_pause = m_refresh.pause();
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show)
-            m_refresh.suspendRefresh();
-        else if (event->type() == QEvent::Hide)
-            m_refresh.resumeRefresh();
+        if (event->type() == QEvent::Show) {
+            m_pause = m_refresh.pause();
+        } else if (event->type() == QEvent::Hide) {
+            m_pause.end();
+            m_refresh.backAtBoard();
+        }
         return QObject::eventFilter(watched, event);
     }
 
 private:
-    RefreshSwitch &m_refresh;
+    RefreshControl &m_refresh;
+    RefreshPause m_pause;
 };
 
 }  // namespace
@@ -89,9 +92,8 @@ QString RefreshControl::startedTip(qint32 refreshInterval)
            + QStringLiteral(" seconds");
 }
 
-void RefreshControl::suspendRefresh()
+void RefreshControl::refreshPaused()
 {
-    m_context.state.refreshSuspended = true;
     m_timer.stop();
     if (m_button) {
         m_button->setText(RefreshOffCaption);
@@ -99,9 +101,8 @@ void RefreshControl::suspendRefresh()
     }
 }
 
-void RefreshControl::resumeRefresh()
+void RefreshControl::refreshResumable()
 {
-    m_context.state.refreshSuspended = false;
     if (m_context.state.refreshInterval != 0 && !m_heldAfterFailure) {
         if (m_button)
             m_button->setText(RefreshOnCaption);
@@ -118,7 +119,7 @@ void RefreshControl::resumeRefresh()
 void RefreshControl::startTimerIfWanted()
 {
     const ProgramState &state = m_context.state;
-    if (state.refreshSuspended || state.refreshInterval == 0 || m_heldAfterFailure)
+    if (m_pauses.isPaused() || state.refreshInterval == 0 || m_heldAfterFailure)
         return;
     if (m_timer.interval() < RefreshTicker::CountingTickMs)
         m_timer.setInterval(RefreshTicker::CountingTickMs);
@@ -227,7 +228,7 @@ void RefreshControl::toggleRefresh()
     if (m_button)
         m_button->setEnabled(false);
     if (m_timer.isActive()) {
-        suspendRefresh();
+        pauseUntilBack();
         m_savedInterval = state.refreshInterval;
         state.refreshInterval = 0;
         if (m_button)
@@ -242,7 +243,7 @@ void RefreshControl::toggleRefresh()
             m_button->setToolTip(startedTip(state.refreshInterval));
         if (state.refreshInterval == 0)
             RefreshWarnings::refreshNotSet(m_context.dialogs);
-        resumeRefresh();
+        backAtBoard();
     }
     if (m_button)
         m_button->setEnabled(true);
@@ -255,4 +256,4 @@ void RefreshControl::projectClosing()
     m_watch.forget();
 }
 
-void RefreshControl::suspendWhileOpen(QWidget &dialog) { new DialogRefreshPause(*this, dialog); }
+void RefreshControl::pauseWhileOpen(QWidget &dialog) { new DialogRefreshPause(*this, dialog); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/refreshpause.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -14,15 +16,6 @@ class QTimer;
 class QWidget;
 struct AppContext;
 struct ProgramState;
-
-// The switch every menu, command and dialog uses to stop the board's timed
-// refresh while the user works, and to start it again afterwards.
-class RefreshSwitch {
-public:
-    virtual ~RefreshSwitch() = default;
-    virtual void suspendRefresh() = 0;
-    virtual void resumeRefresh() = 0;
-};
 
 // The warnings given when the refresh ends up switched off.
 namespace RefreshWarnings {
@@ -88,21 +81,22 @@ private:
     std::optional<Stamp> m_loaded;
 };
 
-// The board's timed refresh: the timer tmrRefresh, the button cmdRefresh,
-// SuspendRefresh and ResumeRefresh. The board reload itself comes from the
-// main window (RefreshBoard for the date in DTPicker1).
+// The board's timed refresh: the timer tmrRefresh, the button cmdRefresh and
+// the pauses (RefreshPauses): each pause stops the timer and shows the
+// refresh off; when no pause is left the timer starts again. The board reload
+// itself comes from the main window (RefreshBoard for the date in DTPicker1).
 //
 // A tick never overlaps a reload. A reload shows messages, and every message
 // box runs an event loop, so the timer is off for the whole reload; a tick
-// or a ResumeRefresh that comes meanwhile (the board's focus box taking the
+// or an end of the last pause that comes meanwhile (the board's focus box taking the
 // focus back from a box) starts nothing, and the reload's end starts the
-// timer again unless the refresh is suspended. A reload that fails keeps the
+// timer again unless the refresh is paused. A reload that fails keeps the
 // timer off until the user acts (a command or the refresh button that
 // refreshes the board again), so one failure gives one box.
 //
 // A timer tick that finds the project unchanged since its last timed reload
 // does not reload it, so an idle board costs one cheap query per tick.
-class RefreshControl : public QObject, public RefreshSwitch {
+class RefreshControl : public QObject, private RefreshPauses::Listener {
     Q_OBJECT
 public:
     using BoardRefresh = std::function<bool()>;
@@ -118,8 +112,12 @@ public:
     RefreshControl(AppContext &context, QTimer &timer, QAbstractButton &button, BoardRefresh refreshBoard,
                    QObject *parent = nullptr);
 
-    void suspendRefresh() override;
-    void resumeRefresh() override;
+    // The pauses (see BoardCommands).
+    [[nodiscard]] RefreshPause pause() { return m_pauses.pause(); }
+    void pauseUntilBack() { m_pauses.pauseUntilBack(); }
+    void backAtBoard() { m_pauses.backAtBoard(); }
+    bool isPaused() const { return m_pauses.isPaused(); }
+    RefreshPauses &pauses() { return m_pauses; }
 
     // RefreshBoard: always reloads, unless a reload is running already.
     // Returns false after an error (reported by the board), without a board,
@@ -142,9 +140,9 @@ public:
     // back to one-second ticks until the new board has loaded.
     void projectClosing();
 
-    // The dialog suspends the refresh when it shows and resumes it when it
-    // closes.
-    void suspendWhileOpen(QWidget &dialog);
+    // The dialog pauses the refresh while it shows; hiding it brings the
+    // user back to the board.
+    void pauseWhileOpen(QWidget &dialog);
 
     // "Refresh Started every 45 seconds".
     static QString startedTip(qint32 refreshInterval);
@@ -156,13 +154,17 @@ public:
     int skippedReloads() const { return m_skippedReloads; }
 
 private:
+    // The first pause or another: the timer stops and the button says so.
+    void refreshPaused() override;
+    // No pause left: the timer runs again when the refresh is on.
+    void refreshResumable() override;
     // A tick's reload (skipped for an unchanged project); false when it
     // failed.
     bool timedReload();
     // The project's stamp; a project file replaced by another is reported
     // here, and the stamp is then the new file's.
     ProjectChangeWatch::Stamp currentStamp();
-    // Starts the timer when the refresh is on and not suspended.
+    // Starts the timer when the refresh is on and not paused.
     void startTimerIfWanted();
 
     AppContext &m_context;
@@ -176,4 +178,6 @@ private:
     bool m_heldAfterFailure = false;
     int m_timedReloads = 0;
     int m_skippedReloads = 0;
+    // Last: the pauses held elsewhere end quietly once the control is gone.
+    RefreshPauses m_pauses{this};
 };

@@ -1,6 +1,7 @@
 #include "mainwindow/refreshintervaldialog.h"
 
 #include "board/boardcommands.h"
+#include "board/commandrunner.h"
 #include "board/boardgeometry.h"
 #include "common/dialogfit.h"
 #include "common/dialogs.h"
@@ -173,7 +174,7 @@ bool RefreshIntervalDialog::eventFilter(QObject *watched, QEvent *event)
 bool RefreshIntervalDialog::keyPressed(int key, const QString &text)
 {
     bool handled = false;
-    ErrorReport(m_context).guard(QStringLiteral("Refresh Interval Invalid Keys"), [&] {
+    CommandRunner(m_context, m_board).step(QStringLiteral("Refresh Interval Invalid Keys"), [&] {
         switch (RefreshIntervalRules::forKey(key, text)) {
         case RefreshIntervalRules::KeyAction::Accept:
             return;
@@ -196,7 +197,7 @@ bool RefreshIntervalDialog::keyPressed(int key, const QString &text)
 
 void RefreshIntervalDialog::checkLeaving()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Refresh Interval Text Box"), [this] {
+    CommandRunner(m_context, m_board).step(QStringLiteral("Refresh Interval Text Box"), [this] {
         if (m_box->hasFocus())
             return;
         if (const auto message = RefreshIntervalRules::leavingCheck(m_box->text())) {
@@ -212,7 +213,7 @@ void RefreshIntervalDialog::focusBox() { m_box->setFocus(Qt::OtherFocusReason); 
 
 void RefreshIntervalDialog::accept()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Refresh Int OK Click"), [this] {
+    CommandRunner(m_context, m_board).step(QStringLiteral("Refresh Int OK Click"), [this] {
         const QString text = m_box->text();
         // Leaving the box by the keyboard is checked as the box is left; an
         // OK that finds the focus still in the box checks it here.
@@ -241,15 +242,15 @@ void RefreshIntervalDialog::accept()
             if (state.remindMe)
                 RefreshWarnings::reminderAffected(m_context.dialogs);
         }
-        m_board.resumeRefresh();
+        m_board.backAtBoard();
     });
 }
 
 void RefreshIntervalDialog::reject()
 {
-    ErrorReport(m_context).guard(QStringLiteral("Refresh Interval Cancel Clicked"), [this] {
+    CommandRunner(m_context, m_board).step(QStringLiteral("Refresh Interval Cancel Clicked"), [this] {
         QDialog::reject();
         // Nothing stored, but the refresh the menu stopped comes back.
-        m_board.resumeRefresh();
+        m_board.backAtBoard();
     });
 }

@@ -1,7 +1,7 @@
 #include "mainwindow/viewcommands.h"
 
 #include "mainwindow/datenavigation.h"
-#include "common/errorreport.h"
+#include "board/commandrunner.h"
 #include "store/appcontext.h"
 
 #include <QAbstractButton>
@@ -90,9 +90,9 @@ ViewCommandOutcome apply(ViewCommand command, ProgramState &state)
 
 }  // namespace ViewCommandRules
 
-ViewCommands::ViewCommands(AppContext &context, QObject &actionRoot, QLineEdit &oper, QAbstractButton &down,
-                           QAbstractButton &up, DateNavigation &navigation, QObject *parent)
-    : QObject(parent), m_context(context), m_actionRoot(actionRoot), m_oper(&oper), m_down(&down), m_up(&up),
+ViewCommands::ViewCommands(AppContext &context, BoardCommands &board, QObject &actionRoot, QLineEdit &oper,
+                           QAbstractButton &down, QAbstractButton &up, DateNavigation &navigation, QObject *parent)
+    : QObject(parent), m_context(context), m_board(board), m_actionRoot(actionRoot), m_oper(&oper), m_down(&down), m_up(&up),
       m_navigation(navigation)
 {
     for (const ViewCommandEntry &entry : ViewCommandRules::all()) {
@@ -124,14 +124,16 @@ void ViewCommands::run(ViewCommand command)
             return;
         }
         show(outcome);
-        ErrorReport(m_context).guard(SaveOperation, [this] { UserView::saveUserView(m_context.db, m_context.state); });
+        CommandRunner(m_context, m_board).step(SaveOperation,
+                                               [this] { UserView::saveUserView(m_context.db, m_context.state); });
         m_navigation.redraw();
     };
     if (chosen.operation.isEmpty()) {
         body();
         return;
     }
-    ErrorReport(m_context).guard(chosen.operation, body);
+    // The redraw brings the user back to the board.
+    CommandRunner(m_context, m_board).run(chosen.operation, body, AfterCommand::Nothing);
 }
 
 void ViewCommands::show(const ViewCommandOutcome &outcome)

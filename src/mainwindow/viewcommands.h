@@ -9,6 +9,7 @@
 
 #include <optional>
 
+class BoardCommands;
 class DateNavigation;
 class QAbstractButton;
 class QAction;
@@ -72,8 +73,8 @@ class ViewCommands : public QObject {
 public:
     // actionRoot holds the menu items by name (the main window); the items
     // are connected and enabled.
-    ViewCommands(AppContext &context, QObject &actionRoot, QLineEdit &oper, QAbstractButton &down, QAbstractButton &up,
-                 DateNavigation &navigation, QObject *parent = nullptr);
+    ViewCommands(AppContext &context, BoardCommands &board, QObject &actionRoot, QLineEdit &oper,
+                 QAbstractButton &down, QAbstractButton &up, DateNavigation &navigation, QObject *parent = nullptr);
 
     void run(ViewCommand command);
 
@@ -84,6 +85,7 @@ private:
     void show(const ViewCommandOutcome &outcome);
 
     AppContext &m_context;
+    BoardCommands &m_board;
     QObject &m_actionRoot;
     QPointer<QLineEdit> m_oper;
     QPointer<QAbstractButton> m_down;

@@ -3,6 +3,7 @@
 #include "editor/cardeditor.h"
 #include "common/errorreport.h"
 #include "board/boardcommands.h"
+#include "board/commandrunner.h"
 #include "common/moveicons.h"
 #include "mainwindow/refreshcontrol.h"
 #include "mainwindow/refreshintervaldialog.h"
@@ -133,7 +134,7 @@ bool ViewOptions::run(const QString &operation, AfterCommand after, const std::f
 
 void ViewOptions::settingsMenuOpening()
 {
-    m_board.suspendRefresh();
+    m_board.pauseUntilBack();
     const SettingsMenuState menu = SettingsMenuState::forState(m_context.state);
     for (const char *name : {"mnuPerView", "mnuDateDisp"}) {
         if (QAction *action = item(QString::fromLatin1(name)))
@@ -279,7 +280,7 @@ void ToolbarCommands::setCommand(int button, std::function<void()> command)
         return;
     action->setEnabled(true);
     connect(action, &QAction::triggered, this, [this, command = std::move(command)] {
-        m_board.suspendRefresh();
+        m_board.pauseUntilBack();
         command();
     });
 }
@@ -292,7 +293,7 @@ void ToolbarCommands::setNewCard(std::function<void()> openEditor)
 
 void ToolbarCommands::newCard()
 {
-    ErrorReport(m_context).guard(NewCardOperation, [this] {
+    CommandRunner(m_context, m_board).step(NewCardOperation, [this] {
         ProgramState &state = m_context.state;
         if (state.flipMode) {
             m_context.dialogs.message(CardEditor::NoCreationTitle, CardEditor::NoCreationText);

@@ -36,7 +36,7 @@ void ReportCommands::dayReport(const QString &operation, bool listing)
     CommandRunner(m_context, m_board).runDeciding(operation, [&] {
         DayReports reports(m_context.db, m_context.state);
         BoundSql query;
-        if (!ErrorReport(m_context).guard(DayReports::QueryOperation,
+        if (!CommandRunner(m_context, m_board).step(DayReports::QueryOperation,
                                           [&] { query = reports.boardQuery(m_board.displayedDate()); }))
             return AfterCommand::Resume;
         const std::optional<Report> report = listing ? reports.listingForTheDay(query, boardTitle())
@@ -82,7 +82,7 @@ void ReportCommands::printPanels()
             BoardView *view = m_boardView ? m_boardView() : nullptr;
             if (!view)
                 return;
-            ErrorReport(m_context).guard(BoardPrint::Operation,
+            CommandRunner(m_context, m_board).step(BoardPrint::Operation,
                                          [&] { BoardPrint::print(*view, m_printDialogs, m_context.dialogs); });
         },
         AfterCommand::Resume);

@@ -1,6 +1,7 @@
 #include "reports/rptbuilderdialog.h"
 
 #include "board/boardcommands.h"
+#include "board/commandrunner.h"
 #include "board/boardgeometry.h"
 #include "board/boardlayout.h"
 #include "board/periods.h"
@@ -49,6 +50,7 @@ RptBuilderDialog::RptBuilderDialog(AppContext &context, BoardCommands &board, Pr
 {
     setObjectName(QStringLiteral("frmRptBuilder"));
     setWindowTitle(Caption);
+    m_pause = m_board.pauseRefresh();
     setModal(false);
 
     m_frame = new QGroupBox(QStringLiteral("Report Builder"), this);
@@ -103,7 +105,10 @@ RptBuilderDialog::RptBuilderDialog(AppContext &context, BoardCommands &board, Pr
     connect(m_buttons.at(1), &QPushButton::clicked, this, &RptBuilderDialog::ok);
     connect(m_buttons.at(2), &QPushButton::clicked, this, &RptBuilderDialog::clearChoice);
     // Closing, by Exit or by the window's own means, brings the refresh back.
-    connect(this, &QDialog::finished, this, [this] { m_board.resumeRefresh(); });
+    connect(this, &QDialog::finished, this, [this] {
+        m_pause.end();
+        m_board.backAtBoard();
+    });
 
     const TwipScale scale = TwipScale::forDevice(*this);
     resize(scale.toPixels(QSize(WidthTwips, HeightTwips)));
@@ -115,7 +120,6 @@ RptBuilderDialog::~RptBuilderDialog() = default;
 RptBuilderDialog *RptBuilderDialog::open(AppContext &context, BoardCommands &board, PrintDialogs &printDialogs,
                                          QWidget *parent)
 {
-    board.suspendRefresh();
     auto *dialog = new RptBuilderDialog(context, board, printDialogs, parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
@@ -124,7 +128,7 @@ RptBuilderDialog *RptBuilderDialog::open(AppContext &context, BoardCommands &boa
 
 void RptBuilderDialog::load()
 {
-    ErrorReport(m_context).guard(LoadOperation, [this] {
+    CommandRunner(m_context, m_board).step(LoadOperation, [this] {
         const QList<FieldAlias> aliases = OrgSettingsStore::load(m_context.db).aliases;
         m_fields = BuilderFields::list(aliases, m_context.state.colourWord());
         for (const BuilderField &field : m_fields)
@@ -168,7 +172,7 @@ void RptBuilderDialog::chooseField(int index)
 {
     if (index < 0 || index >= m_fields.size())
         return;
-    ErrorReport(m_context).guard(ChooseOperation, [&] {
+    CommandRunner(m_context, m_board).step(ChooseOperation, [&] {
         ColourTable::ensure(m_context.db, m_context.state.iconPath);
         if (m_choice.choose(m_fields.at(index)) == ReportChoice::Result::AlreadySelected) {
             m_context.dialogs.message(ReportChoice::AlreadySelectedTitle, ReportChoice::AlreadySelectedText);
@@ -283,7 +287,7 @@ void RptBuilderDialog::keyPressEvent(QKeyEvent *event)
 void RptBuilderDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    ErrorReport(m_context).guard(ResizeOperation, [this] { layOut(); });
+    CommandRunner(m_context, m_board).step(ResizeOperation, [this] { layOut(); });
 }
 
 void RptBuilderDialog::layOut()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/refreshpause.h"
+
 #include "reports/reportbuilder.h"
 
 #include <QDialog>
@@ -64,6 +66,7 @@ private:
 
     AppContext &m_context;
     BoardCommands &m_board;
+    RefreshPause m_pause;  // while the dialog is up
     PrintDialogs &m_printDialogs;
     QList<BuilderField> m_fields;
     ReportChoice m_choice;

@@ -1,6 +1,7 @@
 #include "settings/settingsdialog.h"
 
 #include "board/boardcommands.h"
+#include "board/commandrunner.h"
 #include "board/boardgeometry.h"
 #include "common/colour.h"
 #include "common/dialogfit.h"
@@ -566,7 +567,7 @@ bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::FocusIn:
         if (boxIndex >= 0) {
-            ErrorReport(m_context).guard(QStringLiteral("Settings Text Selection"), [&] {
+            CommandRunner(m_context, m_board).step(QStringLiteral("Settings Text Selection"), [&] {
                 QLineEdit *box = m_txt.value(boxIndex);
                 m_textOnFocus = box->text();
                 QTimer::singleShot(0, box, &QLineEdit::selectAll);
@@ -590,7 +591,7 @@ bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
 
 void SettingsDialog::keyTyped(int index, QKeyEvent *event, bool &handled)
 {
-    ErrorReport(m_context).guard(QStringLiteral("Settings Invalid Keys"), [&] {
+    CommandRunner(m_context, m_board).step(QStringLiteral("Settings Invalid Keys"), [&] {
         switch (SettingsRules::forKey(index, event->key(), event->text())) {
         case SettingsRules::KeyAction::Accept: return;
         case SettingsRules::KeyAction::Reject:
@@ -631,7 +632,7 @@ void SettingsDialog::leaving(QWidget *control)
 
 void SettingsDialog::textBoxLeft(int index)
 {
-    ErrorReport(m_context).guard(QStringLiteral("Settings Text Box Lost Focus"), [&] {
+    CommandRunner(m_context, m_board).step(QStringLiteral("Settings Text Box Lost Focus"), [&] {
         QLineEdit *box = m_txt.value(index);
         if (!isVisible() || box->hasFocus())
             return;
@@ -645,7 +646,7 @@ void SettingsDialog::textBoxLeft(int index)
 
 void SettingsDialog::switchLeft(int index)
 {
-    ErrorReport(m_context).guard(QStringLiteral("Settings Check Box"), [&] {
+    CommandRunner(m_context, m_board).step(QStringLiteral("Settings Check Box"), [&] {
         if (!isVisible())
             return;
         if (const auto question = SettingsRules::stickyQuestion(m_chk.value(201)->isChecked(),
@@ -661,7 +662,7 @@ void SettingsDialog::switchLeft(int index)
 
 void SettingsDialog::panelSizeChosen(int listIndex)
 {
-    ErrorReport(m_context).guard(QStringLiteral("Settings Combo Box"), [&] {
+    CommandRunner(m_context, m_board).step(QStringLiteral("Settings Combo Box"), [&] {
         const auto maxima = SettingsRules::panelMaxima();
         if (listIndex < 0 || listIndex >= int(maxima.size()))
             return;
@@ -673,7 +674,7 @@ void SettingsDialog::panelSizeChosen(int listIndex)
 
 void SettingsDialog::sortFieldChosen(int listIndex)
 {
-    ErrorReport(m_context).guard(QStringLiteral("Settings Combo Box"), [&] {
+    CommandRunner(m_context, m_board).step(QStringLiteral("Settings Combo Box"), [&] {
         if (listIndex < 0 || listIndex >= m_sortFields.size())
             return;
         switch (m_sort.choose(m_sortFields.at(listIndex))) {
@@ -701,7 +702,7 @@ void SettingsDialog::checkPanelCount()
 
 void SettingsDialog::clearSort()
 {
-    ErrorReport(m_context).guard(ButtonOperation, [this] {
+    CommandRunner(m_context, m_board).step(ButtonOperation, [this] {
         m_sort.clear();
         m_context.state.userVerofQry.clear();
         m_lbl.value(302)->clear();
@@ -731,7 +732,7 @@ void SettingsDialog::colourClicked(int index)
 void SettingsDialog::accept()
 {
     bool done = false;
-    ErrorReport(m_context).guard(ButtonOperation, [this, &done] { done = runOk(); });
+    CommandRunner(m_context, m_board).step(ButtonOperation, [this, &done] { done = runOk(); });
     if (!done)
         return;
     QDialog::accept();
@@ -781,13 +782,13 @@ bool SettingsDialog::runOk()
     // A failed save or restore is reported and leaves the entries open for another try.
     if (entries.restoreDefaults) {
         bool restored = false;
-        ErrorReport(m_context).guard(QStringLiteral("KivCard Defaults Restoration"), [&] {
+        CommandRunner(m_context, m_board).step(QStringLiteral("KivCard Defaults Restoration"), [&] {
             restored = OrgSettingsStore::restoreDefaults(m_context.db, state, m_context.dialogs);
         });
         return restored;
     }
     bool saved = false;
-    ErrorReport(m_context).guard(QStringLiteral("Save Settings"), [&] {
+    CommandRunner(m_context, m_board).step(QStringLiteral("Save Settings"), [&] {
         saved = OrgSettingsStore::saveSettings(m_context.db, state, values(), m_context.dialogs, &m_loaded);
     });
     if (!saved)
@@ -803,7 +804,7 @@ bool SettingsDialog::runOk()
 void SettingsDialog::reject()
 {
     // Nothing is saved; the panel size and the own sort chosen stay in force.
-    ErrorReport(m_context).guard(ButtonOperation, [this] {
+    CommandRunner(m_context, m_board).step(ButtonOperation, [this] {
         QDialog::reject();
         m_board.focusBoard();
     });

@@ -96,7 +96,6 @@ struct ProgramState {
     QHash<int, qint64> cardVersions;  // card button number -> the Row_Version the board shows (-1: not known)
     int cardButtonIndex = 0;
     bool boardBusy = false;
-    bool refreshSuspended = false;
     bool slotsExhausted = false;
     bool outsideBandScope = false;
     bool cardPanelInvalid = false;

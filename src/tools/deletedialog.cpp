@@ -23,7 +23,7 @@ DeleteDialog::DeleteDialog(AppContext &context, BoardCommands &board, const QStr
 {
     setObjectName(QStringLiteral("frmDelete"));
     setWindowTitle(CardDeletion::DialogTitle);
-    m_board.suspendRefresh();
+    m_pause = m_board.pauseRefresh();
 
     m_form = new CardRangeForm(*this, QStringLiteral("fraDelete"), QStringLiteral("cboDeletepanel"), panelHeadings,
                                m_board.displayedDate());
@@ -57,7 +57,7 @@ DeleteDialog::DeleteDialog(AppContext &context, BoardCommands &board, const QStr
 DeleteDialog *DeleteDialog::open(AppContext &context, BoardCommands &board, const QStringList &panelHeadings)
 {
     DeleteDialog *dialog = nullptr;
-    ErrorReport(context).guard(LoadOperation, [&] {
+    CommandRunner(context, board).step(LoadOperation, [&] {
         dialog = new DeleteDialog(context, board, panelHeadings, board.dialogParent());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::ApplicationModal);
@@ -123,5 +123,6 @@ AfterCommand DeleteDialog::deleteCards()
 void DeleteDialog::reject()
 {
     QDialog::reject();
-    m_board.resumeRefresh();
+    m_pause.end();
+    m_board.backAtBoard();
 }

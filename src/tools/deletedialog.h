@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/refreshpause.h"
+
 #include "board/commandrunner.h"
 #include "tools/deleterules.h"
 
@@ -39,6 +41,7 @@ private:
 
     AppContext &m_context;
     BoardCommands &m_board;
+    RefreshPause m_pause;  // while the dialog is up
     CardRangeForm *m_form = nullptr;
     QCheckBox *m_removedOnly = nullptr;
 };

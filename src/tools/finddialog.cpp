@@ -1,6 +1,7 @@
 #include "tools/finddialog.h"
 
 #include "board/boardcommands.h"
+#include "board/commandrunner.h"
 #include "board/boardgeometry.h"
 #include "common/busypointer.h"
 #include "common/dialogfit.h"
@@ -119,7 +120,7 @@ FindDialog::FindDialog(AppContext &context, BoardCommands &board, CardOpener ope
     // main window take no input while it is up.
     setWindowModality(Qt::ApplicationModal);
     build();
-    ErrorReport(m_context).guard(LoadOperation, [this] { m_board.suspendRefresh(); });
+    CommandRunner(m_context, m_board).step(LoadOperation, [this] { m_pause = m_board.pauseRefresh(); });
 }
 
 void FindDialog::build()
@@ -209,7 +210,7 @@ void FindDialog::layOut()
 void FindDialog::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    ErrorReport(m_context).guard(ResizeOperation, [this] {
+    CommandRunner(m_context, m_board).step(ResizeOperation, [this] {
         layOut();
         m_all->setChecked(true);
         m_term->setFocus();
@@ -238,7 +239,7 @@ void FindDialog::hideGrid()
 void FindDialog::addTerm(const std::function<void()> &press)
 {
     // A term that cannot be added leaves the next one joined with AND.
-    if (!ErrorReport(m_context).guard(AddTermOperation, press)) {
+    if (!CommandRunner(m_context, m_board).step(AddTermOperation, press)) {
         m_criteria.clearOr();
         return;
     }
@@ -256,7 +257,7 @@ void FindDialog::termAdded()
 
 void FindDialog::pressAnd()
 {
-    ErrorReport(m_context).guard(AndOperation, [this] {
+    CommandRunner(m_context, m_board).step(AndOperation, [this] {
         if (!termGiven()) {
             m_criteria.clearOr();
             m_term->setFocus();
@@ -268,7 +269,7 @@ void FindDialog::pressAnd()
 
 void FindDialog::pressOr()
 {
-    ErrorReport(m_context).guard(OrOperation, [this] {
+    CommandRunner(m_context, m_board).step(OrOperation, [this] {
         if (!termGiven()) {
             m_term->setFocus();
             return;
@@ -280,7 +281,7 @@ void FindDialog::pressOr()
 void FindDialog::pressFind()
 {
     bool search = false;
-    ErrorReport(m_context).guard(FindOperation, [this, &search] {
+    CommandRunner(m_context, m_board).step(FindOperation, [this, &search] {
         if (!termGiven()) {
             close();
             return;
@@ -296,7 +297,7 @@ void FindDialog::pressFind()
 
 void FindDialog::pressClear()
 {
-    ErrorReport(m_context).guard(ClearOperation, [this] {
+    CommandRunner(m_context, m_board).step(ClearOperation, [this] {
         m_criteria.clear();
         m_term->clear();
         m_criteriaLabel->clear();
@@ -307,7 +308,7 @@ void FindDialog::pressClear()
 
 void FindDialog::letsSearch(Origin origin)
 {
-    const bool ok = ErrorReport(m_context).guard(SearchOperation, [this, origin] {
+    const bool ok = CommandRunner(m_context, m_board).step(SearchOperation, [this, origin] {
         const FindScope searched = scope();
         QList<FindHit> hits;
         {
@@ -345,7 +346,7 @@ bool FindDialog::eventFilter(QObject *watched, QEvent *event)
 
 void FindDialog::openRow(int row)
 {
-    ErrorReport(m_context).guard(DisplayOperation, [this, row] {
+    CommandRunner(m_context, m_board).step(DisplayOperation, [this, row] {
         if (row < 0 || row >= m_model.rowCount() || !m_openCard)
             return;
         const FindHit &hit = m_model.hit(row);
@@ -360,9 +361,6 @@ void FindDialog::openRow(int row)
 
 void FindDialog::editorClosed()
 {
-    // The editor's close gave the board its focus back; the dialog keeps the
-    // refresh off while it is up.
-    m_board.suspendRefresh();
     setEnabled(true);
     raise();
     activateWindow();
@@ -374,9 +372,10 @@ void FindDialog::unload()
     if (m_unloaded)
         return;
     m_unloaded = true;
-    ErrorReport(m_context).guard(UnloadOperation, [this] {
+    CommandRunner(m_context, m_board).step(UnloadOperation, [this] {
         m_criteria.clear();
-        m_board.resumeRefresh();
+        m_pause.end();
+        m_board.backAtBoard();
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/refreshpause.h"
+
 #include "tools/findquery.h"
 
 #include <QAbstractTableModel>
@@ -97,6 +99,7 @@ private:
 
     AppContext &m_context;
     BoardCommands &m_board;
+    RefreshPause m_pause;  // while the dialog is up
     CardOpener m_openCard;
     FindCriteria m_criteria;
     FindResultModel m_model;

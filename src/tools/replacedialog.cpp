@@ -45,12 +45,15 @@ ReplaceDialog::ReplaceDialog(AppContext &context, BoardCommands &board, const QS
     setObjectName(QStringLiteral("frmReplace"));
     setWindowTitle(Caption);
     build();
-    ErrorReport(m_context).guard(LoadOperation, [this, &panelHeadings] {
-        m_board.suspendRefresh();
+    CommandRunner(m_context, m_board).step(LoadOperation, [this, &panelHeadings] {
+        m_pause = m_board.pauseRefresh();
         m_context.db.ensureOpen();
         load(panelHeadings);
     });
-    connect(this, &QDialog::finished, this, [this] { m_board.focusBoard(); });
+    connect(this, &QDialog::finished, this, [this] {
+        m_pause.end();
+        m_board.focusBoard();
+    });
 }
 
 void ReplaceDialog::build()
@@ -131,7 +134,7 @@ void ReplaceDialog::build()
 
     const TwipScale scale = TwipScale::forDevice(*this);
     setFixedSize(scale.toPixels(QSize(InnerWidth, InnerHeight)));
-    ErrorReport(m_context).guard(ResizeOperation, [this] { layOut(); });
+    CommandRunner(m_context, m_board).step(ResizeOperation, [this] { layOut(); });
 }
 
 void ReplaceDialog::layOut()
@@ -180,7 +183,7 @@ const ReplaceField *ReplaceDialog::chosenField() const
 
 void ReplaceDialog::fieldChosen(int index)
 {
-    ErrorReport(m_context).guard(ListOperation, [this, index] {
+    CommandRunner(m_context, m_board).step(ListOperation, [this, index] {
         if (index < 0 || index >= m_fields.size())
             return;
         const ReplaceField &field = m_fields.at(index);

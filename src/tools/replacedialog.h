@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/refreshpause.h"
+
 #include "tools/replacecommand.h"
 
 #include <QDialog>
@@ -55,6 +57,7 @@ private:
 
     AppContext &m_context;
     BoardCommands &m_board;
+    RefreshPause m_pause;  // while the dialog is up
     QList<ReplaceField> m_fields;
     bool m_checkingLength = false;
     QString m_refusedReplace;  // the replacement last refused on leaving its box

@@ -25,7 +25,7 @@ TransferDialog::TransferDialog(AppContext &context, BoardCommands &board, const 
 {
     setObjectName(QStringLiteral("frmTransfer"));
     setWindowTitle(CardTransfer::Title);
-    m_board.suspendRefresh();
+    m_pause = m_board.pauseRefresh();
 
     m_form = new CardRangeForm(*this, QStringLiteral("fraTrans"), QStringLiteral("cboTranspanel"), panelHeadings,
                                m_board.displayedDate());
@@ -61,7 +61,7 @@ TransferDialog *TransferDialog::open(AppContext &context, BoardCommands &board, 
     if (UserRights::refuse(context, UserRights::Guarded::Transfer))
         return nullptr;
     TransferDialog *dialog = nullptr;
-    ErrorReport(context).guard(LoadOperation, [&] {
+    CommandRunner(context, board).step(LoadOperation, [&] {
         dialog = new TransferDialog(context, board, panelHeadings, board.dialogParent());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::ApplicationModal);
@@ -72,7 +72,7 @@ TransferDialog *TransferDialog::open(AppContext &context, BoardCommands &board, 
 
 void TransferDialog::chooseDestination()
 {
-    ErrorReport(m_context).guard(DestinationOperation, [this] {
+    CommandRunner(m_context, m_board).step(DestinationOperation, [this] {
         const QString projectPath = m_context.state.projectPath;
         const std::optional<QString> chosen = m_context.dialogs.openFile(
             {QStringLiteral("Open a Project"), QStringLiteral("mdb Files (*.mdb) |*.mdb"),
@@ -165,5 +165,6 @@ void TransferDialog::transfer()
 void TransferDialog::done(int result)
 {
     QDialog::done(result);
-    m_board.resumeRefresh();
+    m_pause.end();
+    m_board.backAtBoard();
 }

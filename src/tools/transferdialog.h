@@ -1,5 +1,7 @@
 #pragma once
 
+#include "board/refreshpause.h"
+
 #include "tools/transferrules.h"
 
 #include <QDialog>
@@ -42,6 +44,7 @@ private:
 
     AppContext &m_context;
     BoardCommands &m_board;
+    RefreshPause m_pause;  // while the dialog is up
     CardRangeForm *m_form = nullptr;
     QLabel *m_destinationLabel = nullptr;
     QPushButton *m_destinationButton = nullptr;

@@ -19,7 +19,7 @@ const QString Day = QStringLiteral("2008-03-02");
 
 // A project as the board load leaves it (dates in use, date only, a board of
 // boardPanels panels, at most 32), regrouped through the real board refresh.
-class Flip {
+class Flip : public ReanalyseBoard::Board {
 public:
     explicit Flip(int boardPanels = 8) : panels(boardPanels)
     {
@@ -43,17 +43,19 @@ public:
     ReanalyseBoard::Result run(const QString &field)
     {
         state().flipField = field;
-        ReanalyseBoard::Hooks hooks;
-        hooks.refreshBoard = [this] {
-            refreshedInFlipMode << state().flipMode;
-            board = BoardRefresher(project.context()).refresh(Displayed, panels, 30).contents;
-            return true;
-        };
-        hooks.panelCount = [this] { return panels; };
-        hooks.setHeading = [this](int panel, const QString &heading) { headings.insert(panel, heading); };
-        hooks.resumeRefresh = [this] { ++resumed; };
-        return ReanalyseBoard(project.context(), hooks).run();
+        return ReanalyseBoard(project.context(), *this).run();
     }
+
+    // The board the re-analysis regroups.
+    bool refreshBoard() override
+    {
+        refreshedInFlipMode << state().flipMode;
+        board = BoardRefresher(project.context()).refresh(Displayed, panels, 30).contents;
+        return true;
+    }
+    int panelCount() const override { return panels; }
+    void setHeading(int panel, const QString &heading) override { headings.insert(panel, heading); }
+    void backAtBoard() override { ++resumed; }
 
     QList<QPair<QVariant, int>> flipRows()
     {

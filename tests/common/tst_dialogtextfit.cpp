@@ -137,7 +137,7 @@ const QMap<QString, DialogCase> &cases()
                                                },
                                                {}});
         rows.insert(QStringLiteral("re-analyse"), {[](Fixture &f) -> QWidget * {
-                                                       return new FlipDialog(f.context(), f.board, {});
+                                                       return new FlipDialog(f.context(), f.board);
                                                    },
                                                    {}});
         for (int option = 0; option < ReplicateRules::OptionCount; ++option)

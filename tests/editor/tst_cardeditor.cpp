@@ -53,7 +53,6 @@ public:
         frame.setObjectName(QStringLiteral("frmMDIMain"));
         frame.resize(1000, 760);
         frame.show();
-        hooks.board = &commands;
     }
     ~Fixture()
     {
@@ -84,12 +83,12 @@ public:
 
     bool open(qint64 ref)
     {
-        editor = CardEditor::openCard(project.context(), &frame, board(), ref, hooks);
+        editor = CardEditor::openCard(project.context(), &frame, board(), ref, &commands, printer);
         return ready();
     }
     bool openNew(int panel)
     {
-        editor = CardEditor::openNewCard(project.context(), &frame, board(), panel, hooks);
+        editor = CardEditor::openNewCard(project.context(), &frame, board(), panel, &commands, printer);
         return ready();
     }
     bool ready()
@@ -119,7 +118,7 @@ public:
     QMainWindow frame;
     RecordingBoard commands;
     QStringList &calls = commands.calls;
-    EditorHooks hooks;
+    CardPrinter *printer = nullptr;  // none: btnPrint stays disabled
     QPointer<CardEditor> editor;
 };
 
@@ -154,7 +153,7 @@ private slots:
     void memoMovesFullUsersToDone_data();
     void memoMovesFullUsersToDone();
     void readOnlyUserCannotSave();
-    void printAndReplicateWorkThroughTheirHooks();
+    void printAndReplicateWorkThroughThePrinterAndTheBoard();
     void failedSaveKeepsTheEditorOpen();
     void escapeLeavesAsExitDoes();
     void storedDateThatCannotBeReadIsShownAndKept();
@@ -239,7 +238,7 @@ void TestCardEditor::existingCardSavedThroughTheWindow()
                               {"Start_Time", "09:00:30"}, {"End_Time", "10:00:00"}, {"Kiv3", "before"},
                               {"Kiv14", "lower"}, {"Y_Coord", 1600}});
     f.state().cardRefs.insert(203, ref);
-    f.editor = CardEditor::openCardButton(f.project.context(), &f.frame, f.board(), 203, f.hooks);
+    f.editor = CardEditor::openCardButton(f.project.context(), &f.frame, f.board(), 203, &f.commands, f.printer);
     QVERIFY(f.ready());
     QCOMPARE(f.state().openCardButton, qint16(203));
     QCOMPARE(f.state().clickedCardButton, qint16(203));
@@ -334,7 +333,7 @@ void TestCardEditor::newCardRefusedInFlipMode()
     QVERIFY(!f.openNew(1));
     QCOMPARE(f.dialogs().last().title, QStringLiteral("Sorry No Creation during Flip mode"));
     QCOMPARE(f.dialogs().last().text, QStringLiteral("It is inadvisable to Create KivCards in Re Analyse mode"));
-    QVERIFY(!CardEditor::openFromTemplate(f.project.context(), &f.frame, f.board(), 1, f.hooks));
+    QVERIFY(!CardEditor::openFromTemplate(f.project.context(), &f.frame, f.board(), 1, &f.commands, f.printer));
     QCOMPARE(f.dialogs().last().title, QString());
     QCOMPARE(f.dialogs().last().text, QStringLiteral("Fast Card Create Not allowed in Flip mode"));
     QVERIFY(f.calls.isEmpty());
@@ -345,7 +344,7 @@ void TestCardEditor::templateOpensAsANewCard()
     Fixture f;
     const qint32 templ = f.add({{"Owning_Panel", 3}, {"Kiv_Start", "2001-01-01"}, {"Kiv5", "Weekly"},
                                 {"Colour", 0x0000FF}, {"Completed", 1}, {"Y_Coord", 1400}});
-    f.editor = CardEditor::openFromTemplate(f.project.context(), &f.frame, f.board(), templ, f.hooks);
+    f.editor = CardEditor::openFromTemplate(f.project.context(), &f.frame, f.board(), templ, &f.commands, f.printer);
     QVERIFY(f.ready());
     QCOMPARE(f.field(5)->text(), QStringLiteral("Weekly"));
     QVERIFY(!f.find<QCheckBox>("Check1")->isChecked());
@@ -716,14 +715,13 @@ void TestCardEditor::readOnlyUserCannotSave()
     QVERIFY(f.closed());
 }
 
-void TestCardEditor::printAndReplicateWorkThroughTheirHooks()
+void TestCardEditor::printAndReplicateWorkThroughThePrinterAndTheBoard()
 {
     Fixture f;
-    QList<qint64> printed;
-    f.hooks.printCard = [&](qint64 ref) {
-        printed << ref;
-        QVERIFY(!f.find("btnDone")->isVisible() && !f.find("btnExit")->isVisible());
-    };
+    RecordingPrinter printer;
+    QList<qint64> &printed = printer.printed;
+    printer.whilePrinting = [&] { QVERIFY(!f.find("btnDone")->isVisible() && !f.find("btnExit")->isVisible()); };
+    f.printer = &printer;
     const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
     QVERIFY(f.open(ref));
     QVERIFY(f.find("btnPrint")->isEnabled());

@@ -36,8 +36,6 @@ public:
         frame.resize(1000, 760);
         frame.show();
         board.date = BoardDate;
-        hooks.board = &board;
-        hooks.printCard = [this](qint64 ref) { printed << ref; };
     }
     ~Fixture()
     {
@@ -90,8 +88,8 @@ public:
     TestProject project;
     QMainWindow frame;
     RecordingBoard board;
-    EditorHooks hooks;
-    QList<qint64> printed;
+    RecordingPrinter printer;
+    QList<qint64> &printed = printer.printed;
     QPointer<CardEditor> editor;
 };
 
@@ -119,23 +117,23 @@ void TestReplicateEditor::replicateOnlyForASavedCardAndAFullUser()
 {
     Fixture f;
     const qint64 ref = f.add(sourceCard());
-    QVERIFY(f.shown(CardEditor::openCard(f.project.context(), &f.frame, f.editorBoard(), ref, f.hooks)));
+    QVERIFY(f.shown(CardEditor::openCard(f.project.context(), &f.frame, f.editorBoard(), ref, &f.board, &f.printer)));
     QVERIFY(f.find("btnReplicate")->isEnabled());
     QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
     QVERIFY(f.closed());
 
-    QVERIFY(f.shown(CardEditor::openNewCard(f.project.context(), &f.frame, f.editorBoard(), 2, f.hooks)));
+    QVERIFY(f.shown(CardEditor::openNewCard(f.project.context(), &f.frame, f.editorBoard(), 2, &f.board, &f.printer)));
     QVERIFY(!f.find("btnReplicate")->isEnabled());
     QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
     QVERIFY(f.closed());
 
-    QVERIFY(f.shown(CardEditor::openFromTemplate(f.project.context(), &f.frame, f.editorBoard(), ref, f.hooks)));
+    QVERIFY(f.shown(CardEditor::openFromTemplate(f.project.context(), &f.frame, f.editorBoard(), ref, &f.board, &f.printer)));
     QVERIFY(!f.find("btnReplicate")->isEnabled());
     QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
     QVERIFY(f.closed());
 
     f.state().userStrength = QStringLiteral("1");
-    QVERIFY(f.shown(CardEditor::openCard(f.project.context(), &f.frame, f.editorBoard(), ref, f.hooks)));
+    QVERIFY(f.shown(CardEditor::openCard(f.project.context(), &f.frame, f.editorBoard(), ref, &f.board, &f.printer)));
     QVERIFY(!f.find("btnReplicate")->isEnabled());
 }
 
@@ -146,7 +144,7 @@ void TestReplicateEditor::copiesOnTheBoardsDateRedrawTheBoardOnExit()
     card.insert("Completed", 0);
     card.insert("Removed", 0);
     const qint64 ref = f.add(card);
-    QVERIFY(f.shown(CardEditor::openCard(f.project.context(), &f.frame, f.editorBoard(), ref, f.hooks)));
+    QVERIFY(f.shown(CardEditor::openCard(f.project.context(), &f.frame, f.editorBoard(), ref, &f.board, &f.printer)));
     // An unsaved change goes into the copies.
     f.find<QLineEdit>("txtKiv4")->setText(QStringLiteral("Unsaved"));
 
@@ -182,7 +180,7 @@ void TestReplicateEditor::completedCopiesTurnTheEditorToTheCompletedColour()
     QVariantMap card = sourceCard();
     card.insert("Completed", 0);
     const qint64 ref = f.add(card);
-    QVERIFY(f.shown(CardEditor::openCard(f.project.context(), &f.frame, f.editorBoard(), ref, f.hooks)));
+    QVERIFY(f.shown(CardEditor::openCard(f.project.context(), &f.frame, f.editorBoard(), ref, &f.board, &f.printer)));
     f.find<QCheckBox>("Check1")->setChecked(true);
     f.replicate([](QDialog *dialog) {
         dialog->findChild<QDateEdit *>("DTPickerRep")->setDate(QDate(2030, 7, 1));
@@ -209,7 +207,7 @@ void TestReplicateEditor::fastCreateOpensANewCardFromTheNewestTemplate()
 
     QComboBox fieldBox, valueBox;
     FastCreateBar bar(f.project.context(), fieldBox, valueBox, [&](qint64 ref) {
-        f.editor = CardEditor::openFromTemplate(f.project.context(), &f.frame, f.editorBoard(), ref, f.hooks);
+        f.editor = CardEditor::openFromTemplate(f.project.context(), &f.frame, f.editorBoard(), ref, &f.board, &f.printer);
     });
     bar.fillFields();
     bar.waitForValues();
@@ -261,7 +259,7 @@ void TestReplicateEditor::fastCreateRefusedInFlipMode()
     QComboBox fieldBox, valueBox;
     bool opened = false;
     FastCreateBar bar(f.project.context(), fieldBox, valueBox, [&](qint64 ref) {
-        f.editor = CardEditor::openFromTemplate(f.project.context(), &f.frame, f.editorBoard(), ref, f.hooks);
+        f.editor = CardEditor::openFromTemplate(f.project.context(), &f.frame, f.editorBoard(), ref, &f.board, &f.printer);
         opened = f.editor != nullptr;
     });
     bar.fillFields();

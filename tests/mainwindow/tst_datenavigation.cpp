@@ -5,6 +5,7 @@
 
 #include "board/periods.h"
 #include "mainwindow/refreshcontrol.h"
+#include "support/recordingboard.h"
 #include "support/testproject.h"
 
 #include <QApplication>
@@ -34,7 +35,9 @@ public:
             shownDates << picker.date();
             return true;
         });
-        navigation = std::make_unique<DateNavigation>(project.context(), down, picker, up, *refresh,
+        board.onRefresh = [this] { return refresh->refreshBoard(); };
+        board.usePauses(refresh->pauses());
+        navigation = std::make_unique<DateNavigation>(project.context(), down, picker, up, board,
                                                       [this](const QString &title) { titles << title; });
     }
 
@@ -47,6 +50,7 @@ public:
     QPushButton refreshButton{QStringLiteral("Refresh Off")};
     QTimer timer;
     std::unique_ptr<RefreshControl> refresh;
+    RecordingBoard board;  // the main window's part, around the refresh control
     std::unique_ptr<DateNavigation> navigation;
     QList<QDate> shownDates;
     QStringList titles;
@@ -159,7 +163,7 @@ void TestDateNavigation::plusOnNewYearsEveShowsNewYearsDay()
     QCOMPARE(bar.titles, QStringList{"Works Board - " + Periods::shortDateText(QDate(2024, 1, 1))});
     QCOMPARE(bar.state().tbLastSlot, -999);
     // The refresh is back on and the buttons usable again.
-    QVERIFY(!bar.state().refreshSuspended);
+    QVERIFY(!bar.refresh->isPaused());
     QVERIFY(bar.timer.isActive());
     QCOMPARE(bar.refreshButton.text(), QStringLiteral("Refresh On"));
     QVERIFY(bar.up.isEnabled() && bar.down.isEnabled());
@@ -185,40 +189,40 @@ void TestDateNavigation::monthStepShowsTheNewMonthsName()
 void TestDateNavigation::controlsSuspendTheRefresh()
 {
     Bar bar;
-    bar.refresh->resumeRefresh();
+    bar.refresh->backAtBoard();
     QVERIFY(bar.timer.isActive());
 
     QTest::mousePress(&bar.picker, Qt::LeftButton, {}, QPoint(5, 5));
-    QVERIFY(bar.state().refreshSuspended);
+    QVERIFY(bar.refresh->isPaused());
     QVERIFY(!bar.timer.isActive());
     QCOMPARE(bar.refreshButton.text(), QStringLiteral("Refresh Off"));
     QCOMPARE(bar.refreshButton.toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
     // A press alone shows nothing new.
     QVERIFY(bar.shownDates.isEmpty());
 
-    bar.refresh->resumeRefresh();
+    bar.refresh->backAtBoard();
     QTest::keyClick(&bar.picker, Qt::Key_Up);
-    QVERIFY(bar.state().refreshSuspended);
+    QVERIFY(bar.refresh->isPaused());
 }
 
 void TestDateNavigation::closingTheCalendarRedraws()
 {
     Bar bar;
-    bar.refresh->suspendRefresh();
+    bar.refresh->pauseUntilBack();
     QCalendarWidget *calendar = bar.picker.calendarWidget();
     QVERIFY(calendar);
     QWidget *popup = calendar->window();
     QVERIFY(popup != bar.picker.window());
 
-    bar.refresh->resumeRefresh();
+    bar.refresh->backAtBoard();
     popup->show();
-    QVERIFY(bar.state().refreshSuspended);
+    QVERIFY(bar.refresh->isPaused());
 
     // The user picks 14 February in the calendar, which closes it.
     emit calendar->activated(QDate(2024, 2, 14));
     QTRY_VERIFY(!popup->isVisible());
     QTRY_COMPARE(bar.shownDates, QList<QDate>{QDate(2024, 2, 14)});
-    QVERIFY(!bar.state().refreshSuspended);
+    QVERIFY(!bar.refresh->isPaused());
     QVERIFY(bar.timer.isActive());
 }
 
@@ -227,7 +231,7 @@ void TestDateNavigation::typedDateRedrawsOnceWhenFinished()
     Bar bar;
     bar.picker.setDate(QDate(2024, 6, 15));
     bar.picker.setCurrentSection(QDateTimeEdit::DaySection);
-    bar.refresh->resumeRefresh();
+    bar.refresh->backAtBoard();
     // Leaving the picker untouched redraws nothing.
     emit bar.picker.editingFinished();
     QVERIFY(bar.shownDates.isEmpty());
@@ -235,10 +239,10 @@ void TestDateNavigation::typedDateRedrawsOnceWhenFinished()
     // Keys that end on the same date: the refresh comes back, no redraw.
     QTest::keyClick(&bar.picker, Qt::Key_Up);
     QTest::keyClick(&bar.picker, Qt::Key_Down);
-    QVERIFY(bar.state().refreshSuspended);
+    QVERIFY(bar.refresh->isPaused());
     QTest::keyClick(&bar.picker, Qt::Key_Return);
     QVERIFY(bar.shownDates.isEmpty());
-    QVERIFY(!bar.state().refreshSuspended);
+    QVERIFY(!bar.refresh->isPaused());
 
     // A typed new date is shown once, when the typing is finished.
     QTest::keyClick(&bar.picker, Qt::Key_Up);
@@ -278,7 +282,7 @@ void TestDateNavigation::typingAWholeDateShowsIt()
     bar.picker.resize(120, 24);
     bar.picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar.picker));
-    bar.refresh->resumeRefresh();
+    bar.refresh->backAtBoard();
 
     const int x = clickAt == 0 ? 4 : clickAt == 1 ? bar.picker.width() / 3 : bar.picker.width() - 30;
     QTest::mouseClick(&bar.picker, Qt::LeftButton, {}, QPoint(x, bar.picker.height() / 2));
@@ -286,7 +290,7 @@ void TestDateNavigation::typingAWholeDateShowsIt()
     QTest::keyClick(&bar.picker, Qt::Key_Return);
     QCOMPARE(bar.picker.date(), QDate(2030, 12, 25));
     QCOMPARE(bar.shownDates, QList<QDate>{QDate(2030, 12, 25)});
-    QVERIFY(!bar.state().refreshSuspended);
+    QVERIFY(!bar.refresh->isPaused());
 }
 
 // The calendar drops down inside the screen even from a date box at the

@@ -3,6 +3,7 @@
 // when the project is opened again.
 #include "support/testmain.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/refreshcontrol.h"
 
 #include "board/boardcanvas.h"
 #include "board/boardview.h"
@@ -113,7 +114,7 @@ void TestFlipDialog::dialogLoad()
     QCOMPARE(box->currentIndex(), -1);
     QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("cmdFlip0"))->text(), QStringLiteral("Cancel"));
     QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("cmdFlip1"))->text(), QStringLiteral("OK"));
-    QVERIFY(harness.state().refreshSuspended);
+    QVERIFY(harness.window->refreshControl().isPaused());
 
     QPointer<FlipDialog> guard(dialog);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdFlip0")), Qt::LeftButton);
@@ -150,7 +151,7 @@ void TestFlipDialog::reanalysedBoardThenRefusalsThenReopen()
     QCOMPARE(harness.panelOf(QStringLiteral("green")), 1);
     QCOMPARE(harness.panelOf(QStringLiteral("brown")), 2);
     QCOMPARE(harness.panelOf(QStringLiteral("smith")), 3);
-    QVERIFY(!harness.state().refreshSuspended);
+    QVERIFY(!harness.window->refreshControl().isPaused());
 
     // A second re-analysis is denied.
     QVERIFY(!harness.openDialog());

@@ -1,5 +1,6 @@
 #include "support/testmain.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/refreshcontrol.h"
 
 #include "board/boardcanvas.h"
 #include "board/boardview.h"
@@ -505,14 +506,14 @@ void TestMainWindow::menusSuspendTheRefresh()
 
     emit harness.window->menus().settings->aboutToShow();
     QVERIFY(!timer.isActive());
-    QVERIFY(harness.project.state().refreshSuspended);
+    QVERIFY(harness.window->refreshControl().isPaused());
     QCOMPARE(button->text(), QStringLiteral("Refresh Off"));
     QCOMPARE(button->toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
 
     // Back on the board, the refresh resumes.
     emit harness.window->board().view()->focusSinkEntered();
     QVERIFY(timer.isActive());
-    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(!harness.window->refreshControl().isPaused());
     QCOMPARE(button->text(), QStringLiteral("Refresh On"));
 
     // Opening a project brings the interval the user keeps in that project;
@@ -557,7 +558,7 @@ void TestMainWindow::editMenuWarnsReadOnlyUsers()
         QCOMPARE(harness.project.dialogs.last().text,
                  QStringLiteral("Sorry your administrator has decided you are Read Only"));
     }
-    QVERIFY(harness.project.state().refreshSuspended);
+    QVERIFY(harness.window->refreshControl().isPaused());
 }
 
 void TestMainWindow::readOnlyUserCannotDeleteFromMenuOrToolbar()
@@ -605,18 +606,18 @@ void TestMainWindow::passwordCommandOpensTheChangeDialog()
     Harness harness;
     QVERIFY(harness.window->start(QString()));
     harness.project.state().refreshInterval = 45000;
-    harness.window->resumeRefresh();
+    harness.window->backAtBoard();
     QVERIFY(harness.window->refreshTimer().isActive());
 
     harness.action(QStringLiteral("mnuPass"))->trigger();
     auto *dialog = harness.window->findChild<QDialog *>(QStringLiteral("frmSetPassword"));
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
-    QVERIFY(harness.project.state().refreshSuspended);
+    QVERIFY(harness.window->refreshControl().isPaused());
     QVERIFY(!harness.window->refreshTimer().isActive());
 
     dialog->hide();
-    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(!harness.window->refreshControl().isPaused());
     QVERIFY(harness.window->refreshTimer().isActive());
 }
 
@@ -625,7 +626,7 @@ void TestMainWindow::projectSettingsCommandSavesAndReloadsTheBoard()
     Harness harness;
     QVERIFY(harness.window->start(QString()));
     harness.project.state().refreshInterval = 45000;
-    harness.window->resumeRefresh();
+    harness.window->backAtBoard();
     QCOMPARE(harness.window->board().layout().geometry.slotCount(), 30);
 
     // Cancel: nothing saved, the refresh back on.
@@ -633,11 +634,11 @@ void TestMainWindow::projectSettingsCommandSavesAndReloadsTheBoard()
     QPointer<QDialog> dialog = harness.find<QDialog>(QStringLiteral("frmSettings"));
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), harness.window->windowTitle() + QStringLiteral(" Settings"));
-    QVERIFY(harness.project.state().refreshSuspended);
+    QVERIFY(harness.window->refreshControl().isPaused());
     QVERIFY(!harness.window->refreshTimer().isActive());
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdMain(0)")), Qt::LeftButton);
     QTRY_VERIFY(dialog.isNull());
-    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(!harness.window->refreshControl().isPaused());
     QVERIFY(harness.window->refreshTimer().isActive());
 
     // OK: saved, and the board built again from the file.
@@ -651,7 +652,7 @@ void TestMainWindow::projectSettingsCommandSavesAndReloadsTheBoard()
     QTRY_VERIFY(dialog.isNull());
     QVERIFY(harness.project.dialogs.messages.isEmpty());
     QCOMPARE(harness.window->board().layout().geometry.slotCount(), 12);
-    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(!harness.window->refreshControl().isPaused());
     QVERIFY(harness.window->refreshTimer().isActive());
 }
 
@@ -676,7 +677,7 @@ void TestMainWindow::reanalysedBoardLeadsBackToTheNormalBoard()
     QVERIFY(!back->isEnabled());
     QCOMPARE(harness.centralName(), QStringLiteral("frmMain"));
     QVERIFY(harness.project.dialogs.messages.isEmpty());
-    QVERIFY(!state.refreshSuspended);
+    QVERIFY(!harness.window->refreshControl().isPaused());
 }
 
 void TestMainWindow::anotherUsersSettingsReachTheBoardAtItsRefresh()

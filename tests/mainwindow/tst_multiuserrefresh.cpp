@@ -39,7 +39,7 @@ public:
             return board->refresh(QDate::currentDate());
         });
         control->refreshBoard();
-        control->resumeRefresh();
+        control->backAtBoard();
     }
 
     // Kiv_Ref -> panel, as the board shows them.

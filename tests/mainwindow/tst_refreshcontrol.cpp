@@ -1,10 +1,11 @@
-// The board's timed refresh: tick counting, SuspendRefresh and
-// ResumeRefresh, the refresh button, the skip of an unchanged project, the
+// The board's timed refresh: tick counting, the pauses (nested, and the one
+// kept until the user is back at the board), the refresh button, the skip of an unchanged project, the
 // reminder across ticks, and the refresh interval dialog.
 #include "support/testmain.h"
 #include "mainwindow/refreshcontrol.h"
 
 #include "board/boardrefresh.h"
+#include "board/commandrunner.h"
 #include "mainwindow/refreshintervaldialog.h"
 #include "store/orgsettings.h"
 #include "store/userview.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(AfterCommand)
 
 namespace {
 
@@ -31,8 +34,7 @@ public:
             return reloadSucceeds;
         });
         board.onRefresh = [this] { return control->refreshBoard(); };
-        board.onSuspend = [this] { control->suspendRefresh(); };
-        board.onResume = [this] { control->resumeRefresh(); };
+        board.usePauses(control->pauses());
     }
 
     ProgramState &state() { return project.state(); }
@@ -74,6 +76,11 @@ private slots:
     void tickWithRefreshOffStopsTheTimer();
 
     void suspendAndResume();
+    void nestedPausesResumeWhenTheLastEnds_data();
+    void nestedPausesResumeWhenTheLastEnds();
+    void commandPauseOutlivesTheCommandUntilBack_data();
+    void commandPauseOutlivesTheCommandUntilBack();
+    void pauseOutlivingTheControlEndsQuietly();
     void dialogSuspendsWhileOpen();
     void buttonSwitchesOffAndOnAgain_data();
     void buttonSwitchesOffAndOnAgain();
@@ -143,7 +150,7 @@ void TestRefreshControl::shortenedIntervalStillRefreshes()
 void TestRefreshControl::ticksDriveTheTimerAndTheBoard()
 {
     Refresh refresh(45000);
-    refresh.control->resumeRefresh();
+    refresh.control->backAtBoard();
     QCOMPARE(refresh.timer.interval(), 1000);  // the first tick comes after a second
     QVERIFY(refresh.timer.isActive());
 
@@ -153,7 +160,7 @@ void TestRefreshControl::ticksDriveTheTimerAndTheBoard()
     QCOMPARE(refresh.button.text(), QStringLiteral("Refresh On"));
 
     Refresh counted(90000);
-    counted.control->resumeRefresh();
+    counted.control->backAtBoard();
     for (int i = 0; i < 89; ++i)
         counted.control->tick();
     QCOMPARE(counted.reloads, 0);
@@ -177,39 +184,177 @@ void TestRefreshControl::suspendAndResume()
 {
     Refresh refresh(45000);
     refresh.timer.setInterval(200);
-    refresh.control->resumeRefresh();
+    refresh.control->backAtBoard();
     QVERIFY(refresh.timer.isActive());
     QCOMPARE(refresh.timer.interval(), 1000);
-    QVERIFY(!refresh.state().refreshSuspended);
+    QVERIFY(!refresh.control->isPaused());
     QCOMPARE(refresh.button.text(), QStringLiteral("Refresh On"));
 
-    refresh.control->suspendRefresh();
+    refresh.control->pauseUntilBack();
     QVERIFY(!refresh.timer.isActive());
-    QVERIFY(refresh.state().refreshSuspended);
+    QVERIFY(refresh.control->isPaused());
     QCOMPARE(refresh.button.text(), QStringLiteral("Refresh Off"));
     QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
 
     // Resuming keeps the tool tip; with the interval at 0 the timer stays off.
     refresh.state().refreshInterval = 0;
-    refresh.control->resumeRefresh();
+    refresh.control->backAtBoard();
     QVERIFY(!refresh.timer.isActive());
-    QVERIFY(!refresh.state().refreshSuspended);
+    QVERIFY(!refresh.control->isPaused());
     QCOMPARE(refresh.button.text(), QStringLiteral("Refresh Off"));
     QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
+}
+
+// Two pauses, and the pause kept until the user is back at the board, end in
+// every order: the timer runs again only when none is left.
+void TestRefreshControl::nestedPausesResumeWhenTheLastEnds_data()
+{
+    QTest::addColumn<QStringList>("endings");  // "outer", "inner" or "back", in the order they happen
+    QTest::newRow("inner first") << QStringList{"inner", "outer"};
+    QTest::newRow("outer first") << QStringList{"outer", "inner"};
+    QTest::newRow("back while both live") << QStringList{"back", "inner", "outer"};
+    QTest::newRow("back between") << QStringList{"inner", "back", "outer"};
+    QTest::newRow("back last") << QStringList{"outer", "inner", "back"};
+}
+
+void TestRefreshControl::nestedPausesResumeWhenTheLastEnds()
+{
+    QFETCH(QStringList, endings);
+    Refresh refresh(45000);
+    refresh.control->backAtBoard();
+    QVERIFY(refresh.timer.isActive());
+
+    // A dialog's pause, the card editor's over it, and a menu's pause kept
+    // until the user is back at the board (ended by "back" in the table;
+    // taken only when the table ends it).
+    RefreshPause outer = refresh.control->pause();
+    RefreshPause inner = refresh.control->pause();
+    if (endings.contains(QStringLiteral("back")))
+        refresh.control->pauseUntilBack();
+    QVERIFY(!refresh.timer.isActive());
+    QCOMPARE(refresh.button.text(), QStringLiteral("Refresh Off"));
+
+    for (qsizetype i = 0; i < endings.size(); ++i) {
+        const QString &ending = endings.at(i);
+        if (ending == QLatin1String("outer"))
+            outer.end();
+        else if (ending == QLatin1String("inner"))
+            inner.end();
+        else
+            refresh.control->backAtBoard();
+        const bool last = i == endings.size() - 1;
+        QCOMPARE(refresh.control->isPaused(), !last);
+        QCOMPARE(refresh.timer.isActive(), last);
+        QCOMPARE(refresh.button.text(), last ? QStringLiteral("Refresh On") : QStringLiteral("Refresh Off"));
+    }
+    QCOMPARE(refresh.reloads, 0);
+    // An ended pause ends once: ending it again (or destroying it) changes nothing.
+    outer.end();
+    QVERIFY(refresh.timer.isActive());
+
+    // A pause moved into another keeps the refresh off until the one holding it ends.
+    RefreshPause first = refresh.control->pause();
+    RefreshPause held = std::move(first);
+    QVERIFY(!first.isActive());
+    QVERIFY(refresh.control->isPaused());
+    held = refresh.control->pause();  // the old pause ends after the new one began
+    QVERIFY(!refresh.timer.isActive());
+    QCOMPARE(refresh.control->pauses().count(), 1);
+    held.end();
+    QVERIFY(refresh.timer.isActive());
+}
+
+// A command's pause outlives the command when its step does not bring the
+// user back (Refresh, Nothing, an error): the refresh stays off until the
+// board's focus box takes the focus again. Inside a dialog's pause even the
+// user's return leaves it off until the dialog closes.
+void TestRefreshControl::commandPauseOutlivesTheCommandUntilBack_data()
+{
+    QTest::addColumn<AfterCommand>("after");
+    QTest::addColumn<bool>("fails");
+    QTest::addColumn<bool>("offAfterwards");
+    QTest::newRow("refresh and resume") << AfterCommand::RefreshAndResume << false << false;
+    QTest::newRow("resume") << AfterCommand::Resume << false << false;
+    QTest::newRow("refresh") << AfterCommand::Refresh << false << true;
+    QTest::newRow("nothing") << AfterCommand::Nothing << false << true;
+    QTest::newRow("error") << AfterCommand::RefreshAndResume << true << true;
+}
+
+void TestRefreshControl::commandPauseOutlivesTheCommandUntilBack()
+{
+    QFETCH(AfterCommand, after);
+    QFETCH(bool, fails);
+    QFETCH(bool, offAfterwards);
+    Refresh refresh(45000);
+    refresh.control->backAtBoard();
+    QVERIFY(refresh.timer.isActive());
+
+    bool pausedInside = false;
+    const bool ran = CommandRunner(refresh.project.context(), refresh.board).run(QStringLiteral("Count Click"), [&] {
+        pausedInside = refresh.control->isPaused() && !refresh.timer.isActive();
+        if (fails)
+            throw KivError(5, QStringLiteral("Invalid procedure call"), QStringLiteral("KivCards"));
+    }, after);
+    QCOMPARE(ran, !fails);
+    QVERIFY(pausedInside);
+    QCOMPARE(refresh.control->isPaused(), offAfterwards);
+    QCOMPARE(refresh.timer.isActive(), !offAfterwards);
+    QCOMPARE(refresh.messages().size(), fails ? 1 : 0);
+
+    // The user back at the board ends what the command left.
+    refresh.control->backAtBoard();
+    QVERIFY(!refresh.control->isPaused());
+    QVERIFY(refresh.timer.isActive());
+
+    // A command run inside another that brings the user back (Save As inside
+    // Compact) cannot start the refresh under the outer one.
+    CommandRunner(refresh.project.context(), refresh.board).run(QStringLiteral("Compact Errors"), [&] {
+        CommandRunner(refresh.project.context(), refresh.board).run(QStringLiteral("Save The Project"), [] {},
+                                                                     AfterCommand::Resume);
+        QVERIFY(refresh.control->isPaused());
+        QVERIFY(!refresh.timer.isActive());
+    }, after);
+    refresh.control->backAtBoard();
+    QVERIFY(refresh.timer.isActive());
+
+    // Under a dialog's pause the command's end and the user's return leave
+    // the refresh off; the dialog's close brings it back.
+    RefreshPause dialog = refresh.control->pause();
+    CommandRunner(refresh.project.context(), refresh.board).run(QStringLiteral("Count Click"), [] {}, after);
+    refresh.control->backAtBoard();
+    QVERIFY(refresh.control->isPaused());
+    QVERIFY(!refresh.timer.isActive());
+    dialog.end();
+    QVERIFY(refresh.timer.isActive());
+}
+
+void TestRefreshControl::pauseOutlivingTheControlEndsQuietly()
+{
+    RefreshPause left;
+    {
+        Refresh refresh(45000);
+        refresh.control->backAtBoard();
+        left = refresh.control->pause();
+        refresh.control->pauseUntilBack();
+        QVERIFY(!refresh.timer.isActive());
+    }
+    QVERIFY(left.isActive());
+    left.end();  // the control and its timer are gone: nothing is told
+    QVERIFY(!left.isActive());
 }
 
 void TestRefreshControl::dialogSuspendsWhileOpen()
 {
     Refresh refresh(45000);
-    refresh.control->resumeRefresh();
+    refresh.control->backAtBoard();
     QDialog dialog;
-    refresh.control->suspendWhileOpen(dialog);
+    refresh.control->pauseWhileOpen(dialog);
     dialog.show();
     QVERIFY(!refresh.timer.isActive());
-    QVERIFY(refresh.state().refreshSuspended);
+    QVERIFY(refresh.control->isPaused());
     dialog.close();
     QVERIFY(refresh.timer.isActive());
-    QVERIFY(!refresh.state().refreshSuspended);
+    QVERIFY(!refresh.control->isPaused());
 }
 
 void TestRefreshControl::buttonSwitchesOffAndOnAgain_data()
@@ -224,7 +369,7 @@ void TestRefreshControl::buttonSwitchesOffAndOnAgain()
     QFETCH(bool, remindMe);
     Refresh refresh(45000);
     refresh.state().remindMe = remindMe;
-    refresh.control->resumeRefresh();
+    refresh.control->backAtBoard();
     QVERIFY(refresh.button.isEnabled());
 
     refresh.button.click();
@@ -521,7 +666,7 @@ void TestRefreshControl::dialogStoresTheInterval()
 
     Refresh refresh(30000);
     refresh.state().remindMe = remindMe;
-    refresh.control->suspendRefresh();
+    refresh.control->pauseUntilBack();
     QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), refresh.board,
                                                                          nullptr);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
@@ -536,7 +681,7 @@ void TestRefreshControl::dialogStoresTheInterval()
     QCOMPARE(refresh.reloads, 1);
     QCOMPARE(refresh.project.dialogs.titles(), titles);
     QCOMPARE(refresh.timer.isActive(), interval > 0);
-    QVERIFY(!refresh.state().refreshSuspended);
+    QVERIFY(!refresh.control->isPaused());
 
     // The view row keeps the rest of the user's view.
     refresh.state().periodView = PeriodView::Week;

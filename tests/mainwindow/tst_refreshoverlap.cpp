@@ -40,7 +40,7 @@ struct RunningWindow {
         dialogs.clear();
         dialogs.showForMs = 1500;
         project.state().refreshInterval = 1000;
-        window->resumeRefresh();
+        window->backAtBoard();
         return window->refreshTimer().isActive();
     }
 
@@ -84,7 +84,7 @@ void TestRefreshOverlap::aBrokenProjectGivesOneBox()
     QVERIFY(!running.project.state().boardBusy);
 
     // The board taking the focus back does not start the timer again ...
-    running.window->resumeRefresh();
+    running.window->backAtBoard();
     QVERIFY(!running.window->refreshTimer().isActive());
     QTest::qWait(1500);
     QCOMPARE(running.dialogs.messages.size(), 1);

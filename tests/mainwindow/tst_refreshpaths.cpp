@@ -3,6 +3,7 @@
 // a dialog or a card stops always comes back.
 #include "support/testmain.h"
 #include "mainwindow/mainwindow.h"
+#include "mainwindow/refreshcontrol.h"
 
 #include "board/boardcanvas.h"
 #include "board/boardview.h"
@@ -103,18 +104,18 @@ void TestRefreshPaths::menuClosedWithoutACommandResumes()
     QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
     const ProgramState &state = w.context.state;
     QCOMPARE(state.refreshInterval, 20000);
-    QVERIFY(!state.refreshSuspended);
+    QVERIFY(!w.window->refreshControl().isPaused());
 
     auto *opened = w.window->findChild<QMenu *>(menu);
     QVERIFY(opened);
     opened->popup(w.window->mapToGlobal(QPoint(10, 10)));
     QTRY_VERIFY(opened->isVisible());
-    QVERIFY(state.refreshSuspended);
+    QVERIFY(w.window->refreshControl().isPaused());
     QCOMPARE(w.find<QAbstractButton>("cmdRefresh")->text(), QStringLiteral("Refresh Off"));
 
     QTest::keyClick(opened, Qt::Key_Escape);
     QTRY_VERIFY(!opened->isVisible());
-    QTRY_VERIFY(!state.refreshSuspended);
+    QTRY_VERIFY(!w.window->refreshControl().isPaused());
     QCOMPARE(w.find<QAbstractButton>("cmdRefresh")->text(), QStringLiteral("Refresh On"));
 }
 
@@ -130,11 +131,11 @@ void TestRefreshPaths::boardTakingTheFocusBackResumes()
     QVERIFY(canvas);
 
     for (int round = 0; round < 2; ++round) {  // the second time the board has the focus already
-        w.window->suspendRefresh();
-        QVERIFY(state.refreshSuspended);
+        w.window->pauseUntilBack();
+        QVERIFY(w.window->refreshControl().isPaused());
         const QPoint empty = canvas->panelRect(3).center();
         QTest::mouseClick(canvas, Qt::LeftButton, {}, empty);
-        QVERIFY(!state.refreshSuspended);
+        QVERIFY(!w.window->refreshControl().isPaused());
         QVERIFY(w.window->board().view()->focusSink()->hasFocus());
     }
 }

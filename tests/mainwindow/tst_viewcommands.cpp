@@ -9,6 +9,7 @@
 #include "mainwindow/menus.h"
 #include "mainwindow/refreshcontrol.h"
 #include "store/orgsettings.h"
+#include "support/recordingboard.h"
 #include "support/testproject.h"
 
 #include <QAction>
@@ -40,9 +41,11 @@ public:
             ++redraws;
             return true;
         });
-        navigation = std::make_unique<DateNavigation>(project.context(), down, picker, up, *refresh,
+        board.onRefresh = [this] { return refresh->refreshBoard(); };
+        board.usePauses(refresh->pauses());
+        navigation = std::make_unique<DateNavigation>(project.context(), down, picker, up, board,
                                                       [this](const QString &title) { this->title = title; });
-        commands = std::make_unique<ViewCommands>(project.context(), frame, oper, down, up, *navigation);
+        commands = std::make_unique<ViewCommands>(project.context(), board, frame, oper, down, up, *navigation);
     }
 
     QAction *item(const QString &name) const { return menus.action(name); }
@@ -71,6 +74,7 @@ public:
     QPushButton refreshButton;
     QTimer timer;
     std::unique_ptr<RefreshControl> refresh;
+    RecordingBoard board;  // the main window's part, around the refresh control
     std::unique_ptr<DateNavigation> navigation;
     std::unique_ptr<ViewCommands> commands;
     int redraws = 0;

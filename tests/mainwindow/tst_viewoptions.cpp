@@ -50,10 +50,9 @@ public:
         board.folder = project.folder();
         board.onRefresh = [this] { return refresh->refreshBoard(); };
         board.onReload = [this] { ++rebuilds; };
-        board.onSuspend = [this] { refresh->suspendRefresh(); };
-        board.onResume = [this] { refresh->resumeRefresh(); };
+        board.usePauses(refresh->pauses());
         options = std::make_unique<ViewOptions>(project.context(), frame, board);
-        refresh->resumeRefresh();
+        refresh->backAtBoard();
     }
 
     QAction *item(const QString &name) const { return menus.action(name); }
@@ -142,7 +141,7 @@ void TestViewOptions::settingsMenuOpening()
 
     emit window.menus.settings->aboutToShow();
     QVERIFY(!window.timer.isActive());
-    QVERIFY(window.state().refreshSuspended);
+    QVERIFY(window.refresh->isPaused());
     QCOMPARE(window.item(QStringLiteral("mnuPerView"))->isEnabled(), viewMenus);
     QCOMPARE(window.item(QStringLiteral("mnuDateDisp"))->isEnabled(), viewMenus);
     QCOMPARE(window.item(QStringLiteral("mnuReminder"))->isEnabled(), reminder);
@@ -388,9 +387,9 @@ void TestViewOptions::toolbarStopsTheRefreshFirst()
     ToolbarCommands toolbar(project.context(), window.frame, window.board);
     QList<bool> suspendedWhenRun;
     for (int button : {1, 2, 9})
-        toolbar.setCommand(button, [&] { suspendedWhenRun << project.state().refreshSuspended; });
+        toolbar.setCommand(button, [&] { suspendedWhenRun << window.refresh->isPaused(); });
     for (int button : {1, 2, 9}) {
-        window.refresh->resumeRefresh();
+        window.refresh->backAtBoard();
         QAction *action = window.menus.toolButtons.at(button - 1);
         QVERIFY(action->isEnabled());
         action->trigger();
@@ -412,7 +411,7 @@ void TestViewOptions::newCardRefusedInFlipMode()
     QCOMPARE(opened, 0);
     QCOMPARE(project.dialogs.titles(), QStringList{"Sorry No Creation during Flip mode"});
     QCOMPARE(project.dialogs.last().text, QStringLiteral("It is inadvisable to Create KivCards in Re Analyse mode"));
-    QVERIFY(project.state().refreshSuspended);
+    QVERIFY(window.refresh->isPaused());
 }
 
 void TestViewOptions::newCardOpensTheEditorOnPanelOne()

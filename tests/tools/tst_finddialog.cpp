@@ -53,7 +53,10 @@ public:
     FindDialog *open()
     {
         dialog = FindDialog::open(project.context(), board, [this](qint64 ref) -> QObject * {
-            editor = CardEditor::openCard(project.context(), &frame, {Shown, {"One", "Two", "Three"}}, ref);
+            // As the board opens a card: the refresh off until the user is
+            // back at the board, which the editor's close brings about.
+            board.pauseUntilBack();
+            editor = CardEditor::openCard(project.context(), &frame, {Shown, {"One", "Two", "Three"}}, ref, &board);
             return editor.data();
         }, &frame);
         if (!QTest::qWaitForWindowExposed(dialog))
@@ -269,6 +272,12 @@ void TestFindDialog::editedCardIsSearchedAgainWithoutMessage()
     QCOMPARE(f.cell(0, 2), QStringLiteral("Fit 3 radiators"));
     QCOMPARE(f.project.dialogs.messages.size(), messages);  // no count message
     QCOMPARE(f.criteria()->text(), QStringLiteral("radiators"));
+    // The editor gave the board its focus back, but the dialog's own pause
+    // keeps the refresh off until the dialog closes.
+    QCOMPARE(f.board.count(QStringLiteral("focus board")), 1);
+    QVERIFY(f.board.refreshSuspended());
+    f.dialog->close();
+    QVERIFY(!f.board.refreshSuspended());
 }
 
 void TestFindDialog::enterOnARowOpensItsCard()
