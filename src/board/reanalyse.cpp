@@ -111,13 +111,13 @@ QList<QVariant> ReanalyseBoard::regroup(ProjectDatabase &db, const QString &fiel
 
 void ReanalyseBoard::waitOnce()
 {
-    ProgramState &state = m_context.state;
-    if (state.flipPaused)
+    BoardDocument &document = m_context.document;
+    if (document.flipPaused)
         return;
     QEventLoop loop;
     QTimer::singleShot(FirstPauseMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
-    state.flipPaused = true;
+    document.flipPaused = true;
 }
 
 void ReanalyseBoard::showError(qint32 number, const QString &description)
@@ -133,7 +133,8 @@ void ReanalyseBoard::showError(qint32 number, const QString &description)
 
 ReanalyseBoard::Result ReanalyseBoard::run()
 {
-    ProgramState &state = m_context.state;
+    ProjectSettings &settings = m_context.session.settings;
+    BoardDocument &document = m_context.document;
     const auto refresh = [this] { return m_hooks.refreshBoard ? m_hooks.refreshBoard() : true; };
     const auto resume = [this] {
         if (m_hooks.resumeRefresh)
@@ -143,20 +144,20 @@ ReanalyseBoard::Result ReanalyseBoard::run()
         QList<QVariant> values;
         {
             const BusyPointer busy;
-            values = regroup(m_context.db, state.flipField, state.ignorePanel1);
-            state.flipMode = true;
+            values = regroup(m_context.db, document.flipField(), document.options.ignorePanel1);
+            document.setFlipMode(true);
             waitOnce();
         }
         const int count = int(values.size());
-        if (count > state.panelsMax) {
-            state.flipMode = false;
-            m_context.dialogs.message(FlipMaxTitle, flipMaxText(count, state.panelsMax));
+        if (count > settings.panelsMax) {
+            document.setFlipMode(false);
+            m_context.dialogs.message(FlipMaxTitle, flipMaxText(count, settings.panelsMax));
             return Result::TooManyPanels;
         }
         // Every value heads a panel of the board: none may be empty (Null or
         // an empty text, which Find and Replace can leave), and the board
         // must have a panel for each.
-        const int panels = m_hooks.panelCount ? m_hooks.panelCount() : state.panelsMax;
+        const int panels = m_hooks.panelCount ? m_hooks.panelCount() : settings.panelsMax;
         for (int rank = 1; rank <= count; ++rank) {
             const QVariant &value = values.at(rank - 1);
             if (value.isNull() || (value.typeId() == QMetaType::QString && value.toString().isEmpty()))
@@ -167,7 +168,7 @@ ReanalyseBoard::Result ReanalyseBoard::run()
         }
         if (!refresh()) {
             // The board has reported its error: back to the normal board.
-            state.flipMode = false;
+            document.setFlipMode(false);
             refresh();
             resume();
             return Result::Failed;
@@ -180,7 +181,7 @@ ReanalyseBoard::Result ReanalyseBoard::run()
         return Result::Regrouped;
     } catch (const KivError &error) {
         showError(error.number(), error.description());
-        state.flipMode = false;
+        document.setFlipMode(false);
         refresh();
         resume();
         return Result::Failed;

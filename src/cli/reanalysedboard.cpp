@@ -9,10 +9,10 @@ ReanalysedBoard makeReanalysedBoard(AppContext &context, const BoardRequest &req
     board.snapshot = BoardSnapshotMaker(context).make(request);
     BoardSnapshot &snapshot = board.snapshot;
 
-    ProgramState &state = context.state;
-    state.flipField = field;
+    BoardDocument &document = context.document;
+    document.setFlipField(field);
     // Nobody waits at a command line.
-    state.flipPaused = true;
+    document.flipPaused = true;
     ReanalyseBoard::Hooks hooks;
     hooks.refreshBoard = [&] {
         snapshot.outcome = BoardRefresher(context).refresh(request.date, snapshot.layout.geometry.panelCount(),

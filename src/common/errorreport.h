@@ -40,11 +40,11 @@ public:
     template <typename Context>
         requires requires(Context &context) {
             context.dialogs;
-            context.state.projectPath;
+            context.session.projectPath;
             context.db.replace();
         }
     explicit ErrorReport(Context &context, OpenProjectHook openProject = {})
-        : ErrorReport(Target{context.dialogs, context.state.projectPath, [&context] { context.db.replace(); }},
+        : ErrorReport(Target{context.dialogs, context.session.projectPath, [&context] { context.db.replace(); }},
                       std::move(openProject))
     {
     }

@@ -11,6 +11,8 @@
 
 #include <QPixmap>
 
+#include <utility>
+
 BoardInteraction::BoardInteraction(AppContext &context, BoardWindow &board, BoardCommands &commands, QWidget *frame)
     : QObject(frame), m_context(context), m_board(board), m_frame(frame), m_commands(commands)
 {
@@ -29,12 +31,19 @@ void BoardInteraction::attach(BoardView *view)
 void BoardInteraction::updateDragButton()
 {
     if (BoardView *view = m_board.view())
-        view->canvas()->setDragButton(CardPress::dragButton(m_context.state.swapButtons));
+        view->canvas()->setDragButton(CardPress::dragButton(m_context.document.options.swapButtons));
 }
 
 EditorBoard BoardInteraction::editorBoard() const
 {
     return {m_commands.displayedDate(), m_board.layout().headings};
+}
+
+PanelPoint BoardInteraction::takePress()
+{
+    // The press goes with the editor that opens now: its save places a new
+    // card there, and no later editor takes it again.
+    return std::exchange(m_context.document.press, PanelPoint{});
 }
 
 EditorHooks BoardInteraction::editorHooks()
@@ -54,12 +63,13 @@ void BoardInteraction::track(CardEditor *editor)
 
 void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
 {
-    switch (CardPress::forButton(mouseButton, m_context.state.swapButtons)) {
+    switch (CardPress::forButton(mouseButton, m_context.document.options.swapButtons)) {
     case CardPress::Action::Open: {
         if (m_editor)
             return;
         m_commands.suspendRefresh();
-        CardEditor *editor = CardEditor::openCardButton(m_context, m_frame, editorBoard(), button, editorHooks());
+        CardEditor *editor =
+            CardEditor::openCardButton(m_context, m_frame, editorBoard(), button, editorHooks(), takePress());
         if (editor) {
             if (BoardView *view = m_board.view())
                 view->canvas()->setHiddenCard(button);
@@ -101,15 +111,15 @@ void BoardInteraction::panelDoubleClicked(int panel)
     if (m_editor)
         return;
     m_commands.suspendRefresh();
-    track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), panel, editorHooks()));
+    track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), panel, editorHooks(), takePress()));
 }
 
-void BoardInteraction::newCardFromToolbar()
+void BoardInteraction::newCardFromToolbar(int panel)
 {
     if (m_editor || !m_board.isLoaded())
         return;
     m_commands.suspendRefresh();
-    track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), 1, editorHooks()));
+    track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), panel, editorHooks(), takePress()));
 }
 
 CardEditor *BoardInteraction::openCard(qint64 ref)
@@ -117,7 +127,7 @@ CardEditor *BoardInteraction::openCard(qint64 ref)
     if (m_editor)
         return nullptr;
     m_commands.suspendRefresh();
-    track(CardEditor::openCard(m_context, m_frame, editorBoard(), ref, editorHooks()));
+    track(CardEditor::openCard(m_context, m_frame, editorBoard(), ref, editorHooks(), takePress()));
     return m_editor;
 }
 
@@ -126,7 +136,7 @@ void BoardInteraction::newCardFromTemplate(qint64 templateRef)
     if (m_editor || !m_board.isLoaded())
         return;
     m_commands.suspendRefresh();
-    track(CardEditor::openFromTemplate(m_context, m_frame, editorBoard(), templateRef, editorHooks()));
+    track(CardEditor::openFromTemplate(m_context, m_frame, editorBoard(), templateRef, editorHooks(), takePress()));
 }
 
 void BoardInteraction::panelHeadingClicked(int panel)

@@ -55,7 +55,7 @@ FlipDialog::FlipDialog(AppContext &context, BoardCommands &board, HeadingSetter 
 
 FlipDialog *FlipDialog::open(AppContext &context, BoardCommands &board, HeadingSetter setHeading)
 {
-    if (context.state.flipMode) {
+    if (context.document.flipMode()) {
         context.dialogs.message(ReanalyseBoard::DeniedTitle, ReanalyseBoard::deniedText());
         return nullptr;
     }
@@ -98,7 +98,7 @@ void FlipDialog::okClicked()
             return AfterCommand::Resume;
         }
         // The column comes from the list, never from typed text.
-        m_context.state.flipField = m_fieldBox->itemData(index).toString();
+        m_context.document.setFlipField(m_fieldBox->itemData(index).toString());
         hide();
         ReanalyseBoard::Hooks hooks;
         hooks.refreshBoard = [this] { return m_board.refreshBoard(); };

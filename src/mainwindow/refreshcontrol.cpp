@@ -41,9 +41,15 @@ ProjectChangeWatch::Stamp ProjectChangeWatch::current()
     return stamp;
 }
 
-bool ProjectChangeWatch::showsTimeOfDay(const ProgramState &state) { return state.useDate && state.remindMe; }
+bool ProjectChangeWatch::showsTimeOfDay(const ProjectSession &session, const BoardDocument &document)
+{
+    return session.settings.useDate && document.options.remindMe;
+}
 
-bool ProjectChangeWatch::mustReload(const ProgramState &state) { return state.assistMode || showsTimeOfDay(state); }
+bool ProjectChangeWatch::mustReload(const ProjectSession &session, const BoardDocument &document)
+{
+    return session.assistMode || showsTimeOfDay(session, document);
+}
 
 namespace {
 
@@ -79,6 +85,9 @@ RefreshControl::RefreshControl(AppContext &context, QTimer &timer, QAbstractButt
       m_refreshBoard(std::move(refreshBoard)), m_watch(context.db)
 {
     connect(&m_timer, &QTimer::timeout, this, &RefreshControl::tick);
+    // The board is to show another date or view: the next tick reloads it
+    // even when the project has not changed.
+    connect(&context.document, &BoardDocument::changed, this, [this] { m_watch.forget(); });
     connect(&button, &QAbstractButton::clicked, this, &RefreshControl::toggleRefresh);
     button.setEnabled(true);
 }
@@ -91,7 +100,7 @@ QString RefreshControl::startedTip(qint32 refreshInterval)
 
 void RefreshControl::suspendRefresh()
 {
-    m_context.state.refreshSuspended = true;
+    m_context.document.refreshSuspended = true;
     m_timer.stop();
     if (m_button) {
         m_button->setText(RefreshOffCaption);
@@ -101,8 +110,8 @@ void RefreshControl::suspendRefresh()
 
 void RefreshControl::resumeRefresh()
 {
-    m_context.state.refreshSuspended = false;
-    if (m_context.state.refreshInterval != 0 && !m_heldAfterFailure) {
+    m_context.document.refreshSuspended = false;
+    if (m_context.document.options.refreshInterval != 0 && !m_heldAfterFailure) {
         if (m_button)
             m_button->setText(RefreshOnCaption);
         // A reload in progress starts the timer when it ends.
@@ -117,8 +126,8 @@ void RefreshControl::resumeRefresh()
 
 void RefreshControl::startTimerIfWanted()
 {
-    const ProgramState &state = m_context.state;
-    if (state.refreshSuspended || state.refreshInterval == 0 || m_heldAfterFailure)
+    const BoardDocument &document = m_context.document;
+    if (document.refreshSuspended || document.options.refreshInterval == 0 || m_heldAfterFailure)
         return;
     if (m_timer.interval() < RefreshTicker::CountingTickMs)
         m_timer.setInterval(RefreshTicker::CountingTickMs);
@@ -172,7 +181,7 @@ void RefreshControl::tick()
         return;  // a reload's box is showing; the reload restarts the timer
     if (m_button)
         m_button->setText(RefreshOnCaption);
-    const qint32 interval = m_context.state.refreshInterval;
+    const qint32 interval = m_context.document.options.refreshInterval;
     if (interval <= 0) {
         // Refresh is off: a tick left over from before does nothing.
         m_timer.stop();
@@ -194,7 +203,7 @@ bool RefreshControl::timedReload()
     // Read before the reload: a commit that lands during it moves the
     // counter again and is picked up by the next tick.
     const ProjectChangeWatch::Stamp now = currentStamp();
-    if (!ProjectChangeWatch::mustReload(m_context.state) && m_watch.isUnchangedSinceLoad(now)) {
+    if (!ProjectChangeWatch::mustReload(m_context.session, m_context.document) && m_watch.isUnchangedSinceLoad(now)) {
         ++m_skippedReloads;
         return true;
     }
@@ -223,24 +232,24 @@ ProjectChangeWatch::Stamp RefreshControl::currentStamp()
 
 void RefreshControl::toggleRefresh()
 {
-    ProgramState &state = m_context.state;
+    BoardDocument &document = m_context.document;
     if (m_button)
         m_button->setEnabled(false);
     if (m_timer.isActive()) {
         suspendRefresh();
-        m_savedInterval = state.refreshInterval;
-        state.refreshInterval = 0;
+        m_savedInterval = document.options.refreshInterval;
+        document.options.refreshInterval = 0;
         if (m_button)
             m_button->setToolTip(SwitchedOffTip);
-        if (state.remindMe)
+        if (document.options.remindMe)
             RefreshWarnings::reminderAffected(m_context.dialogs);
     } else {
         refreshBoard();
         if (m_savedInterval > 0)
-            state.refreshInterval = m_savedInterval;
+            document.options.refreshInterval = m_savedInterval;
         if (m_button)
-            m_button->setToolTip(startedTip(state.refreshInterval));
-        if (state.refreshInterval == 0)
+            m_button->setToolTip(startedTip(document.options.refreshInterval));
+        if (document.options.refreshInterval == 0)
             RefreshWarnings::refreshNotSet(m_context.dialogs);
         resumeRefresh();
     }
@@ -250,7 +259,7 @@ void RefreshControl::toggleRefresh()
 
 void RefreshControl::projectClosing()
 {
-    m_context.state.refreshInterval = 0;
+    m_context.document.options.refreshInterval = 0;
     m_timer.setInterval(RefreshTicker::CountingTickMs);
     m_watch.forget();
 }

@@ -126,11 +126,11 @@ void RptBuilderDialog::load()
 {
     ErrorReport(m_context).guard(LoadOperation, [this] {
         const QList<FieldAlias> aliases = OrgSettingsStore::load(m_context.db).aliases;
-        m_fields = BuilderFields::list(aliases, m_context.state.colourWord());
+        m_fields = BuilderFields::list(aliases, m_context.session.colourWord());
         for (const BuilderField &field : m_fields)
             m_fieldList->addItem(field.text);
         m_fieldList->setCurrentIndex(-1);
-        if (const auto saved = SavedReportQueries::load(m_context.db, m_context.state.userId)) {
+        if (const auto saved = SavedReportQueries::load(m_context.db, m_context.session.userId)) {
             m_saveQuery->setChecked(true);
             m_choice.load(*saved);
         }
@@ -169,7 +169,7 @@ void RptBuilderDialog::chooseField(int index)
     if (index < 0 || index >= m_fields.size())
         return;
     ErrorReport(m_context).guard(ChooseOperation, [&] {
-        ColourTable::ensure(m_context.db, m_context.state.iconPath);
+        ColourTable::ensure(m_context.db, m_context.session.iconPath);
         if (m_choice.choose(m_fields.at(index)) == ReportChoice::Result::AlreadySelected) {
             m_context.dialogs.message(ReportChoice::AlreadySelectedTitle, ReportChoice::AlreadySelectedText);
             m_fieldList->setFocus();
@@ -215,7 +215,7 @@ void RptBuilderDialog::ok()
     try {
         const QDate displayed = m_board.displayedDate();
         const BuilderOptions chosen = options();
-        const BuilderQuery query = ReportBuilder::build(m_choice, chosen, displayed, m_context.state.ignorePanel1);
+        const BuilderQuery query = ReportBuilder::build(m_choice, chosen, displayed, m_context.document.options.ignorePanel1);
         if (query.output == BuilderOutput::Csv) {
             writeCsv(query);
             return;
@@ -226,8 +226,8 @@ void RptBuilderDialog::ok()
             m_context.dialogs.message(ReportBuilder::Title, DayReports::NoCardsText);
             return;
         }
-        const QString boardTitle = BoardLayout::titleFor(m_context.state.systemName, m_context.state.useDate,
-                                                         Periods::viewText(m_context.state.periodView, displayed));
+        const QString boardTitle = BoardLayout::titleFor(m_context.session.settings.systemName, m_context.session.settings.useDate,
+                                                         Periods::viewText(m_context.document.periodView(), displayed));
         auto report = std::make_shared<Report>(ReportBuilder::makeReport(
             query, m_choice, chosen, std::move(data), ReportBuilder::title(boardTitle, chosen)));
         m_printDialogs.preview(report);
@@ -263,7 +263,7 @@ void RptBuilderDialog::exitDialog()
         std::optional<SavedReportQuery> saved;
         if (m_saveQuery->isChecked() && !m_choice.usrView().isEmpty())
             saved = SavedReportQuery{m_choice.effectiveCount(), m_choice.sysView(), m_choice.usrView()};
-        SavedReportQueries::store(m_context.db, m_context.state.userId, saved);
+        SavedReportQueries::store(m_context.db, m_context.session.userId, saved);
     } catch (const KivError &error) {
         handleClickError(error);
     }
