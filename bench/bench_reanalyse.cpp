@@ -53,8 +53,8 @@ public:
 
     bool reanalyseAndDraw()
     {
-        context.state.flipMode = false;
-        context.state.flipField = Field;
+        context.document.setFlipMode(false);
+        context.document.setFlipField(Field);
         const bool regrouped = ReanalyseBoard(context, hooks).run() == ReanalyseBoard::Result::Regrouped;
         drawBoard(canvas, snapshot, image);
         return regrouped;
@@ -73,7 +73,7 @@ public:
 void BM_ReanalyseAndDraw_Kiv4(benchmark::State &state)
 {
     FlipBench bench;
-    bench.context.state.flipPaused = true;
+    bench.context.document.flipPaused = true;
     bool regrouped = false;
     for (auto _ : state)
         regrouped = bench.reanalyseAndDraw();

@@ -35,8 +35,8 @@ public:
     {
     }
 
-    // The report for a program context (AppContext: its dialogs, the state's
-    // project path and the shared connection).
+    // The report for a program context (AppContext: its dialogs, the
+    // session's project path and the shared connection).
     template <typename Context>
         requires requires(Context &context) {
             context.dialogs;

@@ -39,16 +39,17 @@ struct Harness {
         for (const auto &card : cards)
             refs.insert(QString::fromLatin1(card.name),
                         project.addCard({{"Owning_Panel", card.panel}, {"Kiv3", card.name}, {"Kiv5", card.town}}));
-        project.state().projectPath.clear();
+        project.session().projectPath.clear();
         project.makeMostRecentForTester();
         window = std::make_unique<MainWindow>(project.context(), MainWindowOptions{testerSignsOn, {}});
         window->start(QString());
-        project.state().flipPaused = true;  // the pause is the rule's own test
+        project.document().flipPaused = true;  // the pause is the rule's own test
         project.dialogs.clear();
     }
 
     ScriptedDialogs &dialogs() { return project.dialogs; }
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     BoardCanvas *canvas() { return window->board().view()->canvas(); }
 
     FlipDialog *openDialog()
@@ -112,12 +113,12 @@ void TestFlipDialog::dialogLoad()
     QCOMPARE(box->currentIndex(), -1);
     QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("cmdFlip0"))->text(), QStringLiteral("Cancel"));
     QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("cmdFlip1"))->text(), QStringLiteral("OK"));
-    QVERIFY(harness.state().refreshSuspended);
+    QVERIFY(harness.document().refreshSuspended);
 
     QPointer<FlipDialog> guard(dialog);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdFlip0")), Qt::LeftButton);
     QTRY_VERIFY(guard.isNull());
-    QVERIFY(!harness.state().flipMode);
+    QVERIFY(!harness.document().flipMode());
     QVERIFY(harness.dialogs().messages.isEmpty());
 }
 
@@ -129,7 +130,7 @@ void TestFlipDialog::okWithNothingChosen()
     QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("Flip data error")});
     QCOMPARE(harness.dialogs().last().text, QStringLiteral("You must select something from the drop down list"));
     QTRY_VERIFY(dialog.isNull());
-    QVERIFY(!harness.state().flipMode);
+    QVERIFY(!harness.document().flipMode());
 }
 
 void TestFlipDialog::reanalysedBoardThenRefusalsThenReopen()
@@ -139,8 +140,8 @@ void TestFlipDialog::reanalysedBoardThenRefusalsThenReopen()
     harness.reanalyseBy(QStringLiteral("Town"));
 
     QVERIFY2(harness.dialogs().messages.isEmpty(), qPrintable(harness.dialogs().titles().join(',')));
-    QVERIFY(harness.state().flipMode);
-    QCOMPARE(harness.state().flipField, QStringLiteral("Kiv5"));
+    QVERIFY(harness.document().flipMode());
+    QCOMPARE(harness.document().flipField(), QStringLiteral("Kiv5"));
     QCOMPARE(harness.canvas()->heading(1), QStringLiteral("Bath"));
     QCOMPARE(harness.canvas()->heading(2), QStringLiteral("Leeds"));
     QCOMPARE(harness.canvas()->heading(3), QStringLiteral("York"));
@@ -149,7 +150,7 @@ void TestFlipDialog::reanalysedBoardThenRefusalsThenReopen()
     QCOMPARE(harness.panelOf(QStringLiteral("green")), 1);
     QCOMPARE(harness.panelOf(QStringLiteral("brown")), 2);
     QCOMPARE(harness.panelOf(QStringLiteral("smith")), 3);
-    QVERIFY(!harness.state().refreshSuspended);
+    QVERIFY(!harness.document().refreshSuspended);
 
     // A second re-analysis is denied.
     QVERIFY(!harness.openDialog());
@@ -165,8 +166,8 @@ void TestFlipDialog::reanalysedBoardThenRefusalsThenReopen()
     // Opening the project again ends it: the cards' own panels and headings.
     harness.dialogs().clear();
     harness.window->action(QStringLiteral("mnuFileMRU0"))->trigger();
-    QVERIFY(!harness.state().flipMode);
-    QVERIFY(!harness.state().flipPaused);
+    QVERIFY(!harness.document().flipMode());
+    QVERIFY(!harness.document().flipPaused);
     QCOMPARE(harness.canvas()->heading(1), QStringLiteral("Panel 1"));
     QCOMPARE(harness.panelOf(QStringLiteral("brown")), 5);
     QVERIFY(harness.openDialog());
@@ -177,7 +178,7 @@ void TestFlipDialog::nullValueLeavesTheNormalBoard()
     Harness harness;
     harness.reanalyseBy(QStringLiteral("Kiv4"));  // empty on every card
     QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("Re Analyse error use of a null")});
-    QVERIFY(!harness.state().flipMode);
+    QVERIFY(!harness.document().flipMode());
     QCOMPARE(harness.canvas()->heading(1), QStringLiteral("Panel 1"));
     QCOMPARE(harness.panelOf(QStringLiteral("brown")), 5);
     QCOMPARE(harness.panelOf(QStringLiteral("smith")), 1);

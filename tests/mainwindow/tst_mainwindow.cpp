@@ -2,6 +2,7 @@
 
 #include "board/boardcanvas.h"
 #include "board/boardview.h"
+#include "editor/fastcreatebar.h"
 #include "mainwindow/boardwindow.h"
 #include "store/schema.h"
 #include "support/testproject.h"
@@ -33,8 +34,8 @@ struct Harness {
 
     Harness()
     {
-        project.state().projectPath.clear();
-        project.state().userStrength.clear();
+        project.session().projectPath.clear();
+        project.session().userStrength.clear();
         project.makeMostRecentForTester();
         window = std::make_unique<MainWindow>(project.context(), MainWindowOptions{testerSignsOn, {}});
     }
@@ -338,8 +339,8 @@ void TestMainWindow::startsOnTheMostRecentProject()
 
     QCOMPARE(harness.centralName(), QStringLiteral("frmMain"));
     QVERIFY(harness.window->board().isLoaded());
-    QCOMPARE(harness.project.state().projectPath, harness.project.path());
-    QCOMPARE(harness.project.state().userStrength, QStringLiteral("3"));
+    QCOMPARE(harness.project.session().projectPath, harness.project.path());
+    QCOMPARE(harness.project.session().userStrength, QStringLiteral("3"));
     QCOMPARE(harness.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblUsers WHERE userId = 'tester'")).toInt(),
              1);
     QCOMPARE(harness.find<QDateEdit>(QStringLiteral("DTPicker1"))->date(), QDate::currentDate());
@@ -351,7 +352,7 @@ void TestMainWindow::startsOnTheMostRecentProject()
     QVERIFY(fields->isEnabled());
     QCOMPARE(fields->count(), 18);
     QCOMPARE(fields->currentText(), QStringLiteral("Kiv3"));
-    QCOMPARE(harness.project.state().fastCreateField, QStringLiteral("tblKivCards.Kiv3"));
+    QCOMPARE(harness.window->fastCreate().field(), QStringLiteral("tblKivCards.Kiv3"));
 
     QAction *first = harness.action(QStringLiteral("mnuFileMRU0"));
     QVERIFY(first->isVisible());
@@ -387,7 +388,7 @@ void TestMainWindow::missingProjectThenOpenDialog()
     if (pickTheProject) {
         QCOMPARE(dialogs.messages.size(), 1);
         QVERIFY(harness.window->board().isLoaded());
-        QCOMPARE(harness.project.state().projectPath, harness.project.path());
+        QCOMPARE(harness.project.session().projectPath, harness.project.path());
         QCOMPARE(harness.project.settings().program(QStringLiteral("A")), harness.project.path());
         QCOMPARE(harness.project.settings().program(QStringLiteral("B")), moved);
         QCOMPARE(harness.action(QStringLiteral("mnuFileMRU1"))->text(), QStringLiteral("&2 ") + moved);
@@ -446,7 +447,7 @@ void TestMainWindow::recentEntryOpensItsProject()
 
     second->trigger();
 
-    QCOMPARE(harness.project.state().projectPath, other);
+    QCOMPARE(harness.project.session().projectPath, other);
     QVERIFY(harness.window->board().isLoaded());
     QCOMPARE(harness.project.settings().program(QStringLiteral("A")), other);
     QCOMPARE(harness.project.settings().program(QStringLiteral("B")), harness.project.path());
@@ -462,7 +463,7 @@ void TestMainWindow::closingRefusedWhileTheBoardIsBusy()
     harness.window->show();
     ScriptedDialogs &dialogs = harness.project.dialogs;
     dialogs.clear();
-    harness.project.state().boardBusy = true;
+    harness.project.document().boardBusy = true;
 
     QVERIFY(!harness.window->close());
     QVERIFY(harness.window->isVisible());
@@ -483,7 +484,7 @@ void TestMainWindow::closingRefusedWhileTheBoardIsBusy()
     QCOMPARE(dialogs.last().title, QStringLiteral("KivCards Lite File Menu"));
     QCOMPARE(dialogs.messages.size(), 3);
 
-    harness.project.state().boardBusy = false;
+    harness.project.document().boardBusy = false;
     harness.action(QStringLiteral("mnuExit"))->trigger();
     QVERIFY(!harness.window->isVisible());
     QCOMPARE(dialogs.messages.size(), 3);
@@ -504,14 +505,14 @@ void TestMainWindow::menusSuspendTheRefresh()
 
     emit harness.window->menus().settings->aboutToShow();
     QVERIFY(!timer.isActive());
-    QVERIFY(harness.project.state().refreshSuspended);
+    QVERIFY(harness.project.document().refreshSuspended);
     QCOMPARE(button->text(), QStringLiteral("Refresh Off"));
     QCOMPARE(button->toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
 
     // Back on the board, the refresh resumes.
     emit harness.window->board().view()->focusSinkEntered();
     QVERIFY(timer.isActive());
-    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(!harness.project.document().refreshSuspended);
     QCOMPARE(button->text(), QStringLiteral("Refresh On"));
 
     // Opening a project brings the interval the user keeps in that project;
@@ -521,13 +522,13 @@ void TestMainWindow::menusSuspendTheRefresh()
     harness.project.dialogs.files.push_back(other);
     emit harness.window->menus().file->aboutToShow();
     harness.action(QStringLiteral("mnuOpen"))->trigger();
-    QCOMPARE(harness.project.state().refreshInterval, 30000);
+    QCOMPARE(harness.project.document().options.refreshInterval, 30000);
     QVERIFY(timer.isActive());
     QCOMPARE(button->text(), QStringLiteral("Refresh On"));
     harness.project.dialogs.files.push_back(harness.project.path());
     emit harness.window->menus().file->aboutToShow();
     harness.action(QStringLiteral("mnuOpen"))->trigger();
-    QCOMPARE(harness.project.state().refreshInterval, 5000);
+    QCOMPARE(harness.project.document().options.refreshInterval, 5000);
     QVERIFY(timer.isActive());
 }
 
@@ -556,7 +557,7 @@ void TestMainWindow::editMenuWarnsReadOnlyUsers()
         QCOMPARE(harness.project.dialogs.last().text,
                  QStringLiteral("Sorry your administrator has decided you are Read Only"));
     }
-    QVERIFY(harness.project.state().refreshSuspended);
+    QVERIFY(harness.project.document().refreshSuspended);
 }
 
 void TestMainWindow::readOnlyUserCannotDeleteFromMenuOrToolbar()
@@ -595,7 +596,7 @@ void TestMainWindow::failedRefreshIsReportedAndReleasesTheBoard()
     QVERIFY(!dialogs.messages.isEmpty());
     QVERIFY(dialogs.last().text.endsWith(QStringLiteral("Error found during module MainRefresh")));
     // The failed refresh does not keep the program from closing.
-    QVERIFY(!harness.project.state().boardBusy);
+    QVERIFY(!harness.project.document().boardBusy);
     QVERIFY(harness.window->close());
 }
 
@@ -603,7 +604,7 @@ void TestMainWindow::passwordCommandOpensTheChangeDialog()
 {
     Harness harness;
     QVERIFY(harness.window->start(QString()));
-    harness.project.state().refreshInterval = 45000;
+    harness.project.document().options.refreshInterval = 45000;
     harness.window->resumeRefresh();
     QVERIFY(harness.window->refreshTimer().isActive());
 
@@ -611,11 +612,11 @@ void TestMainWindow::passwordCommandOpensTheChangeDialog()
     auto *dialog = harness.window->findChild<QDialog *>(QStringLiteral("frmSetPassword"));
     QVERIFY(dialog);
     QVERIFY(dialog->isVisible());
-    QVERIFY(harness.project.state().refreshSuspended);
+    QVERIFY(harness.project.document().refreshSuspended);
     QVERIFY(!harness.window->refreshTimer().isActive());
 
     dialog->hide();
-    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(!harness.project.document().refreshSuspended);
     QVERIFY(harness.window->refreshTimer().isActive());
 }
 
@@ -623,7 +624,7 @@ void TestMainWindow::projectSettingsCommandSavesAndReloadsTheBoard()
 {
     Harness harness;
     QVERIFY(harness.window->start(QString()));
-    harness.project.state().refreshInterval = 45000;
+    harness.project.document().options.refreshInterval = 45000;
     harness.window->resumeRefresh();
     QCOMPARE(harness.window->board().layout().geometry.slotCount(), 30);
 
@@ -632,11 +633,11 @@ void TestMainWindow::projectSettingsCommandSavesAndReloadsTheBoard()
     QPointer<QDialog> dialog = harness.find<QDialog>(QStringLiteral("frmSettings"));
     QVERIFY(dialog && dialog->isVisible());
     QCOMPARE(dialog->windowTitle(), harness.window->windowTitle() + QStringLiteral(" Settings"));
-    QVERIFY(harness.project.state().refreshSuspended);
+    QVERIFY(harness.project.document().refreshSuspended);
     QVERIFY(!harness.window->refreshTimer().isActive());
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdMain(0)")), Qt::LeftButton);
     QTRY_VERIFY(dialog.isNull());
-    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(!harness.project.document().refreshSuspended);
     QVERIFY(harness.window->refreshTimer().isActive());
 
     // OK: saved, and the board built again from the file.
@@ -650,7 +651,7 @@ void TestMainWindow::projectSettingsCommandSavesAndReloadsTheBoard()
     QTRY_VERIFY(dialog.isNull());
     QVERIFY(harness.project.dialogs.messages.isEmpty());
     QCOMPARE(harness.window->board().layout().geometry.slotCount(), 12);
-    QVERIFY(!harness.project.state().refreshSuspended);
+    QVERIFY(!harness.project.document().refreshSuspended);
     QVERIFY(harness.window->refreshTimer().isActive());
 }
 
@@ -662,20 +663,20 @@ void TestMainWindow::reanalysedBoardLeadsBackToTheNormalBoard()
     QVERIFY(!back->isEnabled());
 
     // A re-analysed board offers the way back ...
-    ProgramState &state = harness.project.state();
-    state.flipField = QStringLiteral("Kiv3");
-    state.flipMode = true;
+    BoardDocument &document = harness.project.document();
+    document.setFlipField(QStringLiteral("Kiv3"));
+    document.setFlipMode(true);
     harness.window->refreshBoard();
     QVERIFY(back->isEnabled());
 
     // ... which loads the normal board again.
     emit harness.window->menus().settings->aboutToShow();
     back->trigger();
-    QVERIFY(!state.flipMode);
+    QVERIFY(!document.flipMode());
     QVERIFY(!back->isEnabled());
     QCOMPARE(harness.centralName(), QStringLiteral("frmMain"));
     QVERIFY(harness.project.dialogs.messages.isEmpty());
-    QVERIFY(!state.refreshSuspended);
+    QVERIFY(!document.refreshSuspended);
 }
 
 void TestMainWindow::anotherUsersSettingsReachTheBoardAtItsRefresh()

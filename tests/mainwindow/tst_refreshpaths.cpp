@@ -82,7 +82,7 @@ void TestRefreshPaths::messagesStandOverTheNewBoard()
     const QStringList parts = seen.first().split(QLatin1Char('|'));
     QCOMPARE(parts.at(0), QStringLiteral("There are No KivCards for this date"));
     QCOMPARE(parts.at(1), QStringLiteral("0"));
-    QCOMPARE(parts.at(2), boardTitle(w.context.state, today.addDays(1)));
+    QCOMPARE(parts.at(2), boardTitle(w.context.session.settings, w.context.document, today.addDays(1)));
 }
 
 void TestRefreshPaths::menuClosedWithoutACommandResumes_data()
@@ -100,20 +100,20 @@ void TestRefreshPaths::menuClosedWithoutACommandResumes()
     QVERIFY(w.window->start(QString()));
     w.window->show();
     QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
-    const ProgramState &state = w.context.state;
-    QCOMPARE(state.refreshInterval, 20000);
-    QVERIFY(!state.refreshSuspended);
+    const BoardDocument &document = w.context.document;
+    QCOMPARE(document.options.refreshInterval, 20000);
+    QVERIFY(!document.refreshSuspended);
 
     auto *opened = w.window->findChild<QMenu *>(menu);
     QVERIFY(opened);
     opened->popup(w.window->mapToGlobal(QPoint(10, 10)));
     QTRY_VERIFY(opened->isVisible());
-    QVERIFY(state.refreshSuspended);
+    QVERIFY(document.refreshSuspended);
     QCOMPARE(w.find<QAbstractButton>("cmdRefresh")->text(), QStringLiteral("Refresh Off"));
 
     QTest::keyClick(opened, Qt::Key_Escape);
     QTRY_VERIFY(!opened->isVisible());
-    QTRY_VERIFY(!state.refreshSuspended);
+    QTRY_VERIFY(!document.refreshSuspended);
     QCOMPARE(w.find<QAbstractButton>("cmdRefresh")->text(), QStringLiteral("Refresh On"));
 }
 
@@ -124,16 +124,16 @@ void TestRefreshPaths::boardTakingTheFocusBackResumes()
     QVERIFY(w.window->start(QString()));
     w.window->show();
     QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
-    const ProgramState &state = w.context.state;
+    const BoardDocument &document = w.context.document;
     BoardCanvas *canvas = w.canvas();
     QVERIFY(canvas);
 
     for (int round = 0; round < 2; ++round) {  // the second time the board has the focus already
         w.window->suspendRefresh();
-        QVERIFY(state.refreshSuspended);
+        QVERIFY(document.refreshSuspended);
         const QPoint empty = canvas->panelRect(3).center();
         QTest::mouseClick(canvas, Qt::LeftButton, {}, empty);
-        QVERIFY(!state.refreshSuspended);
+        QVERIFY(!document.refreshSuspended);
         QVERIFY(w.window->board().view()->focusSink()->hasFocus());
     }
 }

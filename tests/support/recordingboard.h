@@ -20,6 +20,7 @@ public:
     int panels = 8;
     QString folder;
     QWidget *parent = nullptr;
+    QString openedAt;  // where the last openProjectAt() started
 
     bool refreshBoard() override
     {
@@ -46,6 +47,11 @@ public:
             onResume();
     }
     void openProject() override { calls << QStringLiteral("open project"); }
+    void openProjectAt(const QString &startAt) override
+    {
+        calls << QStringLiteral("open project");
+        openedAt = startAt;
+    }
     int highestPanel() const override { return panels; }
     void focusBoard() override { calls << QStringLiteral("focus board"); }
     void setHiddenCard(int cardButton) override { calls << QStringLiteral("hide %1").arg(cardButton); }
