@@ -29,6 +29,7 @@ public:
     void suspendRefresh() override {}
     void resumeRefresh() override {}
     void openProject() override {}
+    void openProjectAt(const QString &) override {}
     int highestPanel() const override { return 0; }
     void focusBoard() override {}
     void setHiddenCard(int) override {}

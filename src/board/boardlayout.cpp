@@ -57,7 +57,8 @@ BoardLayout BoardLayout::build(const OrgSettings &settings, const ProjectSession
     layout.timeBanding = inForce.timeBanding;
     layout.showTimeScale = inForce.timeBanding || document.options.showQueueTime;
     layout.geometry.setTimeScale(
-        {inForce.timeBandStart, inForce.timeBandEnd, inForce.timeBandInterval, inForce.timeBandUnits}, layout.showTimeScale);
+        {inForce.timeBandStart, inForce.timeBandEnd, inForce.timeBandInterval, inForce.timeBandUnits},
+        layout.showTimeScale);
     layout.headings = headingsFor(settings.panels, panelCount);
     layout.colours = BoardColours::fromSettings(inForce);
     layout.title = titleFor(inForce.systemName, inForce.useDate, viewText);

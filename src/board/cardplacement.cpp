@@ -36,20 +36,22 @@ PlacementSettings PlacementSettings::forBoard(const ProjectSettings &settings, c
     PlacementSettings s;
     s.panelCount = panelCount;
     s.slotsPerPanel = slotsPerPanel;
-    s.slotSpacing = document.geometry.slotSpacing > 0 ? document.geometry.slotSpacing : BoardGeometry::slotSpacingFor(slotsPerPanel);
+    const BoardMeasures &measures = document.geometry;
+    const BoardViewOptions &options = document.options;
+    s.slotSpacing = measures.slotSpacing > 0 ? measures.slotSpacing : BoardGeometry::slotSpacingFor(slotsPerPanel);
     s.panelsMax = settings.panelsMax;
     s.useSticky = settings.useSticky;
     s.flipMode = document.flipMode();
     s.timeBanding = settings.timeBanding;
-    s.blockTime = document.options.blockTime;
-    s.showCount = document.options.showCount;
-    s.useSmallFonts = document.options.useSmallFonts;
+    s.blockTime = options.blockTime;
+    s.showCount = options.showCount;
+    s.useSmallFonts = options.useSmallFonts;
     bool ok = false;
     const quint32 completed = settings.cardCompColour.toUInt(&ok);
     if (ok)
         s.completedColour = completed;
-    s.bands = {settings.timeBandStart, settings.timeBandInterval, settings.timeBandUnits, document.geometry.timeBandCount};
-    s.reminder = {settings.useDate && document.options.remindMe, now.date(), now.time(), document.options.refreshInterval};
+    s.bands = {settings.timeBandStart, settings.timeBandInterval, settings.timeBandUnits, measures.timeBandCount};
+    s.reminder = {settings.useDate && options.remindMe, now.date(), now.time(), options.refreshInterval};
     return s;
 }
 

@@ -91,7 +91,8 @@ QString dropNotice(const BoardDocument &document, int targetPanel, const QDate &
 {
     if (!document.options.deduceDate || document.periodView().isEmpty())
         return {};
-    const auto deduced = DateDeduction::forPanel(document.periodView(), displayed, targetPanel, document.options.ignorePanel1);
+    const auto deduced =
+        DateDeduction::forPanel(document.periodView(), displayed, targetPanel, document.options.ignorePanel1);
     return deduced.kind == DateDeduction::Result::Kind::NextMonth ? DateDeduction::NextMonthText : QString();
 }
 
@@ -109,7 +110,8 @@ CardColumns planMove(const AppContext &context, const CardRecord &card, int targ
             {QStringLiteral("End_Time"), SqlValue::time(document.press.time.addSecs(durationMinutes(card) * 60))});
     }
     if (document.options.deduceDate && !document.periodView().isEmpty()) {
-        const auto deduced = DateDeduction::forPanel(document.periodView(), displayed, targetPanel, document.options.ignorePanel1);
+        const auto deduced =
+        DateDeduction::forPanel(document.periodView(), displayed, targetPanel, document.options.ignorePanel1);
         if (deduced.deduced()) {
             const qint64 days =
                 card.kivStart.isValid() && card.kivEnd.isValid() ? card.kivStart.daysTo(card.kivEnd) : 0;

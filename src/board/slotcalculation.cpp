@@ -67,7 +67,8 @@ BoundSql SlotCalculation::panelsQuery(const CardSelection &selection)
             condition.values};
 }
 
-SlotsNeeded SlotCalculation::compute(ProjectDatabase &db, const CardSelection &selection, const ProjectSettings &settings)
+SlotsNeeded SlotCalculation::compute(ProjectDatabase &db, const CardSelection &selection,
+                                     const ProjectSettings &settings)
 {
     SlotsNeeded needed;
     const QVariant first = firstValue(db, slotsQuery(selection));

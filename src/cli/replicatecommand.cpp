@@ -77,7 +77,8 @@ int ReplicateCommand::run(const QStringList &arguments, CliStreams &streams)
     ReplicateCliDialogs dialogs;
     CliProject project(path, dialogs);
     AppContext &context = project.context();
-    if (!CliSignOn::signOnToChange(login, project.settings(), context.session, streams, QStringLiteral("replicate cards")))
+    if (!CliSignOn::signOnToChange(login, project.settings(), context.session, streams,
+                                   QStringLiteral("replicate cards")))
         return 1;
 
     std::optional<CardDraft> card;

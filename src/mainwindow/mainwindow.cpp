@@ -384,7 +384,8 @@ void MainWindow::connectProjectFiles(ToolbarCommands &toolbar)
     // Button 7: re-analysis; the Settings menu leads back to the normal board.
     connect(action(QStringLiteral("mnuNormalBoard")), &QAction::triggered, this, [this] {
         CommandRunner(m_context, *this).run(
-            QStringLiteral("Normal Board Click"), [this] { m_context.document.setFlipMode(false); }, AfterCommand::Reload);
+            QStringLiteral("Normal Board Click"), [this] { m_context.document.setFlipMode(false); },
+            AfterCommand::Reload);
     });
     toolbar.setCommand(7, [this] {
         FlipDialog::open(m_context, *this, [this](int panel, const QString &heading) {
@@ -471,8 +472,9 @@ void MainWindow::applyView()
         const char *name;
         bool on;
     } switches[] = {
-        {"mnuCount", options.showCount},         {"mnuReminder", options.remindMe},   {"mnuBlock", options.blockTime},
-        {"mnuBtnSwap", options.swapButtons},     {"mnuPnlOne", options.ignorePanel1}, {"mnuDedDate", options.deduceDate},
+        {"mnuCount", options.showCount},       {"mnuReminder", options.remindMe},
+        {"mnuBlock", options.blockTime},       {"mnuBtnSwap", options.swapButtons},
+        {"mnuPnlOne", options.ignorePanel1},   {"mnuDedDate", options.deduceDate},
         {"mnuShowQTime", options.showQueueTime}, {"mnuSFont", options.useSmallFonts},
     };
     for (const auto &option : switches)

@@ -124,7 +124,9 @@ void ViewCommands::run(ViewCommand command)
             return;
         }
         show(outcome);
-        ErrorReport(m_context).guard(SaveOperation, [this] { UserView::saveUserView(m_context.db, m_context.session.userId, m_context.document); });
+        ErrorReport(m_context).guard(SaveOperation, [this] {
+            UserView::saveUserView(m_context.db, m_context.session.userId, m_context.document);
+        });
         m_navigation.redraw();
     };
     if (chosen.operation.isEmpty()) {

@@ -255,8 +255,9 @@ void ViewOptions::toggleQueueTime()
 {
     CommandRunner(m_context, m_board).runDeciding(QStringLiteral("Show Queue Time error"), [this] {
         BoardDocument &document = m_context.document;
+        const ProjectSettings &settings = m_context.session.settings;
         const bool switched = switchViewOption(document.options.showQueueTime, QStringLiteral("mnuShowQTime"),
-                                               [&] { return ViewOptionRules::queueTimeRefusal(m_context.session.settings); });
+                                               [&] { return ViewOptionRules::queueTimeRefusal(settings); });
         return switched ? AfterCommand::Reload : AfterCommand::Nothing;
     });
 }

@@ -60,7 +60,8 @@ void ReportCommands::printCardReport(qint64 ref)
     CommandRunner(m_context, m_board).run(
         CardOperation,
         [&] {
-            const std::optional<Report> report = DayReports(m_context.db, m_context.session, m_context.document).cardReport(ref, boardTitle());
+            const std::optional<Report> report =
+                DayReports(m_context.db, m_context.session, m_context.document).cardReport(ref, boardTitle());
             if (!report) {
                 m_context.dialogs.message(QString(), DayReports::NoCardsText);
                 return;

@@ -215,7 +215,8 @@ void RptBuilderDialog::ok()
     try {
         const QDate displayed = m_board.displayedDate();
         const BuilderOptions chosen = options();
-        const BuilderQuery query = ReportBuilder::build(m_choice, chosen, displayed, m_context.document.options.ignorePanel1);
+        const BoardDocument &document = m_context.document;
+        const BuilderQuery query = ReportBuilder::build(m_choice, chosen, displayed, document.options.ignorePanel1);
         if (query.output == BuilderOutput::Csv) {
             writeCsv(query);
             return;
@@ -226,8 +227,9 @@ void RptBuilderDialog::ok()
             m_context.dialogs.message(ReportBuilder::Title, DayReports::NoCardsText);
             return;
         }
-        const QString boardTitle = BoardLayout::titleFor(m_context.session.settings.systemName, m_context.session.settings.useDate,
-                                                         Periods::viewText(m_context.document.periodView(), displayed));
+        const ProjectSettings &settings = m_context.session.settings;
+        const QString boardTitle = BoardLayout::titleFor(settings.systemName, settings.useDate,
+                                                         Periods::viewText(document.periodView(), displayed));
         auto report = std::make_shared<Report>(ReportBuilder::makeReport(
             query, m_choice, chosen, std::move(data), ReportBuilder::title(boardTitle, chosen)));
         m_printDialogs.preview(report);

@@ -407,9 +407,12 @@ void SettingsDialog::fillColoursPage()
     const ProjectSettings &settings = m_context.session.settings;
     // The colours in force; one never set shows the stored one.
     const std::pair<const QString *, const QString *> colours[] = {
-        {&settings.backColour, &m_loaded.backColour},           {&settings.cardColour, &m_loaded.cardColour},
-        {&settings.panelColour, &m_loaded.panelColour},         {&settings.panelLabelColour, &m_loaded.panelLabelColour},
-        {&settings.slotColour, &m_loaded.slotColour},           {&settings.cardCompColour, &m_loaded.cardCompColour}};
+        {&settings.backColour, &m_loaded.backColour},
+        {&settings.cardColour, &m_loaded.cardColour},
+        {&settings.panelColour, &m_loaded.panelColour},
+        {&settings.panelLabelColour, &m_loaded.panelLabelColour},
+        {&settings.slotColour, &m_loaded.slotColour},
+        {&settings.cardCompColour, &m_loaded.cardCompColour}};
     for (int row = 1; row <= 6; ++row) {
         const auto &[inForce, stored] = colours[row - 1];
         const QColor colour = colourFromText(*inForce, colourFromText(*stored, Qt::white));
@@ -459,7 +462,8 @@ void SettingsDialog::fillSortPage()
         fields->addItem(field.text);
     fields->setCurrentIndex(-1);
     m_sort = SortChoice(settings.userVerofQry, SortChoice::shownTail(settings.customQry));
-    m_lbl.value(302)->setText(settings.useCustomQry ? settings.userVerofQry : QStringLiteral("Currently Using Defaults"));
+    m_lbl.value(302)->setText(settings.useCustomQry ? settings.userVerofQry
+                                                    : QStringLiteral("Currently Using Defaults"));
     m_lbl.value(303)->setText(m_sort.tail());
 }
 
@@ -696,7 +700,8 @@ void SettingsDialog::sortFieldChosen(int listIndex)
 
 void SettingsDialog::checkPanelCount()
 {
-    if (const auto notice = SettingsRules::panelCountCheck(m_context.session.settings.panelsMax, m_txt.value(0)->text()))
+    const qint16 panelsMax = m_context.session.settings.panelsMax;
+    if (const auto notice = SettingsRules::panelCountCheck(panelsMax, m_txt.value(0)->text()))
         say(*notice);
 }
 
