@@ -185,13 +185,13 @@ void BM_Replace_OneField(benchmark::State &state)
     SettingsStore settings(scratch.filePath(QStringLiteral("settings.ini")));
     CollectingDialogs dialogs;  // answers Yes
     AppContext context(settings, dialogs);
-    context.state.userId = QStringLiteral("bench");
-    context.state.userStrength = QStringLiteral("3");
-    context.state.localeLanguage = QStringLiteral("ENG");
+    context.session.userId = QStringLiteral("bench");
+    context.session.userStrength = QStringLiteral("3");
+    context.session.localeLanguage = QStringLiteral("ENG");
     context.useProject(replaceProject());
     bareReplace(context.db, ReplaceTo, ReplaceFrom);
 
-    const QList<ReplaceField> fields = ReplaceFields::load(context.db, context.state);
+    const QList<ReplaceField> fields = ReplaceFields::load(context.db, context.session);
     ReplaceRequest request;
     request.field = fields.at(ReplaceFields::FirstTextIndex + 2);  // Kiv5
     request.useDisplayedDate = false;

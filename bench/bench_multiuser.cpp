@@ -32,8 +32,8 @@ struct Context {
     Context()
     {
         context.useProject(BenchProject::get().path);
-        context.state.userId = QStringLiteral("bench");
-        OrgSettingsStore::loadInto(context.db, context.state);
+        context.session.userId = QStringLiteral("bench");
+        OrgSettingsStore::loadInto(context.db, context.session.settings);
     }
 };
 
@@ -49,9 +49,9 @@ void BM_CardSave_Existing(benchmark::State &state)
 {
     Context c;
     const qint64 ref = busyCard(c.context.db);
-    c.context.state.openCardRef = ref;
+    EditorRequest request = EditorRequest::card(ref);
     EditorLoad loaded;
-    CardLoader(c.context, QDate::currentDate()).load({BenchProject::get().busyDay, {}}, loaded);
+    CardLoader(c.context, QDate::currentDate()).load(request, {BenchProject::get().busyDay, {}}, loaded);
     CardDraft draft = loaded.draft;
     for (auto _ : state) {
         const SaveOutcome outcome = CardSave(c.context, QDate::currentDate()).save(draft);
@@ -104,7 +104,7 @@ void BM_Drop_OneCard(benchmark::State &state)
     const qint64 ref = busyCard(c.context.db);
     int panel = 1;
     for (auto _ : state) {
-        c.context.state.cardRefs.insert(101, ref);
+        c.context.document.placement.cardRefs.insert(101, ref);
         panel = panel == 1 ? 2 : 1;
         const DropOutcome outcome = DragDrop::applyDrop(c.context, 101, panel, 1300, BenchProject::get().busyDay);
         if (!outcome.moved)

@@ -55,8 +55,8 @@ public:
 
     bool reanalyseAndDraw()
     {
-        context.state.flipMode = false;
-        context.state.flipField = Field;
+        context.document.setFlipMode(false);
+        context.document.setFlipField(Field);
         const bool regrouped = ReanalyseBoard(context, *this).run() == ReanalyseBoard::Result::Regrouped;
         drawBoard(canvas, snapshot, image);
         return regrouped;
@@ -74,7 +74,7 @@ public:
 void BM_ReanalyseAndDraw_Kiv4(benchmark::State &state)
 {
     FlipBench bench;
-    bench.context.state.flipPaused = true;
+    bench.context.document.flipPaused = true;
     bool regrouped = false;
     for (auto _ : state)
         regrouped = bench.reanalyseAndDraw();

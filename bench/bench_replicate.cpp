@@ -33,9 +33,9 @@ public:
     BenchContext() : context(settings.store(), dialogs)
     {
         context.useProject(BenchProject::get().path);
-        OrgSettingsStore::loadInto(context.db, context.state);
-        context.state.userId = QStringLiteral("bench");
-        context.state.allowRetro = true;
+        OrgSettingsStore::loadInto(context.db, context.session.settings);
+        context.session.userId = QStringLiteral("bench");
+        context.session.settings.allowRetro = true;
         m_generatedTop = highestRef();
     }
     ~BenchContext() { deleteAddedCards(); }
@@ -64,8 +64,8 @@ void replicate999(benchmark::State &state, bool warnConflicts)
 {
     BenchContext bench;
     AppContext &context = bench.context;
-    context.state.timeBanding = warnConflicts;
-    context.state.timeBandUnits = 1;
+    context.session.settings.timeBanding = warnConflicts;
+    context.session.settings.timeBandUnits = 1;
     const CardDraft card = sourceCard(context.db);
     ReplicateOutcome outcome;
     for (auto _ : state) {
@@ -93,7 +93,7 @@ void BM_BareInsert_999(benchmark::State &state)
     BenchContext bench;
     ProjectDatabase &db = bench.context.db;
     const CardDraft card = sourceCard(db);
-    const CardColumns columns = ReplicateRules::copyOf(card, bench.context.state, From, QDate::currentDate()).columns();
+    const CardColumns columns = ReplicateRules::copyOf(card, bench.context.session, From, QDate::currentDate()).columns();
     const BareInsert insert = BareInsert::of(columns);
     const QString &sql = insert.sql;
     const QStringList &names = insert.names;
@@ -133,7 +133,7 @@ void BM_FastCreate_MergeAfterSave(benchmark::State &state)
         state.PauseTiming();
         CardDraft saved = card;
         saved.text(3) = QStringLiteral("Bench value %1").arg(++n);
-        const CardColumns columns = ReplicateRules::copyOf(saved, context.state, From, QDate::currentDate()).columns();
+        const CardColumns columns = ReplicateRules::copyOf(saved, context.session, From, QDate::currentDate()).columns();
         QVariantList values;
         for (const CardColumn &column : columns)
             values << column.value;

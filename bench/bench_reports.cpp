@@ -14,7 +14,8 @@
 #include "reports/reportbuilder.h"
 #include "reports/reportquery.h"
 #include "store/orgsettings.h"
-#include "store/programstate.h"
+#include "store/boarddocument.h"
+#include "store/projectsession.h"
 #include "store/projectdatabase.h"
 
 #include <QFileInfo>
@@ -52,14 +53,15 @@ qint64 readEveryValue(QSqlQuery query)
 struct BenchView {
     BenchView() : db(BenchProject::get().path)
     {
-        OrgSettingsStore::loadInto(db, state);
-        state.useDate = true;
-        state.dateView = DateView::Equal;
-        state.periodView.clear();
-        state.timeBanding = false;
+        OrgSettingsStore::loadInto(db, session.settings);
+        session.settings.useDate = true;
+        document.setDateView(DateView::Equal);
+        document.setPeriodView(QString());
+        session.settings.timeBanding = false;
     }
     ProjectDatabase db;
-    ProgramState state;
+    ProjectSession session;
+    BoardDocument document;
 };
 
 BuilderQuery allCardsAllFields()
@@ -107,7 +109,7 @@ void BM_ListingBusiestDayPdf(benchmark::State &state)
     int pages = 0;
     int cards = 0;
     for (auto _ : state) {
-        const auto report = DayReports(view.db, view.state).listingForTheDay(BenchProject::get().busyDay, QStringLiteral("Bench"));
+        const auto report = DayReports(view.db, view.session, view.document).listingForTheDay(BenchProject::get().busyDay, QStringLiteral("Bench"));
         cards = report ? int(report->data.rows.size()) : 0;
         pages = report ? saveReportAsPdf(*report, path) : 0;
     }
@@ -118,7 +120,7 @@ void BM_ListingBusiestDayPdf(benchmark::State &state)
 void BM_BareQuery_ListingBusiestDay(benchmark::State &state)
 {
     BenchView view;
-    const CardSelection selection(SelectionView::fromState(view.state, BenchProject::get().busyDay));
+    const CardSelection selection(SelectionView::forBoard(view.session.settings, view.document, BenchProject::get().busyDay));
     const BoundSql query = ReportQuery::dayReport(selection, false);
     qint64 rows = 0;
     for (auto _ : state)
@@ -132,7 +134,7 @@ BENCHMARK(BM_BareQuery_ListingBusiestDay)->Unit(benchmark::kMillisecond)->Iterat
 void BM_KivCards200Pages(benchmark::State &state)
 {
     BenchView view;
-    auto report = DayReports(view.db, view.state).cardsForTheDay(BenchProject::get().busyDay, QStringLiteral("Bench"));
+    auto report = DayReports(view.db, view.session, view.document).cardsForTheDay(BenchProject::get().busyDay, QStringLiteral("Bench"));
     if (!report) {
         state.SkipWithError("no cards on the busiest day");
         return;

@@ -30,6 +30,7 @@ public:
     void pauseUntilBack() override {}
     void backAtBoard() override {}
     void openProject() override {}
+    void openProjectAt(const QString &) override {}
     int highestPanel() const override { return 0; }
     void focusBoard() override {}
     void setHiddenCard(int) override {}
@@ -49,10 +50,10 @@ struct SettingsBench {
     SettingsBench()
     {
         context.useProject(BenchProject::get().path);
-        context.state.userId = QStringLiteral("bench");
-        context.state.userStrength = QStringLiteral("3");
-        const OrgSettings loaded = OrgSettingsStore::loadInto(context.db, context.state);
-        context.state.panelsMax = qint16(PanelSizing::forPanelsNum(loaded.panelsNum).panelsMax);
+        context.session.userId = QStringLiteral("bench");
+        context.session.userStrength = QStringLiteral("3");
+        const OrgSettings loaded = OrgSettingsStore::loadInto(context.db, context.session.settings);
+        context.session.settings.panelsMax = qint16(PanelSizing::forPanelsNum(loaded.panelsNum).panelsMax);
     }
 };
 
@@ -124,7 +125,7 @@ void BM_SaveSettings(benchmark::State &state)
     bool saved = false;
     for (auto _ : state) {
         const OrgSettings loaded = OrgSettingsStore::load(bench.context.db);
-        saved = OrgSettingsStore::saveSettings(bench.context.db, bench.context.state, values, bench.dialogs, &loaded);
+        saved = OrgSettingsStore::saveSettings(bench.context.db, bench.context.session.settings, values, bench.dialogs, &loaded);
         benchmark::DoNotOptimize(saved);
     }
     state.counters["messages"] = bench.dialogs.messages().size();

@@ -22,7 +22,8 @@ public:
     // The board window's whole Load again, after the project's settings or
     // the project itself changed.
     virtual void reloadBoard() = 0;
-    // The date in the main window's date picker.
+    // The date the board shows (the board document's, which the main
+    // window's date picker shows).
     virtual QDate displayedDate() const = 0;
 
     // The timed refresh off while the pause lives; it comes back when the
@@ -39,6 +40,9 @@ public:
     // OpenProject: the open dialog, then the board loaded for the chosen
     // project.
     virtual void openProject() = 0;
+    // OpenProject with the open dialog starting at startAt (a copy just
+    // saved) instead of the open project.
+    virtual void openProjectAt(const QString &startAt) = 0;
 
     // The board's highest panel number (0 without a board).
     virtual int highestPanel() const = 0;

@@ -1,7 +1,8 @@
 #include "board/boardgeometry.h"
 
 #include "common/kiverror.h"
-#include "store/programstate.h"
+#include "store/boarddocument.h"
+#include "store/projectsession.h"
 
 #include <QPaintDevice>
 
@@ -283,19 +284,19 @@ QRect BoardGeometry::cardRect(const PlacedCard &card) const
     return rect.intersected(panelRect(card.panel));
 }
 
-void BoardGeometry::applyTo(ProgramState &state) const
+void BoardGeometry::applyTo(BoardMeasures &measures, ProjectSettings &settings) const
 {
-    state.panelsMax = qint16(m_sizing.panelsMax);
-    state.panelWidth = m_sizing.panelWidth;
-    state.slotLineRight = m_sizing.slotLineRight;
-    state.cardWidth = m_sizing.cardWidth;
-    state.cardLeft = m_sizing.cardLeft;
-    state.panelLabelWidth = m_sizing.panelLabelWidth;
-    state.cardFontSize = qint16(m_sizing.cardFontSize);
-    state.panelLabelFontSize = qint16(m_sizing.panelLabelFontSize);
-    state.slotSpacing = qint16(m_slotSpacing);
+    settings.panelsMax = qint16(m_sizing.panelsMax);
+    measures.panelWidth = m_sizing.panelWidth;
+    measures.slotLineRight = m_sizing.slotLineRight;
+    measures.cardWidth = m_sizing.cardWidth;
+    measures.cardLeft = m_sizing.cardLeft;
+    measures.panelLabelWidth = m_sizing.panelLabelWidth;
+    measures.cardFontSize = qint16(m_sizing.cardFontSize);
+    measures.panelLabelFontSize = qint16(m_sizing.panelLabelFontSize);
+    measures.slotSpacing = qint16(m_slotSpacing);
     if (m_timeScaleShown)
-        state.timeBandCount = qint16(m_timeBandCount);
+        measures.timeBandCount = qint16(m_timeBandCount);
 }
 
 // --- CardMap ---------------------------------------------------------------

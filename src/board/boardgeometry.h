@@ -13,7 +13,8 @@
 #include <QVector>
 
 class QPaintDevice;
-struct ProgramState;
+struct BoardMeasures;
+struct ProjectSettings;
 
 // The sizes that follow from the project's panel-size option (tblOrg.Panels_Num).
 struct PanelSizing {
@@ -171,9 +172,9 @@ public:
     // lies outside the board's panels).
     QRect cardRect(const PlacedCard &card) const;
 
-    // Writes panelsMax, the sizes, slotSpacing and (with a time scale)
-    // timeBandCount into the program state.
-    void applyTo(ProgramState &state) const;
+    // Writes the sizes, slotSpacing and (with a time scale) timeBandCount
+    // into the board's measures, and panelsMax into the settings in force.
+    void applyTo(BoardMeasures &measures, ProjectSettings &settings) const;
 
 private:
     PanelSizing m_sizing;

@@ -3,18 +3,19 @@
 #include "common/colour.h"
 #include "common/kiverror.h"
 #include "store/orgsettings.h"
-#include "store/programstate.h"
+#include "store/boarddocument.h"
+#include "store/projectsession.h"
 #include "store/userview.h"
 #include "users/userrights.h"
 
-BoardColours BoardColours::fromState(const ProgramState &state)
+BoardColours BoardColours::fromSettings(const ProjectSettings &settings)
 {
     const BoardColours fallback;
     BoardColours colours;
-    colours.background = colourFromText(state.backColour, fallback.background);
-    colours.panel = colourFromText(state.panelColour, fallback.panel);
-    colours.heading = colourFromText(state.panelLabelColour, fallback.heading);
-    colours.slotLine = colourFromText(state.slotColour, fallback.slotLine);
+    colours.background = colourFromText(settings.backColour, fallback.background);
+    colours.panel = colourFromText(settings.panelColour, fallback.panel);
+    colours.heading = colourFromText(settings.panelLabelColour, fallback.heading);
+    colours.slotLine = colourFromText(settings.slotColour, fallback.slotLine);
     return colours;
 }
 
@@ -34,8 +35,8 @@ QString BoardLayout::titleFor(const QString &systemName, bool useDate, const QSt
     return useDate ? systemName + QStringLiteral(" - ") + viewText : systemName;
 }
 
-BoardLayout BoardLayout::build(const OrgSettings &settings, const ProgramState &state, const ReloadRequest &reload,
-                               const QString &viewText)
+BoardLayout BoardLayout::build(const OrgSettings &settings, const ProjectSession &session,
+                               const BoardDocument &document, const ReloadRequest &reload, const QString &viewText)
 {
     int panelCount = 0;
     int slotsPerPanel = 0;
@@ -52,15 +53,17 @@ BoardLayout BoardLayout::build(const OrgSettings &settings, const ProgramState &
 
     BoardLayout layout;
     layout.geometry = BoardGeometry(settings.panelsNum, panelCount, slotsPerPanel);
-    layout.timeBanding = state.timeBanding;
-    layout.showTimeScale = state.timeBanding || state.showQueueTime;
+    const ProjectSettings &inForce = session.settings;
+    layout.timeBanding = inForce.timeBanding;
+    layout.showTimeScale = inForce.timeBanding || document.options.showQueueTime;
     layout.geometry.setTimeScale(
-        {state.timeBandStart, state.timeBandEnd, state.timeBandInterval, state.timeBandUnits}, layout.showTimeScale);
+        {inForce.timeBandStart, inForce.timeBandEnd, inForce.timeBandInterval, inForce.timeBandUnits},
+        layout.showTimeScale);
     layout.headings = headingsFor(settings.panels, panelCount);
-    layout.colours = BoardColours::fromState(state);
-    layout.title = titleFor(state.systemName, state.useDate, viewText);
-    layout.windowCaption = UserRights::boardCaption(settings.organisation, state);
-    layout.operText = state.timeBanding ? TimeBandedOperText : QString();
-    layout.smallFontName = state.smallFontName;
+    layout.colours = BoardColours::fromSettings(inForce);
+    layout.title = titleFor(inForce.systemName, inForce.useDate, viewText);
+    layout.windowCaption = UserRights::boardCaption(settings.organisation, session);
+    layout.operText = inForce.timeBanding ? TimeBandedOperText : QString();
+    layout.smallFontName = document.geometry.smallFontName;
     return layout;
 }

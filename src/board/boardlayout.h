@@ -9,7 +9,10 @@
 
 struct OrgSettings;
 struct PanelRecord;
-struct ProgramState;
+class BoardDocument;
+struct BoardMeasures;
+struct ProjectSession;
+struct ProjectSettings;
 struct ReloadRequest;
 
 // The colours the board is painted in, with the fallbacks for colours the
@@ -21,7 +24,7 @@ struct BoardColours {
     QColor slotLine = QColor(0x40, 0x40, 0x40);  // SlotColour
     QColor titleShadow = QColor(0x80, 0x80, 0x80);
 
-    static BoardColours fromState(const ProgramState &state);
+    static BoardColours fromSettings(const ProjectSettings &settings);
 };
 
 // Everything the board window shows apart from the cards: its geometry, the
@@ -44,19 +47,20 @@ struct BoardLayout {
     QString smallFontName;
 
     // Builds the layout from the project's settings (read by
-    // OrgSettingsStore::load, with the state already holding the project
-    // settings and the user's view) and the one-off board size of reload mode.
+    // OrgSettingsStore::load, with the session already holding the settings
+    // in force and the document the user's view) and the one-off board size of reload mode.
     // viewText is the date part of the title (the displayed date, "Week 11",
     // the month's name ...); it is used only when the project uses dates.
     // Fails with error 3021 when tblPanel is empty outside reload mode.
-    static BoardLayout build(const OrgSettings &settings, const ProgramState &state, const ReloadRequest &reload,
-                             const QString &viewText = {});
+    static BoardLayout build(const OrgSettings &settings, const ProjectSession &session, const BoardDocument &document,
+                             const ReloadRequest &reload, const QString &viewText = {});
 
     // The panel headings: each panel takes the Display_name of its row, or
     // "Spare" when that is empty or when the table has no row for it.
     static QStringList headingsFor(const QList<PanelRecord> &panels, int panelCount);
     static QString titleFor(const QString &systemName, bool useDate, const QString &viewText);
 
-    // Writes the board's geometry fields into the program state.
-    void applyTo(ProgramState &state) const { geometry.applyTo(state); }
+    // Writes the board's geometry into its measures and panelsMax into the
+    // settings in force.
+    void applyTo(BoardMeasures &measures, ProjectSettings &settings) const { geometry.applyTo(measures, settings); }
 };

@@ -267,8 +267,8 @@ QString BoardRefresher::refreshToolTip(int cardCount, qint32 refreshInterval)
 
 bool BoardRefresher::confirmAssistMode()
 {
-    ProgramState &state = m_context.state;
-    if (!state.assistMode)
+    ProjectSession &session = m_context.session;
+    if (!session.assistMode)
         return true;
     if (m_memory && m_memory->assistModeDeclined())
         return false;
@@ -282,7 +282,7 @@ bool BoardRefresher::confirmAssistMode()
             m_memory->declineAssistMode();
         return false;
     }
-    state.assistMode = false;
+    session.assistMode = false;
     return true;
 }
 
@@ -315,40 +315,43 @@ RefreshOutcome BoardRefresher::refresh(const QDate &displayed, int panelCount, i
     if (!confirmAssistMode())
         return outcome;
 
-    ProgramState &state = m_context.state;
+    ProjectSession &session = m_context.session;
+    ProjectSettings &settings = m_context.session.settings;
+    BoardDocument &document = m_context.document;
     if (m_memory)
-        m_memory->showing(QStringList{displayed.toString(Qt::ISODate), state.periodView, state.dateView,
-                                      state.useDate ? QStringLiteral("date") : QString(),
-                                      state.flipMode ? state.flipField : QString()}
+        m_memory->showing(QStringList{displayed.toString(Qt::ISODate), document.periodView(), document.dateView(),
+                                      settings.useDate ? QStringLiteral("date") : QString(),
+                                      document.flipMode() ? document.flipField() : QString()}
                               .join(QLatin1Char('|')));
     m_context.db.ensureOpen();
-    BoardBusy busy(state.boardBusy);
-    state.tbLastSlot = -1;
-    if (!state.useCustomQry)
-        state.customQry = DefaultCustomQry;
-    if (state.cardDispField.isEmpty())
-        CardHeading::apply(m_context.db, state, m_context.dialogs);
+    BoardBusy busy(document.boardBusy);
+    document.placement.tbLastSlot = -1;
+    if (!settings.useCustomQry)
+        settings.customQry = DefaultCustomQry;
+    if (settings.cardDispField.isEmpty())
+        CardHeading::apply(m_context.db, settings, m_context.dialogs);
 
-    const CardSelection selection(SelectionView::fromState(state, displayed));
+    const CardSelection selection(SelectionView::forBoard(settings, document, displayed));
 
     // The rows are placed as they are read. Placement starts with the first
-    // row, from the state as it stands; the reminders wait for the clock,
+    // row, from the board as it stands; the reminders wait for the clock,
     // which is read once every row is in. Once placement has stopped, the
     // remaining rows are only counted.
     std::optional<CardPlacer> placer;
     auto startPlacement = [&] {
         // Room for the cards the board showed last time: a refresh mostly
         // shows the same board again.
-        placer.emplace(PlacementSettings::fromState(state, panelCount, slotsPerPanel, QDateTime()),
-                       BandTracking{state.tbLastSlot, state.tbLastPanel, state.bandStackCount},
-                       state.cardRefs.size());
+        placer.emplace(PlacementSettings::forBoard(settings, document, panelCount, slotsPerPanel, QDateTime()),
+                       BandTracking{document.placement.tbLastSlot, document.placement.tbLastPanel,
+                                    document.placement.bandStackCount},
+                       document.placement.cardRefs.size());
     };
     int rowCount = 0;
     {
         // Closed before anything is said, so that no message box keeps the
         // project's read lock.
-        BoardRows::Reader reader(m_context.db, selection, state.cardDispField,
-                                 state.useSticky ? RowOrder::Sticky : RowOrder::Selection);
+        BoardRows::Reader reader(m_context.db, selection, settings.cardDispField,
+                                 settings.useSticky ? RowOrder::Sticky : RowOrder::Selection);
         CardRow row;
         while (reader.read(row)) {
             ++rowCount;
@@ -362,22 +365,22 @@ RefreshOutcome BoardRefresher::refresh(const QDate &displayed, int panelCount, i
                 ++rowCount;
     }
 
-    outcome.refreshToolTip = refreshToolTip(rowCount, state.refreshInterval);
-    const bool warnNoCards = rowCount == 0 && state.warnNoCards;
+    outcome.refreshToolTip = refreshToolTip(rowCount, document.options.refreshInterval);
+    const bool warnNoCards = rowCount == 0 && settings.warnNoCards;
     if (warnNoCards)
-        state.bandStackCount = 0;
+        document.placement.bandStackCount = 0;
 
     const QDateTime now = m_clock();
     if (!placer)
         startPlacement();
     PlacementResult placed = placer->finish(now.date(), now.time());
-    state.tbLastSlot = placed.bands.lastSlot;
-    state.tbLastPanel = placed.bands.lastPanel;
-    state.bandStackCount = placed.bands.stackCount;
-    state.cardRefs = std::move(placed.cardRefs);
-    state.cardVersions = std::move(placed.cardVersions);
-    state.cardButtonIndex = placed.contents.cards.isEmpty() ? 0 : placed.contents.cards.last().button;
-    state.slotsExhausted = placed.slotsExhausted;
+    document.placement.tbLastSlot = placed.bands.lastSlot;
+    document.placement.tbLastPanel = placed.bands.lastPanel;
+    document.placement.bandStackCount = placed.bands.stackCount;
+    document.placement.cardRefs = std::move(placed.cardRefs);
+    document.placement.cardVersions = std::move(placed.cardVersions);
+    document.placement.cardButtonIndex = placed.contents.cards.isEmpty() ? 0 : placed.contents.cards.last().button;
+    document.placement.slotsExhausted = placed.slotsExhausted;
 
     // The new board first, then what the refresh has to say about it.
     if (m_draw)
@@ -387,18 +390,18 @@ RefreshOutcome BoardRefresher::refresh(const QDate &displayed, int panelCount, i
     for (const PlacementEvent &event : placed.events)
         say(event);
 
-    if (state.slotsExhausted) {
+    if (document.placement.slotsExhausted) {
         if (firstTime(QString(), SlotsExhaustedText))
             m_context.dialogs.message(QString(), SlotsExhaustedText);
-        state.slotsExhausted = false;
+        document.placement.slotsExhausted = false;
         SlotCalculation(m_context).run(displayed);
     }
 
     busy.end();
     if (placed.reminderDue && anyNewReminder(placed.dueReminders)) {
         m_context.dialogs.beep();
-        m_context.dialogs.message(ReminderRule::title(now.time(), state.userId),
-                                  ReminderRule::text(state.refreshInterval));
+        m_context.dialogs.message(ReminderRule::title(now.time(), session.userId),
+                                  ReminderRule::text(document.options.refreshInterval));
     }
     outcome.refreshed = true;
     outcome.contents = std::move(placed.contents);

@@ -8,26 +8,28 @@
 
 BoardSnapshot BoardSnapshotMaker::make(const BoardRequest &request)
 {
-    ProgramState &state = m_context.state;
+    ProjectSession &session = m_context.session;
+    BoardDocument &document = m_context.document;
     ProjectDatabase &db = m_context.db;
     ProjectFile::verify(db);
 
-    state.userId = request.user;
-    state.dateView = DateView::Equal;
+    session.userId = request.user;
+    document.setDateView(DateView::Equal);
     if (!request.user.isEmpty()) {
-        UserView::restoreOptions(m_context.settings, state);
-        UserView::restoreViewRow(db, state);
+        UserView::restoreOptions(m_context.settings, session.userId, document.options);
+        UserView::restoreViewRow(db, session.userId, document);
     }
     if (request.periodView)
-        state.periodView = *request.periodView;
+        document.setPeriodView(*request.periodView);
     if (request.dateView)
-        state.dateView = *request.dateView;
-    const OrgSettings settings = OrgSettingsStore::loadInto(db, state);
+        document.setDateView(*request.dateView);
+    const OrgSettings settings = OrgSettingsStore::loadInto(db, session.settings);
 
     BoardSnapshot snapshot;
     snapshot.date = request.date;
-    snapshot.layout = BoardLayout::build(settings, state, ReloadRequest{}, Periods::viewText(state.periodView, request.date));
-    snapshot.layout.applyTo(state);
+    snapshot.layout = BoardLayout::build(settings, session, document, ReloadRequest{},
+                                         Periods::viewText(document.periodView(), request.date));
+    snapshot.layout.applyTo(document.geometry, session.settings);
     snapshot.outcome = BoardRefresher(m_context).refresh(request.date, snapshot.layout.geometry.panelCount(),
                                                          snapshot.layout.geometry.slotCount());
     return snapshot;

@@ -4,7 +4,7 @@
 #include "board/periods.h"
 #include "common/dialogs.h"
 #include "store/sqlvalue.h"
-#include "store/programstate.h"
+#include "store/projectsession.h"
 #include "store/projectdatabase.h"
 
 namespace CardHeading {
@@ -43,7 +43,7 @@ QString mismatchText(const QString &heading)
                       QStringLiteral("see Card Display Heading on the Panels Tab")});
 }
 
-QString apply(ProjectDatabase &db, ProgramState &state, Dialogs &dialogs)
+QString apply(ProjectDatabase &db, ProjectSettings &settings, Dialogs &dialogs)
 {
     QList<FieldAlias> aliases;
     QSqlQuery query = db.exec(QStringLiteral("SELECT Kiv_Cardname, Display_name FROM tblTCA ORDER BY TCA_Order"));
@@ -53,10 +53,10 @@ QString apply(ProjectDatabase &db, ProgramState &state, Dialogs &dialogs)
         alias.displayName = SqlValue::text(query.value(1));
         aliases.append(alias);
     }
-    const Choice choice = choose(aliases, state.cardDispHeading);
+    const Choice choice = choose(aliases, settings.cardDispHeading);
     if (!choice.matched)
-        dialogs.message(MismatchTitle, mismatchText(state.cardDispHeading));
-    state.cardDispField = choice.column;
+        dialogs.message(MismatchTitle, mismatchText(settings.cardDispHeading));
+    settings.cardDispField = choice.column;
     return choice.column;
 }
 

@@ -8,7 +8,7 @@
 
 class Dialogs;
 class ProjectDatabase;
-struct ProgramState;
+struct ProjectSettings;
 
 // The card column each card button shows as its caption (cardDispField),
 // chosen by the project's card heading (cardDispHeading) over the field
@@ -34,9 +34,9 @@ int matchingAlias(const QList<FieldAlias> &aliases, const QString &heading);
 QString mismatchText(const QString &heading);
 inline const QString MismatchTitle = QStringLiteral("Card Display Heading Error");
 
-// Reads tblTCA in stored order, sets state.cardDispField and, when the
+// Reads tblTCA in stored order, sets settings.cardDispField and, when the
 // heading names no field, says so (Kiv3 is used meanwhile).
-QString apply(ProjectDatabase &db, ProgramState &state, Dialogs &dialogs);
+QString apply(ProjectDatabase &db, ProjectSettings &settings, Dialogs &dialogs);
 
 // How a column's stored value reads as a caption.
 enum class CaptionKind { Text, Date, YesNo };

@@ -3,7 +3,8 @@
 #include "board/verticalposition.h"
 #include "common/dialogs.h"
 #include "common/errornumbers.h"
-#include "store/programstate.h"
+#include "store/boarddocument.h"
+#include "store/projectsession.h"
 
 #include <QVarLengthArray>
 
@@ -29,26 +30,28 @@ qint64 durationSeconds(const CardRow &row)
 
 }  // namespace
 
-PlacementSettings PlacementSettings::fromState(const ProgramState &state, int panelCount, int slotsPerPanel,
-                                               const QDateTime &now)
+PlacementSettings PlacementSettings::forBoard(const ProjectSettings &settings, const BoardDocument &document,
+                                              int panelCount, int slotsPerPanel, const QDateTime &now)
 {
     PlacementSettings s;
     s.panelCount = panelCount;
     s.slotsPerPanel = slotsPerPanel;
-    s.slotSpacing = state.slotSpacing > 0 ? state.slotSpacing : BoardGeometry::slotSpacingFor(slotsPerPanel);
-    s.panelsMax = state.panelsMax;
-    s.useSticky = state.useSticky;
-    s.flipMode = state.flipMode;
-    s.timeBanding = state.timeBanding;
-    s.blockTime = state.blockTime;
-    s.showCount = state.showCount;
-    s.useSmallFonts = state.useSmallFonts;
+    const BoardMeasures &measures = document.geometry;
+    const BoardViewOptions &options = document.options;
+    s.slotSpacing = measures.slotSpacing > 0 ? measures.slotSpacing : BoardGeometry::slotSpacingFor(slotsPerPanel);
+    s.panelsMax = settings.panelsMax;
+    s.useSticky = settings.useSticky;
+    s.flipMode = document.flipMode();
+    s.timeBanding = settings.timeBanding;
+    s.blockTime = options.blockTime;
+    s.showCount = options.showCount;
+    s.useSmallFonts = options.useSmallFonts;
     bool ok = false;
-    const quint32 completed = state.cardCompColour.toUInt(&ok);
+    const quint32 completed = settings.cardCompColour.toUInt(&ok);
     if (ok)
         s.completedColour = completed;
-    s.bands = {state.timeBandStart, state.timeBandInterval, state.timeBandUnits, state.timeBandCount};
-    s.reminder = {state.useDate && state.remindMe, now.date(), now.time(), state.refreshInterval};
+    s.bands = {settings.timeBandStart, settings.timeBandInterval, settings.timeBandUnits, measures.timeBandCount};
+    s.reminder = {settings.useDate && options.remindMe, now.date(), now.time(), options.refreshInterval};
     return s;
 }
 

@@ -14,7 +14,8 @@
 
 #include <optional>
 
-struct ProgramState;
+class BoardDocument;
+struct ProjectSettings;
 
 // One selected card, as placement reads it.
 struct CardRow {
@@ -68,8 +69,8 @@ struct PlacementSettings {
     static constexpr int CardHeight = BoardGeometry::CardHeight;
     int panelHeight() const { return slotsPerPanel * slotSpacing + BoardGeometry::PanelHeightExtra; }
 
-    static PlacementSettings fromState(const ProgramState &state, int panelCount, int slotsPerPanel,
-                                       const QDateTime &now);
+    static PlacementSettings forBoard(const ProjectSettings &settings, const BoardDocument &document,
+                                      int panelCount, int slotsPerPanel, const QDateTime &now);
 };
 
 // The time-band bookkeeping that lasts from card to card (tbLastSlot,

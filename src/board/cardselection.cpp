@@ -13,17 +13,18 @@ const QString StartColumn = QStringLiteral("Kiv_Start");
 
 }  // namespace
 
-SelectionView SelectionView::fromState(const ProgramState &state, const QDate &displayed)
+SelectionView SelectionView::forBoard(const ProjectSettings &settings, const BoardDocument &document,
+                                      const QDate &displayed)
 {
     SelectionView view;
     view.displayed = displayed;
-    view.periodView = state.periodView;
-    view.dateView = state.dateView;
-    view.useDate = state.useDate;
-    view.timeBanding = state.timeBanding;
-    view.flipMode = state.flipMode;
-    view.flipField = state.flipField;
-    view.customQry = state.useCustomQry ? state.customQry : DefaultCustomQry;
+    view.periodView = document.periodView();
+    view.dateView = document.dateView();
+    view.useDate = settings.useDate;
+    view.timeBanding = settings.timeBanding;
+    view.flipMode = document.flipMode();
+    view.flipField = document.flipField();
+    view.customQry = settings.useCustomQry ? settings.customQry : DefaultCustomQry;
     return view;
 }
 

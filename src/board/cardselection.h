@@ -1,6 +1,7 @@
 #pragma once
 
-#include "store/programstate.h"
+#include "store/boarddocument.h"
+#include "store/projectsession.h"
 #include "store/schema.h"
 
 #include <QDate>
@@ -48,8 +49,10 @@ struct SelectionView {
     QString flipField;                  // bare column name, re-analysis only
     QString customQry = DefaultCustomQry;
 
-    // The state's view; customQry is the default tail unless useCustomQry is on.
-    static SelectionView fromState(const ProgramState &state, const QDate &displayed);
+    // The board's view of displayed under the settings in force; customQry is
+    // the default tail unless useCustomQry is on.
+    static SelectionView forBoard(const ProjectSettings &settings, const BoardDocument &document,
+                                  const QDate &displayed);
 };
 
 // The one builder of the card selection, used by the board, the slot

@@ -1,6 +1,6 @@
 #include "board/datededuction.h"
 
-#include "store/programstate.h"
+#include "store/boarddocument.h"
 
 namespace DateDeduction {
 

@@ -27,16 +27,16 @@ Action forButton(Qt::MouseButton button, bool swapButtons)
 
 Qt::MouseButton dragButton(bool swapButtons) { return swapButtons ? Qt::LeftButton : Qt::RightButton; }
 
-qint32 prepareOpen(ProgramState &state, int button)
+EditorRequest openRequest(const BoardDocument &document, int button)
 {
-    state.clickedCardButton = qint16(button);
-    state.openCardRef = state.cardRefs.value(button, 0);
-    return state.openCardRef;
+    EditorRequest request = EditorRequest::card(document.placement.cardRefs.value(button, 0));
+    request.cardButton = button;
+    return request;
 }
 
 QString dragIcon(const AppContext &context, const QString &programFolder)
 {
-    return MoveIcons::inUse(context.settings.user(context.state.userId, QStringLiteral("moveicon")), programFolder);
+    return MoveIcons::inUse(context.settings.user(context.session.userId, QStringLiteral("moveicon")), programFolder);
 }
 
 }  // namespace CardPress
@@ -51,24 +51,24 @@ int secondsOf(const QTime &time) { return time.isValid() ? QTime(0, 0).secsTo(ti
 
 }  // namespace
 
-void press(ProgramState &state, double y)
+void press(BoardDocument &document, const ProjectSettings &settings, double y)
 {
-    y = VerticalPosition::atLeastFirstSlot(y, state.timeBanding);
-    state.newCardY = float(y);
-    if (state.slotSpacing == 0 || state.timeBandUnits == 0)
+    y = VerticalPosition::atLeastFirstSlot(y, settings.timeBanding);
+    document.press.y = float(y);
+    if (document.geometry.slotSpacing == 0 || settings.timeBandUnits == 0)
         throw KivError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"), QStringLiteral("KivCards"));
-    const double bands = (y - VerticalPosition::FirstBand) / state.slotSpacing / state.timeBandUnits;
-    const double seconds = secondsOf(state.timeBandStart) + bands * secondsOf(state.timeBandInterval);
+    const double bands = (y - VerticalPosition::FirstBand) / document.geometry.slotSpacing / settings.timeBandUnits;
+    const double seconds = secondsOf(settings.timeBandStart) + bands * secondsOf(settings.timeBandInterval);
     qint64 minutes = qint64(std::floor(seconds / 60.0)) * 60;
     minutes %= SecondsPerDay;
     if (minutes < 0)
         minutes += SecondsPerDay;
-    state.clickTime = QTime(0, 0).addSecs(int(minutes));
+    document.press.time = QTime(0, 0).addSecs(int(minutes));
 }
 
 bool pressReporting(AppContext &context, double y)
 {
-    return ErrorReport(context).guard(Operation, [&] { press(context.state, y); });
+    return ErrorReport(context).guard(Operation, [&] { press(context.document, context.session.settings, y); });
 }
 
 }  // namespace PanelPress
@@ -87,27 +87,31 @@ int durationMinutes(const CardRecord &card)
 
 // What a drop has to say before it writes: the month view's "next month"
 // notice depends on the panel, not on the card.
-QString dropNotice(const ProgramState &state, int targetPanel, const QDate &displayed)
+QString dropNotice(const BoardDocument &document, int targetPanel, const QDate &displayed)
 {
-    if (!state.deduceDate || state.periodView.isEmpty())
+    if (!document.options.deduceDate || document.periodView().isEmpty())
         return {};
-    const auto deduced = DateDeduction::forPanel(state.periodView, displayed, targetPanel, state.ignorePanel1);
+    const auto deduced =
+        DateDeduction::forPanel(document.periodView(), displayed, targetPanel, document.options.ignorePanel1);
     return deduced.kind == DateDeduction::Result::Kind::NextMonth ? DateDeduction::NextMonthText : QString();
 }
 
 // What a drop writes, worked out from the card as it is stored now.
-CardColumns planMove(const ProgramState &state, const CardRecord &card, int targetPanel, double y,
+CardColumns planMove(const AppContext &context, const CardRecord &card, int targetPanel, double y,
                      const QDate &displayed)
 {
+    const ProjectSettings &settings = context.session.settings;
+    const BoardDocument &document = context.document;
     CardColumns columns;
     columns.append({QStringLiteral("Owning_Panel"), targetPanel});
-    if (state.timeBanding) {
-        columns.append({QStringLiteral("Start_Time"), SqlValue::time(state.clickTime)});
+    if (settings.timeBanding) {
+        columns.append({QStringLiteral("Start_Time"), SqlValue::time(document.press.time)});
         columns.append(
-            {QStringLiteral("End_Time"), SqlValue::time(state.clickTime.addSecs(durationMinutes(card) * 60))});
+            {QStringLiteral("End_Time"), SqlValue::time(document.press.time.addSecs(durationMinutes(card) * 60))});
     }
-    if (state.deduceDate && !state.periodView.isEmpty()) {
-        const auto deduced = DateDeduction::forPanel(state.periodView, displayed, targetPanel, state.ignorePanel1);
+    if (document.options.deduceDate && !document.periodView().isEmpty()) {
+        const auto deduced =
+        DateDeduction::forPanel(document.periodView(), displayed, targetPanel, document.options.ignorePanel1);
         if (deduced.deduced()) {
             const qint64 days =
                 card.kivStart.isValid() && card.kivEnd.isValid() ? card.kivStart.daysTo(card.kivEnd) : 0;
@@ -135,10 +139,10 @@ struct NotMoved {
 std::optional<NotMoved> moveCard(AppContext &context, qint64 ref, qint64 shownVersion, int targetPanel, double y,
                                  const QDate &displayed)
 {
-    const QString &userId = context.state.userId;
+    const QString &userId = context.session.userId;
     if (auto holder = CardLock::heldElsewhere(context.db, ref, userId))
         return NotMoved{NotMoved::Reason::Held, *holder};
-    const QString notice = dropNotice(context.state, targetPanel, displayed);
+    const QString notice = dropNotice(context.document, targetPanel, displayed);
     if (!notice.isEmpty())
         context.dialogs.message(QString(), notice, MessageIcon::None, MessageButtons::Ok);
 
@@ -152,7 +156,7 @@ std::optional<NotMoved> moveCard(AppContext &context, qint64 ref, qint64 shownVe
     const bool versioned = shownVersion >= 0 && row->contains(Schema::RowVersionColumn);
     if (versioned && row->value(Schema::RowVersionColumn).toLongLong() != shownVersion)
         return NotMoved{NotMoved::Reason::Changed, {}};
-    const CardColumns columns = planMove(context.state, CardRecord::fromRecord(*row), targetPanel, y, displayed);
+    const CardColumns columns = planMove(context, CardRecord::fromRecord(*row), targetPanel, y, displayed);
     if (writer.update(ref, columns, versioned ? shownVersion : -1) == 0)
         return NotMoved{NotMoved::Reason::Changed, {}};
     writer.commit();
@@ -163,38 +167,34 @@ std::optional<NotMoved> moveCard(AppContext &context, qint64 ref, qint64 shownVe
 
 DropOutcome applyDrop(AppContext &context, int button, int targetPanel, double yTwips, const QDate &displayed)
 {
-    ProgramState &state = context.state;
-    if (state.flipMode) {
+    ProjectSettings &settings = context.session.settings;
+    BoardDocument &document = context.document;
+    if (document.flipMode()) {
         context.dialogs.message(FlipTitle, FlipText, MessageIcon::None, MessageButtons::Ok);
         return {};
     }
     if (UserRights::refuse(context, UserRights::Guarded::MoveCards))
         return {};
 
-    const qint64 ref = state.cardRefs.value(button, 0);
-    state.openCardRef = ref;
-    const double y = VerticalPosition::atLeastFirstSlot(yTwips, state.timeBanding);
+    const qint64 ref = document.placement.cardRefs.value(button, 0);
+    const double y = VerticalPosition::atLeastFirstSlot(yTwips, settings.timeBanding);
     // The drop is a press of the panel; only a time-banded board needs the
     // time under it, so only there does a failed press stop the drop.
-    if (!PanelPress::pressReporting(context, y) && state.timeBanding) {
-        state.openCardRef = 0;
+    if (!PanelPress::pressReporting(context, y) && settings.timeBanding)
         return {};
-    }
 
     std::optional<NotMoved> notMoved;
-    const qint64 shownVersion = state.cardVersions.value(button, -1);
+    const qint64 shownVersion = document.placement.cardVersions.value(button, -1);
     const bool moved = ErrorReport(context).guard(Operation, [&] {
         context.db.ensureOpen();
         notMoved = moveCard(context, ref, shownVersion, targetPanel, y, displayed);
     });
-    // A failed drop must not leave the card behind as the one to open next.
-    state.openCardRef = 0;
     if (!moved)
         return {};
     // Said once the transaction is over; the card stays where it was and
     // the refresh comes back.
     if (!notMoved) {
-        state.newCardY = 0;
+        document.press.y = 0;
         return {true, true, true};
     }
     switch (notMoved->reason) {

@@ -4,8 +4,11 @@
 #include <QString>
 #include <Qt>
 
+#include "board/editorrequest.h"
+
+class BoardDocument;
 struct AppContext;
-struct ProgramState;
+struct ProjectSettings;
 
 // The mouse rules of the board: pressing a card (open or drag, by the user's
 // swap choice), pressing a panel (where a new card would start), and
@@ -23,10 +26,9 @@ enum class Action { None, Open, Drag };
 Action forButton(Qt::MouseButton button, bool swapButtons);
 Qt::MouseButton dragButton(bool swapButtons);
 
-// Before the editor opens a pressed card: clickedCardButton := button and
-// openCardRef := the card shown on it. Returns that Kiv_Ref (0 when the button
-// shows no card).
-qint32 prepareOpen(ProgramState &state, int button);
+// What the editor is asked to open for a pressed card button: the card the
+// board shows on it (cardRef 0 when the button shows no card).
+EditorRequest openRequest(const BoardDocument &document, int button);
 
 // The picture shown while a card is dragged: the user's "moveicon" file when
 // it exists, else the program's own move icon, else empty (the card's
@@ -39,12 +41,12 @@ namespace PanelPress {
 
 inline const QString Operation = QStringLiteral("Mouse Down");
 
-// A press at height y (twips from the panel's top): newCardY := y (at least
-// 950 without time banding) and clickTime := the time of day under it,
-// timeBandStart + ((y - 600) / slotSpacing / timeBandUnits) bands, cut to
+// A press at height y (twips from the panel's top) kept as the board's
+// press: its y (at least 950 without time banding) and the time of day under
+// it, timeBandStart + ((y - 600) / slotSpacing / timeBandUnits) bands, cut to
 // whole minutes. Fails with error 11 when slotSpacing or timeBandUnits is 0
-// (newCardY is set first).
-void press(ProgramState &state, double y);
+// (the height is kept first).
+void press(BoardDocument &document, const ProjectSettings &settings, double y);
 
 // press() with its errors reported under "Mouse Down"; false after an error.
 bool pressReporting(AppContext &context, double y);
@@ -78,8 +80,8 @@ QString changedText();
 // duration; with Deduce Date in a week, month or year view it takes the
 // panel's date and keeps its length in days (the month view's "next month"
 // message leaves the dates); X_Coord := 0; Y_Coord := the height (950 at the
-// top of a board without time banding). newCardY and openCardRef go back to
-// 0. The card is read again and the move planned under the write lock, and
+// top of a board without time banding); the board's press (its y) goes back
+// to 0. The card is read again and the move planned under the write lock, and
 // written only over the Row_Version the board showed (cardVersions). A card
 // another user has open in the editor does not move: the save's lock message
 // is shown and the refresh resumes. A card changed since the board showed it

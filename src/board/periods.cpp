@@ -1,6 +1,6 @@
 #include "board/periods.h"
 
-#include "store/programstate.h"
+#include "store/boarddocument.h"
 
 #include <QLocale>
 

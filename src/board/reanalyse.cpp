@@ -111,13 +111,13 @@ QList<QVariant> ReanalyseBoard::regroup(ProjectDatabase &db, const QString &fiel
 
 void ReanalyseBoard::waitOnce()
 {
-    ProgramState &state = m_context.state;
-    if (state.flipPaused)
+    BoardDocument &document = m_context.document;
+    if (document.flipPaused)
         return;
     QEventLoop loop;
     QTimer::singleShot(FirstPauseMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
-    state.flipPaused = true;
+    document.flipPaused = true;
 }
 
 void ReanalyseBoard::showError(qint32 number, const QString &description)
@@ -133,21 +133,22 @@ void ReanalyseBoard::showError(qint32 number, const QString &description)
 
 ReanalyseBoard::Result ReanalyseBoard::run()
 {
-    ProgramState &state = m_context.state;
+    ProjectSettings &settings = m_context.session.settings;
+    BoardDocument &document = m_context.document;
     const auto refresh = [this] { return m_board.refreshBoard(); };
     const auto resume = [this] { m_board.backAtBoard(); };
     try {
         QList<QVariant> values;
         {
             const BusyPointer busy;
-            values = regroup(m_context.db, state.flipField, state.ignorePanel1);
-            state.flipMode = true;
+            values = regroup(m_context.db, document.flipField(), document.options.ignorePanel1);
+            document.setFlipMode(true);
             waitOnce();
         }
         const int count = int(values.size());
-        if (count > state.panelsMax) {
-            state.flipMode = false;
-            m_context.dialogs.message(FlipMaxTitle, flipMaxText(count, state.panelsMax));
+        if (count > settings.panelsMax) {
+            document.setFlipMode(false);
+            m_context.dialogs.message(FlipMaxTitle, flipMaxText(count, settings.panelsMax));
             return Result::TooManyPanels;
         }
         // Every value heads a panel of the board: none may be empty (Null or
@@ -164,7 +165,7 @@ ReanalyseBoard::Result ReanalyseBoard::run()
         }
         if (!refresh()) {
             // The board has reported its error: back to the normal board.
-            state.flipMode = false;
+            document.setFlipMode(false);
             refresh();
             resume();
             return Result::Failed;
@@ -175,7 +176,7 @@ ReanalyseBoard::Result ReanalyseBoard::run()
         return Result::Regrouped;
     } catch (const KivError &error) {
         showError(error.number(), error.description());
-        state.flipMode = false;
+        document.setFlipMode(false);
         refresh();
         resume();
         return Result::Failed;

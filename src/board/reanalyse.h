@@ -16,8 +16,8 @@ struct FlipFieldEntry {
 
 // Re-analysis (flip mode): the board regrouped for a while by the values of
 // one card field, each distinct value a panel, numbered in value order. The
-// grouping lives in the work table tblFlip and in the state's flipMode and
-// flipField; the cards are never written. It ends when a project is opened.
+// grouping lives in the work table tblFlip and in the board document's flip
+// mode and field; the cards are never written. It ends when a project is opened.
 class ReanalyseBoard {
 public:
     // The board a re-analysis regroups: the main window's (through the flip
@@ -40,7 +40,7 @@ public:
 
     ReanalyseBoard(AppContext &context, Board &board);
 
-    // The board regrouped by state.flipField, with every message: the
+    // The board regrouped by document.flipField(), with every message: the
     // refusal beyond panelsMax, the null-value and other error boxes (after
     // which the normal board is shown again). The first re-analysis of a run
     // waits two seconds, letting events run.

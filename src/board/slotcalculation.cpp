@@ -67,18 +67,19 @@ BoundSql SlotCalculation::panelsQuery(const CardSelection &selection)
             condition.values};
 }
 
-SlotsNeeded SlotCalculation::compute(ProjectDatabase &db, const CardSelection &selection, const ProgramState &state)
+SlotsNeeded SlotCalculation::compute(ProjectDatabase &db, const CardSelection &selection,
+                                     const ProjectSettings &settings)
 {
     SlotsNeeded needed;
     const QVariant first = firstValue(db, slotsQuery(selection));
     if (selection.view().timeBanding) {
         const QTime latest = SqlValue::toTime(first);
-        const int bandMinutes = state.timeBandInterval.hour() * 60 + state.timeBandInterval.minute();
+        const int bandMinutes = settings.timeBandInterval.hour() * 60 + settings.timeBandInterval.minute();
         if (!latest.isValid())
             throw KivError(ErrorNumber::InvalidUseOfNull, QStringLiteral("Invalid use of Null"), QStringLiteral("KivCards"));
         if (bandMinutes == 0)
             throw KivError(ErrorNumber::DivisionByZero, QStringLiteral("Division by zero"), QStringLiteral("KivCards"));
-        needed.wanted = state.timeBandUnits * (state.timeBandStart.secsTo(latest) / 60 / bandMinutes + 1);
+        needed.wanted = settings.timeBandUnits * (settings.timeBandStart.secsTo(latest) / 60 / bandMinutes + 1);
     } else {
         needed.wanted = first.toInt();
     }
@@ -110,24 +111,25 @@ QString SlotCalculation::requirementText(const QDate &displayed, const SlotsNeed
 
 bool SlotCalculation::run(const QDate &displayed)
 {
-    ProgramState &state = m_context.state;
-    if (state.slotsSaved)
+    ProjectSession &session = m_context.session;
+    BoardDocument &document = m_context.document;
+    if (document.placement.slotsSaved)
         return false;
     Dialogs &dialogs = m_context.dialogs;
     try {
-        const CardSelection selection(SelectionView::fromState(state, displayed));
-        const SlotsNeeded needed = compute(m_context.db, selection, state);
+        const CardSelection selection(SelectionView::forBoard(session.settings, document, displayed));
+        const SlotsNeeded needed = compute(m_context.db, selection, session.settings);
         // More slots than a panel can have: say so once, with what can be done
         // instead, and advise no number the settings cannot take.
         if (needed.capped())
             dialogs.message(CapTitle, capText(displayed, needed), MessageIcon::Critical);
         else
             dialogs.message(RequirementTitle, requirementText(displayed, needed), MessageIcon::Critical);
-        m_context.settings.setUser(state.userId, QStringLiteral("Reload"), QStringLiteral("True"));
-        m_context.settings.setUser(state.userId, QStringLiteral("Slots_num"), QString::number(needed.slotsPerPanel));
-        m_context.settings.setUser(state.userId, QStringLiteral("Panels_num"), QString::number(needed.panels));
-        state.slotsSaved = true;
-        state.boardBusy = false;
+        m_context.settings.setUser(session.userId, QStringLiteral("Reload"), QStringLiteral("True"));
+        m_context.settings.setUser(session.userId, QStringLiteral("Slots_num"), QString::number(needed.slotsPerPanel));
+        m_context.settings.setUser(session.userId, QStringLiteral("Panels_num"), QString::number(needed.panels));
+        document.placement.slotsSaved = true;
+        document.boardBusy = false;
         return true;
     } catch (const KivError &error) {
         dialogs.message(ErrorTitle, QStringLiteral("An Unexpected error occurred in Get Panels, try a reload ")

@@ -34,7 +34,8 @@ public:
 
     // The numbers alone, from the project (throws KivError, among them for an
     // empty result).
-    static SlotsNeeded compute(ProjectDatabase &db, const CardSelection &selection, const ProgramState &state);
+    static SlotsNeeded compute(ProjectDatabase &db, const CardSelection &selection,
+                               const ProjectSettings &settings);
 
     // The queries of the calculation.
     static BoundSql slotsQuery(const CardSelection &selection);

@@ -2,7 +2,7 @@
 
 #include <QTime>
 
-struct ProgramState;
+struct ProjectSettings;
 
 // Where a card sits in its panel (Y_Coord, twips from the panel's top).
 // 950 is the first slot; a time-banded board's first band starts at 600.
@@ -23,6 +23,6 @@ inline double atLeastFirstSlot(double y, bool timeBanding)
 // 600 + M x slotSpacing x timeBandUnits / B, with M the whole minutes from
 // timeBandStart to the start time and B the whole minutes of one band. Fails
 // with error 11 when the band has no length.
-double byStartTime(const ProgramState &state, const QTime &startTime);
+double byStartTime(const ProjectSettings &settings, int slotSpacing, const QTime &startTime);
 
 }  // namespace VerticalPosition

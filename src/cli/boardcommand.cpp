@@ -9,7 +9,7 @@
 #include "common/collectingdialogs.h"
 #include "common/kiverror.h"
 #include "store/appcontext.h"
-#include "store/programstate.h"
+#include "store/boarddocument.h"
 
 
 std::optional<QString> periodOption(const CliArguments &args)
@@ -60,7 +60,7 @@ int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
     // rights may do it.
     if (args.has(QStringLiteral("flip"))
         && !CliSignOn::signOnToChange(CliSignOn::requiredLogin(args, QStringLiteral("re-analyse the board")),
-                                      project.settings(), context.state, streams,
+                                      project.settings(), context.session, streams,
                                       QStringLiteral("re-analyse the board")))
         return 1;
     // Showing the board only reads: the file stays as it is, byte for byte.

@@ -1,7 +1,7 @@
 #include "cli/clisignon.h"
 
 #include "cli/cliarguments.h"
-#include "store/programstate.h"
+#include "store/projectsession.h"
 #include "users/signoncheck.h"
 #include "users/userrights.h"
 
@@ -65,7 +65,7 @@ QString requiredLogin(const CliArguments &args, const QString &what)
     return login;
 }
 
-bool signOnToChange(const QString &login, SettingsStore &settings, ProgramState &state, CliStreams &streams,
+bool signOnToChange(const QString &login, SettingsStore &settings, ProjectSession &session, CliStreams &streams,
                     const QString &what)
 {
     const std::optional<QString> typed =
@@ -75,7 +75,7 @@ bool signOnToChange(const QString &login, SettingsStore &settings, ProgramState 
                     << " or run the command on a terminal\n";
         return false;
     }
-    const SignOnCheck::Outcome outcome = SignOnCheck(settings, state).submit(login, *typed, false);
+    const SignOnCheck::Outcome outcome = SignOnCheck(settings, session).submit(login, *typed, false);
     switch (outcome.result) {
     case SignOnCheck::Result::SignedOn:
         break;
@@ -87,7 +87,7 @@ bool signOnToChange(const QString &login, SettingsStore &settings, ProgramState 
         streams.err << "kivcards-cli: " << login << " could not sign on: " << oneLine(outcome.notices) << "\n";
         return false;
     }
-    if (!UserRights::canChange(state)) {
+    if (!UserRights::canChange(session)) {
         streams.err << "kivcards-cli: " << login << " is a read-only user and may not " << what << "\n";
         return false;
     }

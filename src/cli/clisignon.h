@@ -8,7 +8,7 @@
 
 class CliArguments;
 class SettingsStore;
-struct ProgramState;
+struct ProjectSession;
 
 // Who runs a command that changes a project: the login of --user, signed on
 // as the sign-on dialog signs a user on (the stored hash, the login matched
@@ -31,10 +31,10 @@ std::optional<QString> password(const char *variable, const QString &prompt, Cli
 QString requiredLogin(const CliArguments &args, const QString &what);
 
 // Signs login on against settings and sets userId and userStrength in
-// state. False, after saying why on the error stream, when there is no
+// session. False, after saying why on the error stream, when there is no
 // password, the sign-on fails, or the user is read-only and so may not do
 // what (e.g. "replicate cards").
-bool signOnToChange(const QString &login, SettingsStore &settings, ProgramState &state, CliStreams &streams,
+bool signOnToChange(const QString &login, SettingsStore &settings, ProjectSession &session, CliStreams &streams,
                     const QString &what);
 
 }  // namespace CliSignOn

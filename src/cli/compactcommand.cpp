@@ -6,7 +6,7 @@
 #include "store/dailybackup.h"
 #include "store/projectdatabase.h"
 #include "store/projectfiles.h"
-#include "store/programstate.h"
+#include "store/projectsession.h"
 #include "store/projectopener.h"
 #include "store/scratchsettings.h"
 
@@ -22,8 +22,8 @@ int CompactCommand::run(const QStringList &arguments, CliStreams &streams)
         return 1;
     }
     ScratchSettings settings(SettingsStore().fileName());
-    ProgramState state;
-    if (!CliSignOn::signOnToChange(login, settings.store(), state, streams, QStringLiteral("compact a project")))
+    ProjectSession session;
+    if (!CliSignOn::signOnToChange(login, settings.store(), session, streams, QStringLiteral("compact a project")))
         return 1;
     ProjectDatabase db(path);
     try {

@@ -73,22 +73,23 @@ int ExportCommand::run(const QStringList &arguments, CliStreams &streams)
     CollectingDialogs dialogs;
     CliProject project(path, dialogs);
     AppContext &context = project.context();
-    ProgramState &state = context.state;
+    ProjectSession &session = context.session;
+    BoardDocument &document = context.document;
     try {
         ProjectFile::verify(context.db);
-        state.userId = args.text(QStringLiteral("user"));
-        if (!state.userId.isEmpty())
-            UserView::restoreViewRow(context.db, state);
+        session.userId = args.text(QStringLiteral("user"));
+        if (!session.userId.isEmpty())
+            UserView::restoreViewRow(context.db, session.userId, document);
         const QList<FieldAlias> aliases = OrgSettingsStore::load(context.db).aliases;
-        const QList<BuilderField> fields = BuilderFields::list(aliases, state.colourWord());
+        const QList<BuilderField> fields = BuilderFields::list(aliases, session.colourWord());
         ReportChoice choice;
         for (const QString &name : names) {
             const BuilderField field = fieldNamed(name.trimmed(), fields, aliases);
             if (choice.choose(field) == ReportChoice::Result::AlreadySelected)
                 throw UsageError(QStringLiteral("--fields: %1 is already chosen").arg(field.text));
         }
-        ColourTable::ensure(context.db, state.iconPath);
-        const BuilderQuery query = ReportBuilder::build(choice, options, date, state.ignorePanel1);
+        ColourTable::ensure(context.db, session.iconPath);
+        const BuilderQuery query = ReportBuilder::build(choice, options, date, document.options.ignorePanel1);
         const qint64 rows = CsvExport::write(context.db, query.query, query.csvHeader, csv);
         if (rows == 0) {
             streams.err << DayReports::NoCardsText << "\n";

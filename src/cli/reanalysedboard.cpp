@@ -39,10 +39,10 @@ ReanalysedBoard makeReanalysedBoard(AppContext &context, const BoardRequest &req
     board.snapshot = BoardSnapshotMaker(context).make(request);
     BoardSnapshot &snapshot = board.snapshot;
 
-    ProgramState &state = context.state;
-    state.flipField = field;
+    BoardDocument &document = context.document;
+    document.setFlipField(field);
     // Nobody waits at a command line.
-    state.flipPaused = true;
+    document.flipPaused = true;
     SnapshotBoard regrouped(context, request, snapshot);
     board.regrouped = ReanalyseBoard(context, regrouped).run() == ReanalyseBoard::Result::Regrouped;
     return board;

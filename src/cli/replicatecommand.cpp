@@ -77,12 +77,13 @@ int ReplicateCommand::run(const QStringList &arguments, CliStreams &streams)
     ReplicateCliDialogs dialogs;
     CliProject project(path, dialogs);
     AppContext &context = project.context();
-    if (!CliSignOn::signOnToChange(login, project.settings(), context.state, streams, QStringLiteral("replicate cards")))
+    if (!CliSignOn::signOnToChange(login, project.settings(), context.session, streams,
+                                   QStringLiteral("replicate cards")))
         return 1;
 
     std::optional<CardDraft> card;
     try {
-        OrgSettingsStore::loadInto(context.db, context.state);
+        OrgSettingsStore::loadInto(context.db, context.session.settings);
         card = ReplicateRun::savedCard(context.db, ref);
     } catch (const KivError &error) {
         streams.err << "kivcards-cli: cannot replicate in " << path << ": " << error.description() << "\n";

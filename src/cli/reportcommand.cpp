@@ -94,7 +94,7 @@ int ReportCommand::run(const QStringList &arguments, CliStreams &streams)
             streams.out << pdf << ": 1 page\n";
             return 0;
         }
-        DayReports reports(context.db, context.state);
+        DayReports reports(context.db, context.session, context.document);
         const QString title = snapshot.layout.title;
         std::optional<Report> report;
         if (kind == Kind::Cards)

@@ -2,7 +2,7 @@
 
 #include "cli/cliarguments.h"
 #include "cli/clisignon.h"
-#include "store/programstate.h"
+#include "store/projectsession.h"
 #include "store/settingsstore.h"
 #include "users/firsttimesetup.h"
 #include "users/passwordstore.h"
@@ -59,9 +59,9 @@ int UserCommand::run(const QStringList &arguments, CliStreams &streams)
     if (firstUser && args.has(QStringLiteral("user")))
         throw UsageError(QStringLiteral("there is no user yet: the first user is added without --user"));
     if (!firstUser) {
-        ProgramState state;
+        ProjectSession session;
         const QString admin = CliSignOn::requiredLogin(args, QStringLiteral("add a user"));
-        if (!CliSignOn::signOnToChange(admin, settings, state, streams, QStringLiteral("add users")))
+        if (!CliSignOn::signOnToChange(admin, settings, session, streams, QStringLiteral("add users")))
             return 1;
     }
     if (users.isUser(login)) {

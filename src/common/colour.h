@@ -15,7 +15,7 @@ inline quint32 bgrFromColour(const QColor &colour)
     return quint32(colour.red()) | (quint32(colour.green()) << 8) | (quint32(colour.blue()) << 16);
 }
 
-// A colour held as decimal text in the program state; empty means "not set".
+// A colour held as decimal text in the settings in force; empty means "not set".
 inline QColor colourFromText(const QString &text, const QColor &fallback)
 {
     bool ok = false;

@@ -35,16 +35,16 @@ public:
     {
     }
 
-    // The report for a program context (AppContext: its dialogs, the state's
-    // project path and the shared connection).
+    // The report for a program context (AppContext: its dialogs, the
+    // session's project path and the shared connection).
     template <typename Context>
         requires requires(Context &context) {
             context.dialogs;
-            context.state.projectPath;
+            context.session.projectPath;
             context.db.replace();
         }
     explicit ErrorReport(Context &context, OpenProjectHook openProject = {})
-        : ErrorReport(Target{context.dialogs, context.state.projectPath, [&context] { context.db.replace(); }},
+        : ErrorReport(Target{context.dialogs, context.session.projectPath, [&context] { context.db.replace(); }},
                       std::move(openProject))
     {
     }

@@ -8,8 +8,8 @@
 
 // The card as the editor holds it between its load and its save: the values
 // of the pickers, fields, ticks and colour, the hidden holders (txtKivRef,
-// txtOwning_Panel, txtYcoord) and the window values cardY, wasCompleted and
-// wasRemoved. An empty kivRef marks a new card.
+// txtOwning_Panel, txtYcoord) and the window values cardY, newCardY,
+// wasCompleted and wasRemoved. An empty kivRef marks a new card.
 struct CardDraft {
     // txtYcoord's text before a card is read into it.
     static inline const QString YcoordDesignText = QStringLiteral("Ycoord");
@@ -27,6 +27,9 @@ struct CardDraft {
     quint32 colour = 0;       // picKivTop / picKivBase, 0x00BBGGRR
     QString yCoordText = YcoordDesignText;
     int cardY = 0;
+    // The height of the press on the panel the editor was opened for (0:
+    // none); the next save places a new card there and sets it back to 0.
+    float newCardY = 0;
     bool wasCompleted = false;
     bool wasRemoved = false;
     // The stored text of a start or end date the program cannot read (empty

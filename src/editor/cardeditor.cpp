@@ -39,6 +39,8 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <utility>
+
 namespace {
 
 // The focus moves the user makes; a window losing the activation or a popup
@@ -82,27 +84,26 @@ private:
 // --- opening ------------------------------------------------------------------
 
 CardEditor *CardEditor::openCardButton(AppContext &context, QWidget *frame, const EditorBoard &board, int cardButton,
-                                       BoardCommands *commands, CardPrinter *printer)
+                                       BoardCommands *commands, CardPrinter *printer, PanelPoint position)
 {
-    context.state.fastCreateRef = 0;
-    if (CardPress::prepareOpen(context.state, cardButton) == 0)
+    EditorRequest request = CardPress::openRequest(context.document, cardButton);
+    if (request.cardRef == 0)
         return nullptr;  // the button shows no card
+    request.position = position;
     auto *editor = new CardEditor(context, commands, printer, frame);
-    editor->load(board);
+    editor->load(request, board);
     if (editor->m_load.gone)
         return discardUnshown(editor);
     editor->showOver(frame);
-    context.state.openCardButton = qint16(cardButton);
+    editor->m_hiddenButton = cardButton;
     return editor;
 }
 
 CardEditor *CardEditor::openCard(AppContext &context, QWidget *frame, const EditorBoard &board, qint64 ref,
-                                 BoardCommands *commands, CardPrinter *printer)
+                                 BoardCommands *commands, CardPrinter *printer, PanelPoint position)
 {
-    context.state.fastCreateRef = 0;
-    context.state.openCardRef = ref;
     auto *editor = new CardEditor(context, commands, printer, frame);
-    editor->load(board);
+    editor->load(EditorRequest::card(ref, position), board);
     if (editor->m_load.gone)
         return discardUnshown(editor);
     editor->showOver(frame);
@@ -110,33 +111,30 @@ CardEditor *CardEditor::openCard(AppContext &context, QWidget *frame, const Edit
 }
 
 CardEditor *CardEditor::openNewCard(AppContext &context, QWidget *frame, const EditorBoard &board, int panel,
-                                    BoardCommands *commands, CardPrinter *printer)
+                                    BoardCommands *commands, CardPrinter *printer, PanelPoint position)
 {
-    context.state.selectedPanel = qint16(panel);
-    if (context.state.flipMode) {
+    if (context.document.flipMode()) {
         context.dialogs.message(NoCreationTitle, NoCreationText, MessageIcon::None, MessageButtons::Ok);
         return nullptr;
     }
-    context.state.openCardRef = 0;
-    context.state.fastCreateRef = 0;
     auto *editor = new CardEditor(context, commands, printer, frame);
-    editor->load(board);
+    editor->load(EditorRequest::newCard(panel, position), board);
     editor->showOver(frame);
     return editor;
 }
 
 CardEditor *CardEditor::openFromTemplate(AppContext &context, QWidget *frame, const EditorBoard &board,
-                                         qint64 templateRef, BoardCommands *commands, CardPrinter *printer)
+                                         qint64 templateRef, BoardCommands *commands, CardPrinter *printer,
+                                         PanelPoint position)
 {
-    if (context.state.flipMode) {
+    if (context.document.flipMode()) {
         context.dialogs.message(QString(), NoFastCreateText, MessageIcon::None, MessageButtons::Ok);
         return nullptr;
     }
     if (templateRef <= 0)
         return nullptr;
-    context.state.fastCreateRef = templateRef;
     auto *editor = new CardEditor(context, commands, printer, frame);
-    editor->load(board);
+    editor->load(EditorRequest::fromTemplate(templateRef, position), board);
     if (editor->m_load.gone)
         return discardUnshown(editor);
     editor->showOver(frame);
@@ -145,7 +143,7 @@ CardEditor *CardEditor::openFromTemplate(AppContext &context, QWidget *frame, co
 
 CardEditor *CardEditor::discardUnshown(CardEditor *editor)
 {
-    editor->m_context.state.openCardRef = 0;
+    editor->m_request.cardRef = 0;
     editor->closeEditor();
     if (BoardCommands *board = editor->m_commands) {
         board->refreshBoard();
@@ -409,12 +407,13 @@ void CardEditor::setTabChain()
 
 // --- load and show ----------------------------------------------------------------
 
-void CardEditor::load(const EditorBoard &board)
+void CardEditor::load(const EditorRequest &request, const EditorBoard &board)
 {
     if (m_commands)
         m_pause = m_commands->pauseRefresh();
+    m_request = request;
     m_board = board;
-    m_load = CardLoader(m_context, QDate::currentDate()).run(board);
+    m_load = CardLoader(m_context, QDate::currentDate()).run(m_request, board);
     applyLoad();
 }
 
@@ -474,7 +473,7 @@ void CardEditor::startLockRefresh()
 void CardEditor::refreshLock()
 {
     try {
-        CardLock::refresh(m_context.db, m_context.state.userId, m_load.draft.ref());
+        CardLock::refresh(m_context.db, m_context.session.userId, m_load.draft.ref());
     } catch (const KivError &) {
         // Another user holds the file just now; the next tick tries again,
         // long before the lock could go stale. Nothing to say meanwhile.
@@ -630,9 +629,10 @@ void CardEditor::save()
         CardSave(m_context, QDate::currentDate()).save(card, [this] { setPartsVisible(false); });
     if (!outcome.saved()) {
         m_load.draft.cardY = card.cardY;
+        m_load.draft.newCardY = card.newCardY;
         if (outcome.reload) {
             // The other user's version replaces what was typed here.
-            m_load = CardLoader(m_context, QDate::currentDate()).run(m_board);
+            m_load = CardLoader(m_context, QDate::currentDate()).run(m_request, m_board);
             applyLoad();
         } else {
             // The user saw the other change and may save over it.
@@ -650,10 +650,9 @@ void CardEditor::save()
         return;
     }
 
-    ProgramState &state = m_context.state;
     closeEditor();
-    state.bandStackCount = 0;
-    state.openCardRef = 0;
+    m_context.document.placement.bandStackCount = 0;
+    m_request.cardRef = 0;
     if (m_commands) {
         m_commands->refreshBoard();
         m_commands->focusBoard();
@@ -668,6 +667,7 @@ void CardEditor::exitEditor()
     const ExitOutcome outcome = CardExit::run(m_context, QDate::currentDate());
     if (!outcome.closed)
         return;
+    m_request.cardRef = 0;
     closeEditor();
     if (outcome.refreshBoard && m_commands)
         m_commands->refreshBoard();
@@ -678,10 +678,8 @@ void CardEditor::exitEditor()
 void CardEditor::closeEditor()
 {
     m_closing = true;
-    ProgramState &state = m_context.state;
-    const int button = state.openCardButton;
-    state.openCardButton = 0;
-    state.fastCreateRef = 0;
+    const int button = std::exchange(m_hiddenButton, 0);
+    m_request.templateRef = 0;
     if (button > 0 && m_commands)
         m_commands->setHiddenCard(0);
     // The board's refresh may come back (the board's focus and any pause
@@ -726,7 +724,7 @@ QComboBox *CardEditor::comboFor(int fieldNumber) const { return fieldNumber <= 1
 
 QLineEdit *CardEditor::focusedField() const
 {
-    return findChild<QLineEdit *>(m_context.state.focusedFieldControl);
+    return findChild<QLineEdit *>(m_focusedFieldControl);
 }
 
 QWidget *CardEditor::control(const QString &name) const { return findChild<QWidget *>(name); }
@@ -828,7 +826,7 @@ void CardEditor::leaveEndDate()
 void CardEditor::leaveStartTime()
 {
     if (const auto end = FieldRules::endTimeAfterStart(m_load.draft.isNew(), m_startTime->time(),
-                                                       m_context.state.timeBandInterval))
+                                                       m_context.session.settings.timeBandInterval))
         m_endTime->setTime(*end);
 }
 
@@ -856,9 +854,8 @@ void CardEditor::leaveField(int n, QWidget *destination)
     // The field's drop-down list taking over is not a move away from it.
     if (destination && destination == comboFor(n))
         return;
-    const ProgramState &state = m_context.state;
     const FieldRules::FieldLeave leave =
-        FieldRules::leaveField(n, field(n)->text(), field(11)->text(), state.fieldHasList.at(12 - 3));
+        FieldRules::leaveField(n, field(n)->text(), field(11)->text(), m_load.fieldHasList.at(12 - 3));
     if (leave.notice)
         say(*leave.notice);
     if (leave.focusField) {
@@ -869,7 +866,7 @@ void CardEditor::leaveField(int n, QWidget *destination)
 
 void CardEditor::leaveMemo()
 {
-    if (UserRights::isFullUser(m_context.state) && m_done->isEnabled()) {
+    if (UserRights::isFullUser(m_context.session) && m_done->isEnabled()) {
         const Quiet quiet(m_quiet);
         m_done->setFocus(Qt::OtherFocusReason);
     }
@@ -877,15 +874,15 @@ void CardEditor::leaveMemo()
 
 void CardEditor::enterField(int n)
 {
-    ProgramState &state = m_context.state;
-    if (!state.fieldHasList.at(size_t(n - 3)))
+    const BoardDocument &document = m_context.document;
+    if (!m_load.fieldHasList.at(size_t(n - 3)))
         return;
     const auto box = n <= 12 ? DropDownRules::Box::Top : DropDownRules::Box::Base;
     QComboBox *list = combo(box);
     QLineEdit *text = field(n);
     ErrorReport(m_context).guard(FieldLists::controlName(n), [&] {
-        state.focusedFieldControl = FieldLists::controlName(n);
-        state.focusedFieldColumn = FieldLists::qualifiedColumn(n);
+        m_focusedFieldControl = FieldLists::controlName(n);
+        m_focusedFieldColumn = FieldLists::qualifiedColumn(n);
         list->setGeometry(text->geometry());
         QWidget::setTabOrder(text, list);
 
@@ -893,7 +890,7 @@ void CardEditor::enterField(int n)
         const QString fillOperation = box == DropDownRules::Box::Top ? QStringLiteral("KivCard pop cbo Top")
                                                                      : QStringLiteral("KivCard pop cbo Base");
         ErrorReport(m_context).guard(fillOperation, [&] {
-            values = FieldLists::values(m_context.db, state.focusedFieldColumn, state.ignorePanel1);
+            values = FieldLists::values(m_context.db, m_focusedFieldColumn, document.options.ignorePanel1);
         });
         list->clear();
         list->addItems(values);
@@ -945,7 +942,7 @@ void CardEditor::leaveCombo(DropDownRules::Box box)
             target->setText(leave.text);
             target->show();
         }
-        if (box == DropDownRules::Box::Top && m_context.state.focusedFieldControl == FieldLists::controlName(12)) {
+        if (box == DropDownRules::Box::Top && m_focusedFieldControl == FieldLists::controlName(12)) {
             QWidget *next = field(13)->isEnabled() ? static_cast<QWidget *>(field(13)) : m_base;
             next->setFocus(Qt::OtherFocusReason);
         }
@@ -973,7 +970,7 @@ void CardEditor::chooseListEntry(DropDownRules::Box box)
 
 void CardEditor::chooseColour()
 {
-    const QString title = QStringLiteral("Card ") + m_context.state.colourWord();
+    const QString title = QStringLiteral("Card ") + m_context.session.colourWord();
     const auto chosen = m_context.dialogs.chooseColour(title, m_colour);
     setColour(chosen.value_or(m_colour));
 }
@@ -990,7 +987,7 @@ void CardEditor::printCard()
     const QList<QPushButton *> buttons{m_done, m_exit, m_replicate, m_print};
     for (QPushButton *button : buttons)
         button->hide();
-    ErrorReport(m_context).guard(QStringLiteral("KivTop Print"), [&] { m_printer->printCard(m_context.state.openCardRef); });
+    ErrorReport(m_context).guard(QStringLiteral("KivTop Print"), [&] { m_printer->printCard(m_request.cardRef); });
     for (QPushButton *button : buttons)
         button->show();
 }

@@ -57,23 +57,30 @@ public:
     // it, or returns nullptr when the opening is refused (flip mode). The
     // editor deletes itself when it closes.
 
-    // A card pressed on the board with the open button: clickedCardButton
-    // and openCardRef are taken from the button; the button stays hidden
-    // (openCardButton) until the editor closes.
+    // position is the board's press on a panel (its height and time), which
+    // a new card takes.
+
+    // A card pressed on the board with the open button: the request names
+    // the card the board shows on the button; the button stays hidden
+    // (hiddenButton) until the editor closes.
     static CardEditor *openCardButton(AppContext &context, QWidget *frame, const EditorBoard &board, int cardButton,
-                                      BoardCommands *commands = nullptr, CardPrinter *printer = nullptr);
+                                      BoardCommands *commands = nullptr, CardPrinter *printer = nullptr,
+                                      PanelPoint position = {});
     // A card given by its reference (a row of the Find dialog).
     static CardEditor *openCard(AppContext &context, QWidget *frame, const EditorBoard &board, qint64 ref,
-                                BoardCommands *commands = nullptr, CardPrinter *printer = nullptr);
-    // A new card in a panel: a double-click on panel (newCardY and clickTime
+                                BoardCommands *commands = nullptr, CardPrinter *printer = nullptr,
+                                PanelPoint position = {});
+    // A new card in a panel: a double-click on panel (its height and time
     // come from the press before it), or toolbar button 5 with panel 1.
     // Refused in flip mode with "Sorry No Creation during Flip mode".
     static CardEditor *openNewCard(AppContext &context, QWidget *frame, const EditorBoard &board, int panel,
-                                   BoardCommands *commands = nullptr, CardPrinter *printer = nullptr);
+                                   BoardCommands *commands = nullptr, CardPrinter *printer = nullptr,
+                                   PanelPoint position = {});
     // A new card filled from the template card templateRef (fast create).
     // Refused in flip mode with "Fast Card Create Not allowed in Flip mode".
     static CardEditor *openFromTemplate(AppContext &context, QWidget *frame, const EditorBoard &board,
-                                        qint64 templateRef, BoardCommands *commands = nullptr, CardPrinter *printer = nullptr);
+                                        qint64 templateRef, BoardCommands *commands = nullptr,
+                                        CardPrinter *printer = nullptr, PanelPoint position = {});
 
     static inline const QString NoCreationTitle = QStringLiteral("Sorry No Creation during Flip mode");
     static inline const QString NoCreationText = QStringLiteral("It is inadvisable to Create KivCards in Re Analyse mode");
@@ -83,15 +90,23 @@ public:
     CardEditor(AppContext &context, BoardCommands *commands, CardPrinter *printer, QWidget *frame = nullptr);
     ~CardEditor() override;
 
-    // Runs the Load for what the state says (openCardRef, fastCreateRef,
-    // selectedPanel, newCardY, clickTime ...) and fills the controls.
-    void load(const EditorBoard &board);
+    // Runs the Load for the request (the card, the template or the new
+    // card's panel and position) and fills the controls.
+    void load(const EditorRequest &request, const EditorBoard &board);
     // Moves the editor to its place over frame's inner area and shows it.
     void showOver(QWidget *frame);
 
     // The card as the controls hold it now.
     CardDraft draft() const;
     const EditorLoad &loaded() const { return m_load; }
+    // What the editor was asked to open; cardRef is the card it shows (the
+    // template's for a template) until the editor is left.
+    const EditorRequest &request() const { return m_request; }
+    // The board's card button hidden while the editor is open (0: none).
+    int hiddenButton() const { return m_hiddenButton; }
+    // The field whose drop-down list was filled last: its control and column.
+    const QString &focusedFieldControl() const { return m_focusedFieldControl; }
+    const QString &focusedFieldColumn() const { return m_focusedFieldColumn; }
     quint32 cardColour() const { return m_colour; }
 
     // btnDone and btnExit.
@@ -170,7 +185,11 @@ private:
     CardPrinter *m_printer = nullptr;
     RefreshPause m_pause;  // while the editor is open
     EditorBoard m_board;
+    EditorRequest m_request;
     EditorLoad m_load;
+    int m_hiddenButton = 0;
+    QString m_focusedFieldControl;
+    QString m_focusedFieldColumn;
     quint32 m_colour = 0;
     bool m_closing = false;
     int m_quiet = 0;  // > 0 while a handler shows a message or moves the focus itself

@@ -11,15 +11,14 @@ ExitOutcome run(AppContext &context, const QDate &today)
     ExitOutcome outcome;
     const bool released = ErrorReport(context).guard(Operation, [&] {
         context.db.ensureOpen();
-        CardLock::release(context.db, context.state.userId, today);
+        CardLock::release(context.db, context.session.userId, today);
     });
     if (!released)
         return outcome;
     outcome.closed = true;
-    context.state.openCardRef = 0;
-    if (context.state.refreshAfterEdit) {
+    if (context.document.refreshAfterEdit) {
         outcome.refreshBoard = true;
-        context.state.refreshAfterEdit = false;
+        context.document.refreshAfterEdit = false;
     }
     return outcome;
 }

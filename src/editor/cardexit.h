@@ -6,7 +6,7 @@
 struct AppContext;
 
 // Leaving the card editor without saving (btnExit, "Exit No Change"): the
-// user's card lock is cleared, openCardRef goes back to 0 and, when the
+// user's card lock is cleared and, when the
 // Replicate dialog made cards on the board's date, the board is to be
 // redrawn. Errors are reported under "KivTop Exit" and the editor stays open.
 struct ExitOutcome {

@@ -22,10 +22,10 @@ namespace {
 
 constexpr quint32 White = 0xFFFFFF;
 
-quint32 defaultCardColour(const ProgramState &state)
+quint32 defaultCardColour(const ProjectSettings &settings)
 {
     bool ok = false;
-    const qlonglong value = state.cardColour.toLongLong(&ok);
+    const qlonglong value = settings.cardColour.toLongLong(&ok);
     return ok ? quint32(value) : White;
 }
 
@@ -60,11 +60,11 @@ QString CardLoader::elapsedToolTip(const QDate &start, const QDate &today)
     return QString::number(start.daysTo(today)) + QStringLiteral(" days elapsed until today");
 }
 
-EditorLoad CardLoader::run(const EditorBoard &board)
+EditorLoad CardLoader::run(EditorRequest &request, const EditorBoard &board)
 {
     EditorLoad loaded;
     try {
-        load(board, loaded);
+        load(request, board, loaded);
     } catch (const KivError &error) {
         if (error.number() == ErrorNumber::ColumnMissing)
             m_context.dialogs.message(Operation, missingColumnText(error), MessageIcon::None, MessageButtons::Ok);
@@ -74,34 +74,35 @@ EditorLoad CardLoader::run(const EditorBoard &board)
     return loaded;
 }
 
-void CardLoader::load(const EditorBoard &board, EditorLoad &into)
+void CardLoader::load(EditorRequest &request, const EditorBoard &board, EditorLoad &into)
 {
-    ProgramState &state = m_context.state;
+    const ProjectSession &session = m_context.session;
     into.draft.cardY = 0;
+    into.draft.newCardY = request.position.y;
     into.draft.startDate = board.date;
     into.draft.endDate = board.date;
-    into.printToolTip = printToolTipFor(state.openCardRef);
-    if (!UserRights::canChange(state)) {
+    into.printToolTip = printToolTipFor(request.cardRef);
+    if (!UserRights::canChange(session)) {
         into.doneAllowed = false;
         into.replicateAllowed = false;
     }
-    if (state.fastCreateRef > 0) {
-        state.openCardRef = state.fastCreateRef;
+    if (request.templateRef > 0) {
+        request.cardRef = request.templateRef;
         into.fastCreate = true;
         into.replicateAllowed = false;
     }
 
-    if (state.openCardRef != 0) {
-        readCard(state.openCardRef, into);
+    if (request.cardRef != 0) {
+        readCard(request.cardRef, into);
         if (into.gone)
             return;
     } else {
-        prepareNewCard(board, into);
+        prepareNewCard(request, board, into);
     }
 
-    into.panelEntries = PanelList::entries(board.panelHeadings, state.flipMode);
+    into.panelEntries = PanelList::entries(board.panelHeadings, m_context.document.flipMode());
     into.captions = EditorLabels::captions(m_context.db);
-    state.fieldHasList = FieldLists::flags(m_context.db);
+    into.fieldHasList = FieldLists::flags(m_context.db);
     into.panelSelection = PanelList::selectionFor(into.draft.owningPanel, int(into.panelEntries.size()));
 }
 
@@ -136,12 +137,12 @@ CardLoader::LockedRead CardLoader::readLocked(qint64 ref, bool lock, bool takeOv
     // Read and locked together: nobody can delete or change the card between
     // the two.
     Transaction transaction(db);
-    LockedRead read{db.first(select, {ref}), CardLock::holder(db, ref, m_context.state.userId)};
+    LockedRead read{db.first(select, {ref}), CardLock::holder(db, ref, m_context.session.userId)};
     if (!read.row)
         return read;  // rolled back: nothing to lock
     if (read.holder && !(read.holder->stale && takeOverStale))
         return read;  // rolled back: the other user keeps the card
-    CardLock::take(db, m_context.state.userId, ref, m_today);
+    CardLock::take(db, m_context.session.userId, ref, m_today);
     transaction.commit();
     read.holder.reset();
     return read;
@@ -181,11 +182,12 @@ std::optional<QSqlRecord> CardLoader::lockAndRead(qint64 ref, bool lock, EditorL
 
 void CardLoader::readCard(qint64 ref, EditorLoad &into)
 {
-    ProgramState &state = m_context.state;
+    const ProjectSession &session = m_context.session;
+    const ProjectSettings &settings = session.settings;
     CardDraft &draft = into.draft;
     m_context.db.ensureOpen();
     const bool fastCreate = into.fastCreate;
-    const bool lock = UserRights::canChange(state) && !fastCreate && !m_context.db.isReadOnly();
+    const bool lock = UserRights::canChange(session) && !fastCreate && !m_context.db.isReadOnly();
     const auto row = lockAndRead(ref, lock, into);
     if (!row)
         return;
@@ -197,10 +199,10 @@ void CardLoader::readCard(qint64 ref, EditorLoad &into)
                                ? row->value(Schema::RowVersionColumn).toLongLong()
                                : -1;
     }
-    draft.colour = row->value(QStringLiteral("Colour")).isNull() ? defaultCardColour(state) : card.colour;
+    draft.colour = row->value(QStringLiteral("Colour")).isNull() ? defaultCardColour(settings) : card.colour;
 
     draft.owningPanel = SqlValue::text(row->value(QStringLiteral("Owning_Panel")));
-    if (card.owningPanel < 1 || card.owningPanel > state.panelsMax)
+    if (card.owningPanel < 1 || card.owningPanel > settings.panelsMax)
         m_context.dialogs.message(OutOfRangeTitle, outOfRangeText(), MessageIcon::None, MessageButtons::Ok);
 
     draft.wasCompleted = false;
@@ -232,15 +234,16 @@ void CardLoader::readCard(qint64 ref, EditorLoad &into)
     draft.cardY = roundHalfEven(card.yCoord);
 }
 
-void CardLoader::prepareNewCard(const EditorBoard &board, EditorLoad &into)
+void CardLoader::prepareNewCard(const EditorRequest &request, const EditorBoard &board, EditorLoad &into)
 {
-    ProgramState &state = m_context.state;
+    const ProjectSettings &settings = m_context.session.settings;
+    const BoardDocument &document = m_context.document;
     CardDraft &draft = into.draft;
-    draft.colour = defaultCardColour(state);
+    draft.colour = defaultCardColour(settings);
 
-    if (state.deduceDate && !state.periodView.isEmpty()) {
+    if (document.options.deduceDate && !document.periodView().isEmpty()) {
         const auto deduced =
-            DateDeduction::forPanel(state.periodView, board.date, state.selectedPanel, state.ignorePanel1);
+            DateDeduction::forPanel(document.periodView(), board.date, request.panel, document.options.ignorePanel1);
         if (deduced.kind == DateDeduction::Result::Kind::NextMonth) {
             m_context.dialogs.message(QString(), DateDeduction::NextMonthText, MessageIcon::None,
                                       MessageButtons::Ok);
@@ -250,19 +253,19 @@ void CardLoader::prepareNewCard(const EditorBoard &board, EditorLoad &into)
         }
     }
 
-    if (state.timeBanding) {
-        const QTime click = state.clickTime.isValid() ? state.clickTime : QTime(0, 0);
+    if (settings.timeBanding) {
+        const QTime click = request.position.time.isValid() ? request.position.time : QTime(0, 0);
         if (click == QTime(0, 0)) {
             draft.startTime = QTime(12, 0);
             draft.endTime = QTime(12, 30);
         } else {
             draft.startTime = click;
-            const QTime interval = state.timeBandInterval.isValid() ? state.timeBandInterval : QTime(0, 0);
+            const QTime interval = settings.timeBandInterval.isValid() ? settings.timeBandInterval : QTime(0, 0);
             draft.endTime = click.addSecs(QTime(0, 0).secsTo(interval));
         }
     }
 
-    draft.owningPanel = QString::number(state.selectedPanel);
+    draft.owningPanel = QString::number(request.panel);
     draft.completed = false;
     draft.removed = false;
     into.replicateAllowed = false;

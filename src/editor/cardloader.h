@@ -1,5 +1,6 @@
 #pragma once
 
+#include "board/editorrequest.h"
 #include "editor/carddraft.h"
 #include "store/cardlock.h"
 
@@ -8,6 +9,8 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+
+#include <array>
 
 #include <optional>
 
@@ -35,27 +38,29 @@ struct EditorLoad {
     QString startDateToolTip;
     bool gone = false;             // the card is no longer in the project: the editor does not open
     QString viewOnlyText;          // another user has the card open: the editor shows this and does not save
+    std::array<bool, 18> fieldHasList{};  // Kiv3..Kiv20: the field has a drop-down list
 };
 
 // The editor's Load, without the windows: reads an existing card (taking the
 // card lock in tblUsers in the same transaction), prepares a new card in the chosen panel (dates
 // deduced in week, month and year views, times from the click on a
 // time-banded board) or a new card filled from a fast-create template; then
-// the panel list, the labels and the drop-down flags (into ProgramState).
-// Reads openCardRef and fastCreateRef from the state (openCardRef becomes the
-// template's reference for a template).
+// the panel list, the labels and the drop-down flags. What it loads is the
+// editor's request: the card named by its cardRef, or for a template the
+// template card (whose reference the request's cardRef then takes), or a new
+// card in its panel at its position.
 class CardLoader {
 public:
     CardLoader(AppContext &context, const QDate &today);
 
     // The Load; messages (panel out of range, next month) are shown as they
     // arise. Throws KivError; what was loaded until then stays in into.
-    void load(const EditorBoard &board, EditorLoad &into);
+    void load(EditorRequest &request, const EditorBoard &board, EditorLoad &into);
 
     // The Load with its failure handling: a missing column gets a message of
     // its own, every other error goes to the error report under
     // "KivTop Load"; either way what was loaded is returned.
-    EditorLoad run(const EditorBoard &board);
+    EditorLoad run(EditorRequest &request, const EditorBoard &board);
 
     static inline const QString Operation = QStringLiteral("KivTop Load");
     static inline const QString OutOfRangeTitle = QStringLiteral("Panel Out of Range");
@@ -83,7 +88,7 @@ private:
     // when the card is gone. Asks about another user's lock.
     std::optional<QSqlRecord> lockAndRead(qint64 ref, bool lock, EditorLoad &into);
     void readCard(qint64 ref, EditorLoad &into);
-    void prepareNewCard(const EditorBoard &board, EditorLoad &into);
+    void prepareNewCard(const EditorRequest &request, const EditorBoard &board, EditorLoad &into);
 
     AppContext &m_context;
     QDate m_today;

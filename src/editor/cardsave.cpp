@@ -39,17 +39,17 @@ std::optional<int> savedPanel(const QString &owningPanelText, int panelsMax)
     return (panel < 1 || panel > panelsMax) ? 1 : panel;
 }
 
-CardColumns columns(const CardDraft &draft, const ProgramState &state, const QDate &today, const QVariant &yCoord)
+CardColumns columns(const CardDraft &draft, const ProjectSession &session, const QDate &today, const QVariant &yCoord)
 {
     const QString todayText = SqlValue::date(today);
     CardColumns list;
-    if (const auto panel = savedPanel(draft.owningPanel, state.panelsMax))
+    if (const auto panel = savedPanel(draft.owningPanel, session.settings.panelsMax))
         list.append({QStringLiteral("Owning_Panel"), *panel});
     if (draft.isNew())
         list.append({QStringLiteral("Created_date"), todayText});
     list.append({QStringLiteral("X_Coord"), 0});
     list.append({QStringLiteral("Y_Coord"), yCoord});
-    list.append({QStringLiteral("User_Id"), state.userId});
+    list.append({QStringLiteral("User_Id"), session.userId});
     list.append({QStringLiteral("Completed"), draft.completed ? 1 : 0});
     if (draft.completed && !draft.wasCompleted)
         list.append({QStringLiteral("Completed_Date"), todayText});
@@ -57,7 +57,7 @@ CardColumns columns(const CardDraft &draft, const ProgramState &state, const QDa
     list.append({QStringLiteral("Removed"), draft.removed ? 1 : 0});
     if (draft.removed && !draft.wasRemoved) {
         list.append({QStringLiteral("Removed_Date"), todayText});
-        list.append({QStringLiteral("Removed_by"), state.userId});
+        list.append({QStringLiteral("Removed_by"), session.userId});
         list.append({QStringLiteral("Removed_Reason"), NeverCaptured});
     }
     list.append({QStringLiteral("Colour"), qint64(draft.colour)});
@@ -139,7 +139,9 @@ SaveOutcome CardSave::save(CardDraft &draft, const HideEditor &hideEditor)
 
 SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
 {
-    ProgramState &state = m_context.state;
+    ProjectSession &session = m_context.session;
+    ProjectSettings &settings = m_context.session.settings;
+    BoardDocument &document = m_context.document;
     Dialogs &dialogs = m_context.dialogs;
     SaveOutcome stopped{SaveOutcome::Status::Stopped};
 
@@ -155,12 +157,12 @@ SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
         stopped.showEditorAgain = true;
         return stopped;
     }
-    if (!state.allowRetro && draft.isNew() && draft.startDate < m_today) {
+    if (!settings.allowRetro && draft.isNew() && draft.startDate < m_today) {
         dialogs.message(RetroTitle, retroText(draft.startDate, m_today), MessageIcon::None, MessageButtons::Ok);
         stopped.showEditorAgain = true;
         return stopped;
     }
-    if (state.flipMode) {
+    if (document.flipMode()) {
         dialogs.message(FlipTitle, FlipText, MessageIcon::None, MessageButtons::Ok);
         stopped.focus = EditorFocus::ExitButton;
         return stopped;
@@ -169,7 +171,7 @@ SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
 
     // The lock is checked (and the user's own kept) until the write itself.
     if (!draft.isNew()) {
-        if (const auto other = CardLock::heldElsewhere(m_context.db, draft.ref(), state.userId)) {
+        if (const auto other = CardLock::heldElsewhere(m_context.db, draft.ref(), session.userId)) {
             dialogs.message(QString(), CardLock::heldElsewhereText(*other), MessageIcon::None, MessageButtons::Ok);
             return stopped;
         }
@@ -177,18 +179,18 @@ SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
             return *ended;
     }
 
-    if (state.timeBanding && !confirmBookings(draft, hideEditor)) {
+    if (settings.timeBanding && !confirmBookings(draft, hideEditor)) {
         stopped.focus = EditorFocus::StartTime;
         stopped.showEditorAgain = true;
         return stopped;
     }
 
-    const QVariant yCoord = SavedPosition::forSave(draft, state);
+    const QVariant yCoord = SavedPosition::forSave(draft, settings, document.geometry);
     for (;;) {
-        const CardColumns columns = CardWrite::columns(draft, state, m_today, yCoord);
+        const CardColumns columns = CardWrite::columns(draft, session, m_today, yCoord);
         CardWrite::Written written;
         try {
-            written = CardWrite::write(m_context.db, draft, columns, state.userId, m_today);
+            written = CardWrite::write(m_context.db, draft, columns, session.userId, m_today);
         } catch (const KivError &error) {
             // The write was rolled back. Changed while the questions were
             // open: ask again. Deleted meanwhile: offer a new card.
@@ -263,14 +265,14 @@ std::optional<SaveOutcome> CardSave::resolveChange(CardDraft &draft)
 
 bool CardSave::confirmBookings(const CardDraft &draft, const HideEditor &hideEditor)
 {
-    const ProgramState &state = m_context.state;
+    const ProjectSettings &settings = m_context.session.settings;
     BookingQuery query;
     query.startDate = draft.startDate;
     query.endDate = draft.endDate;
     query.startTime = draft.startTime;
     query.endTime = draft.endTime;
     // Bookings are counted in the panel the card will be filed in.
-    query.panel = CardWrite::savedPanel(draft.owningPanel, state.panelsMax).value_or(0);
+    query.panel = CardWrite::savedPanel(draft.owningPanel, settings.panelsMax).value_or(0);
     query.ownRef = draft.isNew() ? 0 : draft.ref();
 
     const auto ask = [&](const OverbookingQuestion &question) {
@@ -279,5 +281,5 @@ bool CardSave::confirmBookings(const CardDraft &draft, const HideEditor &hideEdi
         return m_context.dialogs.message(question.title, question.text, MessageIcon::None, MessageButtons::YesNo)
                == DialogAnswer::Yes;
     };
-    return Overbooking::confirm(m_context.db, query, state.timeBandUnits, {}, ask);
+    return Overbooking::confirm(m_context.db, query, settings.timeBandUnits, {}, ask);
 }

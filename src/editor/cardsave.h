@@ -12,7 +12,7 @@
 
 struct AppContext;
 struct CardDraft;
-struct ProgramState;
+struct ProjectSession;
 class ProjectDatabase;
 
 // Where the editor puts the focus after a save that stopped.
@@ -45,7 +45,7 @@ std::optional<int> savedPanel(const QString &owningPanelText, int panelsMax);
 // The columns written for the draft (new row or existing row), in order;
 // yCoord comes from SavedPosition::forSave. Stamps are written only on a
 // change to true; empty fields are Null.
-CardColumns columns(const CardDraft &draft, const ProgramState &state, const QDate &today, const QVariant &yCoord);
+CardColumns columns(const CardDraft &draft, const ProjectSession &session, const QDate &today, const QVariant &yCoord);
 
 // What a write did: the saved card's Kiv_Ref, or the login of another user
 // who holds the card (then nothing was written).

@@ -29,15 +29,14 @@ bool FastCreateBar::isLoading() const { return m_loader->isLoading(); }
 
 void FastCreateBar::fillFields()
 {
-    ProgramState &state = m_context.state;
     ErrorReport(m_context).guard(FastCreate::FieldsOperation, [&] {
         const QSignalBlocker blocker(m_fieldBox);
         m_fieldBox.clear();
-        state.fastCreateFields.clear();
+        m_fields.clear();
         const QList<FastCreateField> fields = FastCreate::fields(m_context.db);
         for (const FastCreateField &field : fields) {
             m_fieldBox.addItem(field.text);
-            state.fastCreateFields << field.column;
+            m_fields << field.column;
         }
         m_fieldBox.setEnabled(!fields.isEmpty());
         m_fieldBox.show();
@@ -50,26 +49,26 @@ void FastCreateBar::fillFields()
 
 void FastCreateBar::chooseField(int index)
 {
-    ProgramState &state = m_context.state;
-    if (index < 0 || index >= state.fastCreateFields.size())
+    if (index < 0 || index >= m_fields.size())
         return;
-    state.fastCreateField = state.fastCreateFields.at(index);
+    m_field = m_fields.at(index);
     readValues();
 }
 
 void FastCreateBar::readValues()
 {
-    const ProgramState &state = m_context.state;
+    const ProjectSession &session = m_context.session;
+    const BoardDocument &document = m_context.document;
     m_list.clear();
     showValues();
     m_savedWhileLoading.clear();
-    m_loader->load(state.projectPath, state.fastCreateField, state.ignorePanel1);
+    m_loader->load(session.projectPath, m_field, document.options.ignorePanel1);
 }
 
 void FastCreateBar::valuesLoaded(const QString &column, const QList<FastCreateEntry> &entries)
 {
-    ProgramState &state = m_context.state;
-    m_list.reset(column, state.ignorePanel1, entries);
+    BoardDocument &document = m_context.document;
+    m_list.reset(column, document.options.ignorePanel1, entries);
     // A card saved while the read ran may have been missed by it.
     bool stale = false;
     ErrorReport(m_context).guard(FastCreate::ValuesOperation, [&] {
@@ -85,13 +84,12 @@ void FastCreateBar::valuesLoaded(const QString &column, const QList<FastCreateEn
 
 void FastCreateBar::showValues()
 {
-    ProgramState &state = m_context.state;
     const QSignalBlocker blocker(m_valueBox);
     m_valueBox.clear();
-    state.fastCreateRefs.clear();
+    m_templateRefs.clear();
     for (const FastCreateEntry &entry : m_list.entries()) {
         m_valueBox.addItem(entry.value);
-        state.fastCreateRefs << entry.templateRef;
+        m_templateRefs << entry.templateRef;
     }
     m_valueBox.setCurrentIndex(-1);
     m_valueBox.setEnabled(true);
@@ -99,7 +97,7 @@ void FastCreateBar::showValues()
 
 void FastCreateBar::cardSaved(qint64 ref)
 {
-    if (m_context.state.fastCreateField.isEmpty())
+    if (m_field.isEmpty())
         return;
     if (m_loader->isLoading()) {
         m_savedWhileLoading << ref;
@@ -107,15 +105,14 @@ void FastCreateBar::cardSaved(qint64 ref)
     }
     ErrorReport(m_context).guard(FastCreate::ValuesOperation, [&] {
         const FastCreateList::Merge merge = m_list.merge(m_context.db, ref);
-        ProgramState &state = m_context.state;
         if (merge.inserted >= 0) {
             const QSignalBlocker blocker(m_valueBox);
             const int current = m_valueBox.currentIndex();
             m_valueBox.insertItem(merge.inserted, m_list.entries().at(merge.inserted).value);
-            state.fastCreateRefs.insert(merge.inserted, m_list.templateAt(merge.inserted));
+            m_templateRefs.insert(merge.inserted, m_list.templateAt(merge.inserted));
             m_valueBox.setCurrentIndex(current >= merge.inserted ? current + 1 : current);
         } else if (merge.updated >= 0) {
-            state.fastCreateRefs[merge.updated] = m_list.templateAt(merge.updated);
+            m_templateRefs[merge.updated] = m_list.templateAt(merge.updated);
         }
         // The card was the newest of a value it no longer carries: which card
         // now is, if any, takes a read of every card, done in the background.
@@ -128,7 +125,7 @@ void FastCreateBar::chooseValue(int index)
 {
     ErrorReport(m_context).guard(FastCreate::ClickOperation, [&] {
         const qint64 ref = index >= 0 ? m_list.templateAt(index) : 0;
-        if (m_context.state.flipMode || ref > 0)
+        if (m_context.document.flipMode() || ref > 0)
             m_openTemplate(ref);  // the opener refuses in flip mode with its message
     });
 }

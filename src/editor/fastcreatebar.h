@@ -3,6 +3,7 @@
 #include "editor/fastcreate.h"
 
 #include <QObject>
+#include <QStringList>
 
 #include <functional>
 
@@ -37,6 +38,11 @@ public:
     void cardSaved(qint64 ref);
 
     const FastCreateList &list() const { return m_list; }
+    // The qualified columns cboAutoField offers, the one chosen, and the
+    // template card of each entry of cboAutoComp.
+    const QStringList &fields() const { return m_fields; }
+    const QString &field() const { return m_field; }
+    const QList<qint64> &templateRefs() const { return m_templateRefs; }
     bool isLoading() const;
     // Blocks until the value box has been filled (tests, benchmarks).
     void waitForValues();
@@ -56,4 +62,7 @@ private:
     FastCreateLoader *m_loader = nullptr;
     FastCreateList m_list;
     QList<qint64> m_savedWhileLoading;
+    QStringList m_fields;
+    QString m_field;
+    QList<qint64> m_templateRefs;
 };

@@ -3,7 +3,7 @@
 #include "editor/carddraft.h"
 #include "store/daterange.h"
 #include "store/sqlvalue.h"
-#include "store/programstate.h"
+#include "store/projectsession.h"
 
 #include <algorithm>
 
@@ -145,12 +145,12 @@ QString countMessage(ReplicateOption option, int number)
            + QString::fromLatin1(number > 1 ? text.many : text.one);
 }
 
-quint32 copyColour(const CardDraft &card, const ProgramState &state)
+quint32 copyColour(const CardDraft &card, const ProjectSettings &settings)
 {
     if (!card.completed)
         return card.colour;
     bool ok = false;
-    const quint32 completed = state.cardCompColour.toUInt(&ok);
+    const quint32 completed = settings.cardCompColour.toUInt(&ok);
     return ok ? completed : card.colour;
 }
 
@@ -176,7 +176,7 @@ std::optional<QString> outsideDates(const CardDraft &card, const QList<QDate> &d
     return std::nullopt;
 }
 
-CardRecord copyOf(const CardDraft &card, const ProgramState &state, const QDate &date, const QDate &today)
+CardRecord copyOf(const CardDraft &card, const ProjectSession &session, const QDate &date, const QDate &today)
 {
     CardRecord copy;
     copy.owningPanel = card.owningPanel.trimmed().toInt();
@@ -186,7 +186,7 @@ CardRecord copyOf(const CardDraft &card, const ProgramState &state, const QDate 
     const double y = card.yCoordText.trimmed().toDouble(&isNumber);
     copy.yCoord = isNumber ? y : 0;
     copy.yCoordNull = !isNumber;  // no stored position stays Null
-    copy.userId = state.userId;
+    copy.userId = session.userId;
     copy.completed = card.completed;
     if (card.completed)
         copy.completedDate = today;
@@ -194,10 +194,10 @@ CardRecord copyOf(const CardDraft &card, const ProgramState &state, const QDate 
     copy.removed = card.removed;
     if (card.removed) {
         copy.removedDate = today;
-        copy.removedBy = state.userId;
+        copy.removedBy = session.userId;
         copy.removedReason = ViaReplicate;
     }
-    copy.colour = copyColour(card, state);
+    copy.colour = copyColour(card, session.settings);
     copy.kivStart = date;
     copy.kivEnd = date.addDays(lengthInDays(card));
     copy.startTime = card.startTime;

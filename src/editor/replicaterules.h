@@ -11,7 +11,8 @@
 #include <variant>
 
 struct CardDraft;
-struct ProgramState;
+struct ProjectSession;
+struct ProjectSettings;
 
 // The seven ways of copying a card (optRep(0) .. optRep(6) of the Replicate
 // dialog, in that order).
@@ -85,7 +86,7 @@ QString countMessage(ReplicateOption option, int number);
 
 // The colour of the copies: the completed colour when the card is ticked
 // Completed (and that colour is set), else the card's own colour.
-quint32 copyColour(const CardDraft &card, const ProgramState &state);
+quint32 copyColour(const CardDraft &card, const ProjectSettings &settings);
 
 // How many days the card runs past its start day (end - start; 0 for a card
 // of one day or without both dates).
@@ -101,6 +102,6 @@ std::optional<QString> outsideDates(const CardDraft &card, const QList<QDate> &d
 // colour as the editor shows them; created and saved today by the signed-on
 // user; completed today when ticked; removed today "Via replicate" when
 // ticked. Empty fields are Null.
-CardRecord copyOf(const CardDraft &card, const ProgramState &state, const QDate &date, const QDate &today);
+CardRecord copyOf(const CardDraft &card, const ProjectSession &session, const QDate &date, const QDate &today);
 
 }  // namespace ReplicateRules

@@ -30,7 +30,8 @@ ReplicateOutcome ReplicateRun::run(const CardDraft &card, const ReplicateRequest
 
 ReplicateOutcome ReplicateRun::replicate(const CardDraft &card, const ReplicateRequest &request)
 {
-    ProgramState &state = m_context.state;
+    ProjectSettings &settings = m_context.session.settings;
+    BoardDocument &document = m_context.document;
     Dialogs &dialogs = m_context.dialogs;
     ReplicateOutcome stopped;
     stopped.status = ReplicateOutcome::Status::Stopped;
@@ -48,7 +49,7 @@ ReplicateOutcome ReplicateRun::replicate(const CardDraft &card, const ReplicateR
         return stopped;
     }
 
-    if (!state.allowRetro && request.from < m_today) {
+    if (!settings.allowRetro && request.from < m_today) {
         dialogs.message(ReplicateRules::RetroTitle, ReplicateRules::retroText(), MessageIcon::None,
                         MessageButtons::Ok);
         return stopped;
@@ -61,7 +62,7 @@ ReplicateOutcome ReplicateRun::replicate(const CardDraft &card, const ReplicateR
 
     m_context.db.ensureOpen();
     const QList<QDate> agreed =
-        state.timeBanding && request.warnConflicts ? agreedDates(card, dates) : dates;
+        settings.timeBanding && request.warnConflicts ? agreedDates(card, dates) : dates;
 
     ReplicateOutcome outcome;
     outcome.status = agreed.size() == dates.size() ? ReplicateOutcome::Status::Done : ReplicateOutcome::Status::Stopped;
@@ -79,13 +80,14 @@ ReplicateOutcome ReplicateRun::replicate(const CardDraft &card, const ReplicateR
         if (m_busy)
             m_busy(false);
     }
-    state.newCardY = 0;
+    // A replication uses up the board's press.
+    document.press.y = 0;
     if (card.completed)
-        outcome.editorColour = ReplicateRules::copyColour(card, state);
+        outcome.editorColour = ReplicateRules::copyColour(card, settings);
     // Copies on the board's date are drawn when the editor is left; a later
     // run onto another date does not take that back.
     if (!outcome.created.isEmpty() && request.from == m_boardDate)
-        state.refreshAfterEdit = true;
+        document.refreshAfterEdit = true;
 
     if (outcome.done()) {
         // For WeeksAhead the number is the weeks, not the cards.
@@ -113,7 +115,7 @@ QList<QDate> ReplicateRun::agreedDates(const CardDraft &card, const QList<QDate>
     for (const QDate &date : dates) {
         query.startDate = date;
         query.endDate = date;
-        if (!Overbooking::confirm(m_context.db, query, m_context.state.timeBandUnits, titles, ask))
+        if (!Overbooking::confirm(m_context.db, query, m_context.session.settings.timeBandUnits, titles, ask))
             break;
         agreed << date;
     }
@@ -125,7 +127,7 @@ QList<qint64> ReplicateRun::write(const CardDraft &card, const QList<QDate> &dat
     QList<qint64> refs;
     CardWriter writer(m_context.db);
     for (const QDate &date : dates)
-        refs << writer.insert(ReplicateRules::copyOf(card, m_context.state, date, m_today));
+        refs << writer.insert(ReplicateRules::copyOf(card, m_context.session, date, m_today));
     writer.commit();
     return refs;
 }

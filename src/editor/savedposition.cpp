@@ -3,17 +3,19 @@
 #include "board/boardgeometry.h"
 #include "board/verticalposition.h"
 #include "editor/carddraft.h"
-#include "store/programstate.h"
+#include "store/boarddocument.h"
+#include "store/projectsession.h"
 
 namespace SavedPosition {
 
-QVariant forSave(CardDraft &draft, ProgramState &state)
+QVariant forSave(CardDraft &draft, const ProjectSettings &settings, const BoardMeasures &measures)
 {
     if (draft.yCoordText == QStringLiteral("0"))
-        state.newCardY = state.timeBanding ? float(VerticalPosition::byStartTime(state, draft.startTime))
+        draft.newCardY = settings.timeBanding
+                             ? float(VerticalPosition::byStartTime(settings, measures.slotSpacing, draft.startTime))
                                            : float(VerticalPosition::FirstSlot);
-    if (state.newCardY > 0)
-        draft.cardY = roundHalfEven(state.newCardY);
+    if (draft.newCardY > 0)
+        draft.cardY = roundHalfEven(draft.newCardY);
 
     QVariant yCoord;
     if (!draft.isNew()) {
@@ -23,7 +25,7 @@ QVariant forSave(CardDraft &draft, ProgramState &state)
     } else {
         yCoord = VerticalPosition::atLeastFirstSlot(draft.cardY, false);
     }
-    state.newCardY = 0;
+    draft.newCardY = 0;
     return yCoord;
 }
 

@@ -84,7 +84,7 @@ AboutDialog::AboutDialog(AppContext &context, QWidget *parent)
     version->setObjectName(QStringLiteral("lblVersion"));
     layout->addWidget(version);
 
-    auto *user = new QLabel(userText(context.state.userId));
+    auto *user = new QLabel(userText(context.session.userId));
     user->setObjectName(QStringLiteral("lblUser"));
     layout->addWidget(user);
 

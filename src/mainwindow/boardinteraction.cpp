@@ -11,6 +11,8 @@
 
 #include <QPixmap>
 
+#include <utility>
+
 BoardInteraction::BoardInteraction(AppContext &context, BoardWindow &board, BoardCommands &commands,
                                    CardPrinter &printer, QWidget *frame)
     : QObject(frame), m_context(context), m_board(board), m_frame(frame), m_commands(commands), m_printer(printer)
@@ -30,12 +32,19 @@ void BoardInteraction::attach(BoardView *view)
 void BoardInteraction::updateDragButton()
 {
     if (BoardView *view = m_board.view())
-        view->canvas()->setDragButton(CardPress::dragButton(m_context.state.swapButtons));
+        view->canvas()->setDragButton(CardPress::dragButton(m_context.document.options.swapButtons));
 }
 
 EditorBoard BoardInteraction::editorBoard() const
 {
     return {m_commands.displayedDate(), m_board.layout().headings};
+}
+
+PanelPoint BoardInteraction::takePress()
+{
+    // The press goes with the editor that opens now: its save places a new
+    // card there, and no later editor takes it again.
+    return std::exchange(m_context.document.press, PanelPoint{});
 }
 
 void BoardInteraction::track(CardEditor *editor)
@@ -47,12 +56,13 @@ void BoardInteraction::track(CardEditor *editor)
 
 void BoardInteraction::cardPressed(int button, Qt::MouseButton mouseButton)
 {
-    switch (CardPress::forButton(mouseButton, m_context.state.swapButtons)) {
+    switch (CardPress::forButton(mouseButton, m_context.document.options.swapButtons)) {
     case CardPress::Action::Open: {
         if (m_editor)
             return;
         m_commands.pauseUntilBack();
-        CardEditor *editor = CardEditor::openCardButton(m_context, m_frame, editorBoard(), button, &m_commands, &m_printer);
+        CardEditor *editor = CardEditor::openCardButton(m_context, m_frame, editorBoard(), button, &m_commands,
+                                                        &m_printer, takePress());
         if (editor) {
             if (BoardView *view = m_board.view())
                 view->canvas()->setHiddenCard(button);
@@ -95,15 +105,15 @@ void BoardInteraction::panelDoubleClicked(int panel)
     if (m_editor)
         return;
     m_commands.pauseUntilBack();
-    track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), panel, &m_commands, &m_printer));
+    track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), panel, &m_commands, &m_printer, takePress()));
 }
 
-void BoardInteraction::newCardFromToolbar()
+void BoardInteraction::newCardFromToolbar(int panel)
 {
     if (m_editor || !m_board.isLoaded())
         return;
     m_commands.pauseUntilBack();
-    track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), 1, &m_commands, &m_printer));
+    track(CardEditor::openNewCard(m_context, m_frame, editorBoard(), panel, &m_commands, &m_printer, takePress()));
 }
 
 CardEditor *BoardInteraction::openCard(qint64 ref)
@@ -111,7 +121,7 @@ CardEditor *BoardInteraction::openCard(qint64 ref)
     if (m_editor)
         return nullptr;
     m_commands.pauseUntilBack();
-    track(CardEditor::openCard(m_context, m_frame, editorBoard(), ref, &m_commands, &m_printer));
+    track(CardEditor::openCard(m_context, m_frame, editorBoard(), ref, &m_commands, &m_printer, takePress()));
     return m_editor;
 }
 
@@ -120,7 +130,8 @@ void BoardInteraction::newCardFromTemplate(qint64 templateRef)
     if (m_editor || !m_board.isLoaded())
         return;
     m_commands.pauseUntilBack();
-    track(CardEditor::openFromTemplate(m_context, m_frame, editorBoard(), templateRef, &m_commands, &m_printer));
+    track(CardEditor::openFromTemplate(m_context, m_frame, editorBoard(), templateRef, &m_commands, &m_printer,
+                                       takePress()));
 }
 
 void BoardInteraction::panelHeadingClicked(int panel)

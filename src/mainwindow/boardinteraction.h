@@ -25,8 +25,8 @@ public:
     // Connects a freshly loaded board view.
     void attach(BoardView *view);
 
-    // Toolbar button 5: a new card in panel 1.
-    void newCardFromToolbar();
+    // Toolbar button 5: a new card in panel (1).
+    void newCardFromToolbar(int panel);
     // A card chosen by its reference (a row of the Find dialog); the editor,
     // or nullptr when it did not open.
     CardEditor *openCard(qint64 ref);
@@ -50,6 +50,8 @@ private:
     void panelDoubleClicked(int panel);
     void panelHeadingClicked(int panel);
     void track(CardEditor *editor);
+    // The board's last press on a panel, handed to the editor that opens.
+    PanelPoint takePress();
     EditorBoard editorBoard() const;
 
     AppContext &m_context;

@@ -20,9 +20,10 @@
 
 BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
 {
-    ProgramState &state = m_context.state;
+    ProjectSession &session = m_context.session;
+    BoardDocument &document = m_context.document;
     ProjectDatabase &db = m_context.db;
-    db.setPath(state.projectPath);
+    db.setPath(session.projectPath);
 
     Result result;
     ProjectFile::verify(db);
@@ -40,16 +41,16 @@ BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
     if (!result.readOnly) {
         // Projects made before cards carried a change marker get it now.
         Schema::ensureRowVersion(db);
-        UserRegistry::recordOpen(db, state.userId, today);
+        UserRegistry::recordOpen(db, session.userId, today);
         FullTextIndex::ensure(db, m_indexProgress);
     }
 
-    UserView::restoreOptions(m_context.settings, state);
-    result.reload = UserView::takeReloadRequest(m_context.settings, state.userId);
-    UserView::restoreViewRow(db, state);
-    result.settings = OrgSettingsStore::loadInto(db, state);
+    UserView::restoreOptions(m_context.settings, session.userId, document.options);
+    result.reload = UserView::takeReloadRequest(m_context.settings, session.userId);
+    UserView::restoreViewRow(db, session.userId, document);
+    result.settings = OrgSettingsStore::loadInto(db, session.settings);
     // The column shown on each card, chosen afresh for this project.
-    CardHeading::apply(db, state, m_context.dialogs);
+    CardHeading::apply(db, session.settings, m_context.dialogs);
     return result;
 }
 
@@ -120,11 +121,11 @@ BoardLoadOutcome BoardWindow::load(const QDate &today)
     try {
         FindIndexProgress indexProgress(m_frame.centralWidget());
         const BoardLoadSequence::Result project = BoardLoadSequence(m_context, &indexProgress).openProject(today);
-        const ProgramState &state = m_context.state;
+        BoardDocument &document = m_context.document;
         m_loadedSettings = project.settings;
-        m_layout = BoardLayout::build(project.settings, state, project.reload,
-                                      Periods::viewText(state.periodView, today));
-        m_layout.applyTo(m_context.state);
+        m_layout = BoardLayout::build(project.settings, m_context.session, document, project.reload,
+                                      Periods::viewText(document.periodView(), today));
+        m_layout.applyTo(document.geometry, m_context.session.settings);
 
         auto *view = new BoardView;
         view->setObjectName(QStringLiteral("frmMain"));

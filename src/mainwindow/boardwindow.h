@@ -76,7 +76,7 @@ public:
     BoardWindow(AppContext &context, QMainWindow &frame);
     ~BoardWindow() override;
 
-    // The Load for the project in the state up to the built board (without
+    // The Load for the session's project up to the built board (without
     // its cards), the board showing the given date. Failures are reported as
     // BoardLoadSequence says.
     BoardLoadOutcome load(const QDate &today);

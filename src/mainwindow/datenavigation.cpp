@@ -39,9 +39,9 @@ QDate step(const QDate &date, const QString &periodView, int direction)
 
 }  // namespace DateStepping
 
-QString boardTitle(const ProgramState &state, const QDate &date)
+QString boardTitle(const ProjectSettings &settings, const BoardDocument &document, const QDate &date)
 {
-    return BoardLayout::titleFor(state.systemName, state.useDate, Periods::viewText(state.periodView, date));
+    return BoardLayout::titleFor(settings.systemName, settings.useDate, Periods::viewText(document.periodView(), date));
 }
 
 DateNavigation::DateNavigation(AppContext &context, QAbstractButton &down, QDateEdit &picker, QAbstractButton &up,
@@ -52,6 +52,16 @@ DateNavigation::DateNavigation(AppContext &context, QAbstractButton &down, QDate
     connect(&down, &QAbstractButton::clicked, this, &DateNavigation::stepBack);
     connect(&up, &QAbstractButton::clicked, this, &DateNavigation::stepForward);
     connect(&picker, &QDateEdit::editingFinished, this, &DateNavigation::typedDateFinished);
+    // The picker shows the board's date, and a date picked or typed in it
+    // becomes the board's.
+    context.document.setDisplayedDate(picker.date());
+    connect(&picker, &QDateEdit::dateChanged, &context.document, &BoardDocument::setDisplayedDate);
+    connect(&context.document, &BoardDocument::displayedDateChanged, this, [this](const QDate &date) {
+        if (m_picker && m_picker->date() != date) {
+            const QSignalBlocker quiet(m_picker);
+            m_picker->setDate(date);
+        }
+    });
     picker.installEventFilter(this);
     // Clicks land on the picker's own text box.
     if (auto *text = picker.findChild<QLineEdit *>()) {
@@ -63,7 +73,7 @@ DateNavigation::DateNavigation(AppContext &context, QAbstractButton &down, QDate
         control->setEnabled(true);
 }
 
-QDate DateNavigation::date() const { return m_picker ? m_picker->date() : QDate(); }
+QDate DateNavigation::date() const { return m_context.document.displayedDate(); }
 
 void DateNavigation::watchCalendar()
 {
@@ -197,11 +207,9 @@ void DateNavigation::step(int direction)
     m_board.pauseUntilBack();
     m_down->setEnabled(false);
     m_up->setEnabled(false);
-    const QDate next = DateStepping::step(m_picker->date(), m_context.state.periodView, direction);
-    {
-        const QSignalBlocker quiet(m_picker);
-        m_picker->setDate(next);
-    }
+    // The picker follows the board's date without taking it as typed.
+    m_context.document.setDisplayedDate(
+        DateStepping::step(m_context.document.displayedDate(), m_context.document.periodView(), direction));
     redraw();
     m_down->setEnabled(true);
     m_up->setEnabled(true);
@@ -212,10 +220,10 @@ void DateNavigation::redraw()
     if (!m_picker)
         return;
     CommandRunner(m_context, m_board).step(RedrawOperation, [this] {
-        const QDate shown = m_picker->date();
+        const QDate shown = m_context.document.displayedDate();
         if (m_showTitle)
-            m_showTitle(boardTitle(m_context.state, shown));
-        m_context.state.tbLastSlot = -999;
+            m_showTitle(boardTitle(m_context.session.settings, m_context.document, shown));
+        m_context.document.placement.tbLastSlot = -999;
         m_editing = false;
         {
             const BusyPointer wait;

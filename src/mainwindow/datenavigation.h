@@ -13,7 +13,8 @@ class QLineEdit;
 class QWidget;
 class BoardCommands;
 struct AppContext;
-struct ProgramState;
+class BoardDocument;
+struct ProjectSettings;
 
 // Moving the board's date by one unit of the period in force.
 namespace DateStepping {
@@ -31,15 +32,17 @@ QDate step(const QDate &date, const QString &periodView, int direction);
 // The board's title after a change of date or view: the board's name, and
 // with dates in use " - " and the view text (the date, "Week n", the month's
 // name, "Quarter q" or the year).
-QString boardTitle(const ProgramState &state, const QDate &date);
+QString boardTitle(const ProjectSettings &settings, const BoardDocument &document, const QDate &date);
 
 // The date controls of the main window's bar: "-" (cmdDown), the date picker
 // DTPicker1 and "+" (cmdUp), and Redraw, which shows the board for the date
 // and view in force.
 //
-// The picker: a press on it, typing in it or opening its calendar pauses the
-// refresh until the user is back at the board; closing the calendar redraws
-// the board (and brings the user back), as does finishing a typed date that differs from the date before
+// The picker shows the board document's date (displayedDate) and hands it
+// every date picked or typed in it. A press on it, typing in it or opening
+// its calendar pauses the refresh until the user is back at the board;
+// closing the calendar redraws the board (and brings the user back), as does
+// finishing a typed date that differs from the date before
 // the typing. A whole date can be typed after a click into the box, with or
 // without separators; the calendar opens inside the screen.
 class DateNavigation : public QObject {

@@ -72,7 +72,7 @@ FlipDialog::FlipDialog(AppContext &context, BoardCommands &board, QWidget *paren
 
 FlipDialog *FlipDialog::open(AppContext &context, BoardCommands &board)
 {
-    if (context.state.flipMode) {
+    if (context.document.flipMode()) {
         context.dialogs.message(ReanalyseBoard::DeniedTitle, ReanalyseBoard::deniedText());
         return nullptr;
     }
@@ -115,7 +115,7 @@ void FlipDialog::okClicked()
             return AfterCommand::Resume;
         }
         // The column comes from the list, never from typed text.
-        m_context.state.flipField = m_fieldBox->itemData(index).toString();
+        m_context.document.setFlipField(m_fieldBox->itemData(index).toString());
         hide();
         MainBoard board(m_board);
         ReanalyseBoard(m_context, board).run();

@@ -99,7 +99,7 @@ MainWindow::MainWindow(AppContext &context, MainWindowOptions options, QWidget *
     m_board->setOpenProjectHook([this] { openProject(); });
     connect(m_board, &BoardWindow::refreshed, this, [this](const QString &tip) {
         m_refreshButton->setToolTip(tip);
-        action(QStringLiteral("mnuNormalBoard"))->setEnabled(m_context.state.flipMode);
+        action(QStringLiteral("mnuNormalBoard"))->setEnabled(m_context.document.flipMode());
     });
     m_interaction = new BoardInteraction(m_context, *m_board, *this, *this, this);
     connect(m_board, &BoardWindow::viewCreated, this, [this](BoardView *view) {
@@ -244,7 +244,7 @@ void MainWindow::connectFeatures()
     // Every toolbar command stops the refresh first.
     auto *toolbar = new ToolbarCommands(m_context, *this, *this, this);
     toolbar->setCommand(2, [this] { openProject(); });
-    toolbar->setNewCard([this] { m_interaction->newCardFromToolbar(); });
+    toolbar->setNewCard([this](int panel) { m_interaction->newCardFromToolbar(panel); });
     toolbar->setCommand(6, [this] {
         FindDialog::open(m_context, *this, [this](qint64 ref) -> QObject * { return m_interaction->openCard(ref); },
                          this);
@@ -328,20 +328,22 @@ void MainWindow::loadMruMenu()
     });
 }
 
-bool MainWindow::chooseProject()
+bool MainWindow::chooseProject(const QString &startAt)
 {
     bool chosen = false;
-    CommandRunner(m_context, *this).step(QStringLiteral("regWrite error"), [this, &chosen] {
-        chosen = ProjectOpener(m_context).choose() == OpenChoice::Chosen;
+    CommandRunner(m_context, *this).step(QStringLiteral("regWrite error"), [this, &chosen, &startAt] {
+        chosen = ProjectOpener(m_context).choose(startAt) == OpenChoice::Chosen;
     });
     if (chosen)
         resetViewControls();
     return chosen;
 }
 
-void MainWindow::openProject()
+void MainWindow::openProject() { openProjectAt(QString()); }
+
+void MainWindow::openProjectAt(const QString &startAt)
 {
-    if (!chooseProject())
+    if (!chooseProject(startAt))
         return;
     reloadBoard();
     loadMruMenu();
@@ -377,7 +379,8 @@ void MainWindow::connectProjectFiles(ToolbarCommands &toolbar)
     // Button 7: re-analysis; the Settings menu leads back to the normal board.
     connect(action(QStringLiteral("mnuNormalBoard")), &QAction::triggered, this, [this] {
         CommandRunner(m_context, *this).run(
-            QStringLiteral("Normal Board Click"), [this] { m_context.state.flipMode = false; }, AfterCommand::Reload);
+            QStringLiteral("Normal Board Click"), [this] { m_context.document.setFlipMode(false); },
+            AfterCommand::Reload);
     });
     toolbar.setCommand(7, [this] { FlipDialog::open(m_context, *this); });
 }
@@ -406,7 +409,7 @@ void MainWindow::reloadBoard()
     bool listChanged = false;
     for (;;) {
         const QDate today = QDate::currentDate();
-        m_picker->setDate(today);
+        m_context.document.setDisplayedDate(today);
         // The Load shows messages: no timed refresh may run inside it.
         BoardLoadOutcome outcome = BoardLoadOutcome::Unloaded;
         m_refresh->runReload([&] {
@@ -438,14 +441,14 @@ void MainWindow::afterLoad()
     showLoadedBoard();
     m_refresh->refreshBoard();
     m_fastCreate->fillFields();
-    if (m_context.state.refreshInterval > 0)
+    if (m_context.document.options.refreshInterval > 0)
         backAtBoard();
 }
 
 void MainWindow::applyView()
 {
-    const ProgramState &state = m_context.state;
-    const ViewPresentation view = UserView::presentation(state);
+    const BoardViewOptions &options = m_context.document.options;
+    const ViewPresentation view = UserView::presentation(m_context.document, m_context.session.settings);
     for (QAction *item : m_menus.periodView->actions())
         item->setChecked(item->isCheckable() && item->text() == view.checkedPeriodItem);
     for (QAction *item : m_menus.dateView->actions())
@@ -458,12 +461,13 @@ void MainWindow::applyView()
     const struct {
         const char *name;
         bool on;
-    } options[] = {
-        {"mnuCount", state.showCount},       {"mnuReminder", state.remindMe},    {"mnuBlock", state.blockTime},
-        {"mnuBtnSwap", state.swapButtons},   {"mnuPnlOne", state.ignorePanel1},  {"mnuDedDate", state.deduceDate},
-        {"mnuShowQTime", state.showQueueTime}, {"mnuSFont", state.useSmallFonts},
+    } switches[] = {
+        {"mnuCount", options.showCount},       {"mnuReminder", options.remindMe},
+        {"mnuBlock", options.blockTime},       {"mnuBtnSwap", options.swapButtons},
+        {"mnuPnlOne", options.ignorePanel1},   {"mnuDedDate", options.deduceDate},
+        {"mnuShowQTime", options.showQueueTime}, {"mnuSFont", options.useSmallFonts},
     };
-    for (const auto &option : options)
+    for (const auto &option : switches)
         action(QString::fromLatin1(option.name))->setChecked(option.on);
 }
 
@@ -502,11 +506,12 @@ bool MainWindow::drawBoard()
     // The title first: the refresh draws the new board before it says
     // anything about it.
     if (BoardView *view = m_board->view())
-        view->canvas()->setTitle(boardTitle(m_context.state, m_picker->date()));
-    return m_board->refresh(m_picker->date());
+        view->canvas()->setTitle(boardTitle(m_context.session.settings, m_context.document,
+                                            m_context.document.displayedDate()));
+    return m_board->refresh(m_context.document.displayedDate());
 }
 
-QDate MainWindow::displayedDate() const { return m_picker->date(); }
+QDate MainWindow::displayedDate() const { return m_context.document.displayedDate(); }
 
 int MainWindow::highestPanel() const { return m_board->layout().geometry.panelCount(); }
 
@@ -545,7 +550,7 @@ void MainWindow::backAtBoard() { m_refresh->backAtBoard(); }
 
 void MainWindow::fileMenuOpening()
 {
-    if (m_context.state.boardBusy)
+    if (m_context.document.boardBusy)
         m_context.dialogs.message(QStringLiteral("KivCards Lite File Menu"), busyExitText());
     pauseUntilBack();
 }
@@ -560,7 +565,7 @@ void MainWindow::editMenuOpening()
 
 void MainWindow::exitProgram()
 {
-    if (m_context.state.boardBusy) {
+    if (m_context.document.boardBusy) {
         m_context.dialogs.message(QStringLiteral("Exit KivCards"), busyExitText());
         return;
     }
@@ -569,7 +574,7 @@ void MainWindow::exitProgram()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    if (m_context.state.boardBusy) {
+    if (m_context.document.boardBusy) {
         m_context.dialogs.message(QStringLiteral("Exit KivCards"), busyCloseText());
         event->ignore();
         return;

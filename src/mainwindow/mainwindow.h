@@ -52,13 +52,14 @@ public:
     // OpenProject: the open dialog and its checks, then the board reloaded
     // for the chosen project.
     void openProject() override;
+    void openProjectAt(const QString &startAt) override;
     // The recently-used entry index (0..3).
     void openRecent(int index);
     // Unloads the board and loads it again for projectPath.
     void reloadBoard() override;
     // Fills mnuFileMRU0..3 from the settings store.
     void loadMruMenu() override;
-    // RefreshBoard for the date in DTPicker1.
+    // RefreshBoard for the board document's date (shown in DTPicker1).
     bool refreshBoard() override;
     QDate displayedDate() const override;
 
@@ -91,6 +92,8 @@ public:
     QAction *action(const QString &name) const { return m_menus.action(name); }
     QTimer &refreshTimer() { return m_refreshTimer; }
     RefreshControl &refreshControl() const { return *m_refresh; }
+    // The fast-create boxes cboAutoField and cboAutoComp.
+    FastCreateBar &fastCreate() const { return *m_fastCreate; }
     // New, Save As, the recently-used entries and Compact; other commands
     // offer its saveAs().
     ProjectFileCommands &projectFiles() const { return *m_projectFiles; }
@@ -104,12 +107,12 @@ protected:
 
 private:
     // RefreshBoard's own work: select, place and draw the cards of the date
-    // in DTPicker1, and put up the board's title.
+    // the board shows, and put up the board's title.
     bool drawBoard();
     void buildCoolBar();
     void arrangeCoolBar();
     void connectCommands();
-    bool chooseProject();
+    bool chooseProject(const QString &startAt = QString());
     void afterLoad();
     void showLoadedBoard();
     bool loadAgainForNewSettings();

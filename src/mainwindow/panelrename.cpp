@@ -147,7 +147,6 @@ bool renamePanel(AppContext &context, int panel, QString &heading, QWidget *pare
 {
     if (UserRights::refuse(context, UserRights::Guarded::PanelRename))
         return false;
-    context.state.selectedPanel = static_cast<qint16>(panel);
     PanelNameDialog dialog(context, panel, heading, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -40,6 +40,8 @@ public:
     PanelNameDialog(AppContext &context, int panel, const QString &heading, QWidget *parent = nullptr);
 
     QString name() const;
+    // The panel whose heading the dialog asks for.
+    int panel() const { return m_panel; }
 
     // Escape acts as Cancel.
     void reject() override;

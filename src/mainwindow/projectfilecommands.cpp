@@ -36,7 +36,7 @@ QString ProjectFileCommands::chooseCopyName(const QString &title, const QString 
                                             const QString &abandonText)
 {
     Dialogs &dialogs = m_context.dialogs;
-    const QString current = m_context.state.projectPath;
+    const QString current = m_context.session.projectPath;
     // The open project must be there to be copied (error 53 otherwise).
     ProjectFiles::fileSize(current);
     const std::optional<QString> chosen = dialogs.saveFile({title, filter, current});
@@ -58,7 +58,7 @@ QString ProjectFileCommands::chooseCopyName(const QString &title, const QString 
 void ProjectFileCommands::newProject()
 {
     CommandRunner(m_context, m_board).runDeciding(NewOperation, [this] {
-        ProgramState &state = m_context.state;
+        ProjectSession &session = m_context.session;
         Dialogs &dialogs = m_context.dialogs;
         const QString name = chooseCopyName(QStringLiteral("Create New Project"), QString(),
                                             QStringLiteral("Abandon Create New Project"),
@@ -70,11 +70,11 @@ void ProjectFileCommands::newProject()
             ProjectFiles(m_context.db).copyTo(name);
         }
         m_context.useProject(name);
-        Mru::pushProject(m_context.settings, state, name);
+        Mru::pushProject(m_context.settings, session, name);
         m_window.loadMruMenu();
         dialogs.message(QString(), QStringLiteral("All done, the project will now load!"));
 
-        ProjectOpener::resetViewState(state);
+        ProjectOpener::resetViewState(session.settings, m_context.document);
         m_window.resetViewControls();
         m_board.reloadBoard();
         if (m_board.highestPanel() == 0)
@@ -86,14 +86,14 @@ void ProjectFileCommands::newProject()
             clearCards();
             dialogs.message(QString(), QStringLiteral("All KivCards deleted!"));
         }
-        const QString created = QStringLiteral("A new Project ") + state.projectPath + QStringLiteral("\r\n");
+        const QString created = QStringLiteral("A new Project ") + session.projectPath + QStringLiteral("\r\n");
         if (dialogs.message(caption(), QStringLiteral("Keep Existing Settings click [Yes], Restore Default Settings click [No]"),
                             MessageIcon::Question, MessageButtons::YesNo)
             == DialogAnswer::Yes) {
             dialogs.message(QString(), created + QStringLiteral("has been created with Existing Settings"));
             return AfterCommand::RefreshAndResume;
         }
-        if (!OrgSettingsStore::restoreDefaults(m_context.db, state, dialogs))
+        if (!OrgSettingsStore::restoreDefaults(m_context.db, session.userId, dialogs))
             return AfterCommand::RefreshAndResume;
         dialogs.message(QString(), created + QStringLiteral("has been created with Defaults Restored"));
         // The default panels replace the copied ones: the board is built anew.
@@ -111,8 +111,8 @@ void ProjectFileCommands::clearCards()
 
 bool ProjectFileCommands::saveAs()
 {
-    bool saved = false;
-    CommandRunner(m_context, m_board).runDeciding(SaveAsOperation, [this, &saved] {
+    QString copy;
+    CommandRunner(m_context, m_board).runDeciding(SaveAsOperation, [this, &copy] {
         const QString name = chooseCopyName(QStringLiteral("Save This Project As?"), ProjectFilter,
                                             QStringLiteral("Abandon Save The Project"),
                                             QStringLiteral("You have chosen to abandon Saving This Project"));
@@ -122,17 +122,17 @@ bool ProjectFileCommands::saveAs()
             BusyPointer wait;
             ProjectFiles(m_context.db).copyTo(name);
         }
-        saved = true;
+        copy = name;
         m_context.dialogs.message(QString(), joinLines({QStringLiteral("The Project has been Saved as: "), name,
                                                         QStringLiteral(" and can now be opened")}));
         // The copy is only offered: the open project stays the one the title
         // names, and every write goes on going to it unless the user opens
-        // the copy.
-        m_context.state.openDialogStart = name;
+        // the copy, which the Open dialog offers.
         return AfterCommand::Nothing;
     });
+    const bool saved = !copy.isEmpty();
     if (saved) {
-        m_board.openProject();
+        m_board.openProjectAt(copy);
         m_board.backAtBoard();
     }
     return saved;
@@ -144,7 +144,7 @@ void ProjectFileCommands::compact()
         Dialogs &dialogs = m_context.dialogs;
         const QString title = caption() + QStringLiteral(" Compact the Database");
         {
-            const QString path = m_context.state.projectPath;
+            const QString path = m_context.session.projectPath;
             const qint64 size = ProjectFiles::fileSize(path);
             const QString text = joinLines({QStringLiteral("Before you do this I strongly advise that you save the database."),
                                             QString(), QStringLiteral("Please ensure that No One Else is using the database."),
@@ -156,7 +156,7 @@ void ProjectFileCommands::compact()
         saveAs();
 
         // The open project: the copy only when the user opened it.
-        const QString path = m_context.state.projectPath;
+        const QString path = m_context.session.projectPath;
         const QString fullPath = QFileInfo(path).absoluteFilePath();
         m_context.db.setPath(path);
         if (!othersAgree(title, fullPath)) {
@@ -195,7 +195,7 @@ bool ProjectFileCommands::othersAgree(const QString &title, const QString &fullP
 {
     QStringList others;
     try {
-        others = UserRegistry::othersAtWork(m_context.db, m_context.state.userId, QDate::currentDate());
+        others = UserRegistry::othersAtWork(m_context.db, m_context.session.userId, QDate::currentDate());
     } catch (const KivError &) {
         return true;  // the compaction meets the same trouble and says what it was
     }
@@ -219,7 +219,7 @@ void ProjectFileCommands::openRecent(int index, const QString &path)
                            QStringLiteral("KivCards"));
         }
         ProjectOpener(m_context).chooseRecent(index, path);
-        m_context.state.flipPaused = false;
+        m_context.document.flipPaused = false;
         m_window.loadMruMenu();
         m_window.resetViewControls();
         return AfterCommand::Reload;

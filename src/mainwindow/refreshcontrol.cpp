@@ -41,9 +41,15 @@ ProjectChangeWatch::Stamp ProjectChangeWatch::current()
     return stamp;
 }
 
-bool ProjectChangeWatch::showsTimeOfDay(const ProgramState &state) { return state.useDate && state.remindMe; }
+bool ProjectChangeWatch::showsTimeOfDay(const ProjectSession &session, const BoardDocument &document)
+{
+    return session.settings.useDate && document.options.remindMe;
+}
 
-bool ProjectChangeWatch::mustReload(const ProgramState &state) { return state.assistMode || showsTimeOfDay(state); }
+bool ProjectChangeWatch::mustReload(const ProjectSession &session, const BoardDocument &document)
+{
+    return session.assistMode || showsTimeOfDay(session, document);
+}
 
 namespace {
 
@@ -82,6 +88,9 @@ RefreshControl::RefreshControl(AppContext &context, QTimer &timer, QAbstractButt
       m_refreshBoard(std::move(refreshBoard)), m_watch(context.db)
 {
     connect(&m_timer, &QTimer::timeout, this, &RefreshControl::tick);
+    // The board is to show another date or view: the next tick reloads it
+    // even when the project has not changed.
+    connect(&context.document, &BoardDocument::changed, this, [this] { m_watch.forget(); });
     connect(&button, &QAbstractButton::clicked, this, &RefreshControl::toggleRefresh);
     button.setEnabled(true);
 }
@@ -103,7 +112,7 @@ void RefreshControl::refreshPaused()
 
 void RefreshControl::refreshResumable()
 {
-    if (m_context.state.refreshInterval != 0 && !m_heldAfterFailure) {
+    if (m_context.document.options.refreshInterval != 0 && !m_heldAfterFailure) {
         if (m_button)
             m_button->setText(RefreshOnCaption);
         // A reload in progress starts the timer when it ends.
@@ -118,8 +127,8 @@ void RefreshControl::refreshResumable()
 
 void RefreshControl::startTimerIfWanted()
 {
-    const ProgramState &state = m_context.state;
-    if (m_pauses.isPaused() || state.refreshInterval == 0 || m_heldAfterFailure)
+    const BoardDocument &document = m_context.document;
+    if (m_pauses.isPaused() || document.options.refreshInterval == 0 || m_heldAfterFailure)
         return;
     if (m_timer.interval() < RefreshTicker::CountingTickMs)
         m_timer.setInterval(RefreshTicker::CountingTickMs);
@@ -173,7 +182,7 @@ void RefreshControl::tick()
         return;  // a reload's box is showing; the reload restarts the timer
     if (m_button)
         m_button->setText(RefreshOnCaption);
-    const qint32 interval = m_context.state.refreshInterval;
+    const qint32 interval = m_context.document.options.refreshInterval;
     if (interval <= 0) {
         // Refresh is off: a tick left over from before does nothing.
         m_timer.stop();
@@ -195,7 +204,7 @@ bool RefreshControl::timedReload()
     // Read before the reload: a commit that lands during it moves the
     // counter again and is picked up by the next tick.
     const ProjectChangeWatch::Stamp now = currentStamp();
-    if (!ProjectChangeWatch::mustReload(m_context.state) && m_watch.isUnchangedSinceLoad(now)) {
+    if (!ProjectChangeWatch::mustReload(m_context.session, m_context.document) && m_watch.isUnchangedSinceLoad(now)) {
         ++m_skippedReloads;
         return true;
     }
@@ -224,24 +233,24 @@ ProjectChangeWatch::Stamp RefreshControl::currentStamp()
 
 void RefreshControl::toggleRefresh()
 {
-    ProgramState &state = m_context.state;
+    BoardDocument &document = m_context.document;
     if (m_button)
         m_button->setEnabled(false);
     if (m_timer.isActive()) {
         pauseUntilBack();
-        m_savedInterval = state.refreshInterval;
-        state.refreshInterval = 0;
+        m_savedInterval = document.options.refreshInterval;
+        document.options.refreshInterval = 0;
         if (m_button)
             m_button->setToolTip(SwitchedOffTip);
-        if (state.remindMe)
+        if (document.options.remindMe)
             RefreshWarnings::reminderAffected(m_context.dialogs);
     } else {
         refreshBoard();
         if (m_savedInterval > 0)
-            state.refreshInterval = m_savedInterval;
+            document.options.refreshInterval = m_savedInterval;
         if (m_button)
-            m_button->setToolTip(startedTip(state.refreshInterval));
-        if (state.refreshInterval == 0)
+            m_button->setToolTip(startedTip(document.options.refreshInterval));
+        if (document.options.refreshInterval == 0)
             RefreshWarnings::refreshNotSet(m_context.dialogs);
         backAtBoard();
     }
@@ -251,7 +260,7 @@ void RefreshControl::toggleRefresh()
 
 void RefreshControl::projectClosing()
 {
-    m_context.state.refreshInterval = 0;
+    m_context.document.options.refreshInterval = 0;
     m_timer.setInterval(RefreshTicker::CountingTickMs);
     m_watch.forget();
 }

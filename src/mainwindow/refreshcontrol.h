@@ -15,7 +15,8 @@ class QAbstractButton;
 class QTimer;
 class QWidget;
 struct AppContext;
-struct ProgramState;
+class BoardDocument;
+struct ProjectSession;
 
 // The warnings given when the refresh ends up switched off.
 namespace RefreshWarnings {
@@ -72,9 +73,9 @@ public:
 
     // A timed reload must run even for an unchanged project while the board
     // shows something that depends on the time of day: the reminder.
-    static bool showsTimeOfDay(const ProgramState &state);
+    static bool showsTimeOfDay(const ProjectSession &session, const BoardDocument &document);
     // Assist mode asks before showing cards; the question is not skipped.
-    static bool mustReload(const ProgramState &state);
+    static bool mustReload(const ProjectSession &session, const BoardDocument &document);
 
 private:
     ProjectDatabase &m_db;
@@ -95,7 +96,9 @@ private:
 // refreshes the board again), so one failure gives one box.
 //
 // A timer tick that finds the project unchanged since its last timed reload
-// does not reload it, so an idle board costs one cheap query per tick.
+// does not reload it, so an idle board costs one cheap query per tick. The
+// control watches the board document: once the board is to show another
+// date or view (BoardDocument::changed), the next tick reloads it.
 class RefreshControl : public QObject, private RefreshPauses::Listener {
     Q_OBJECT
 public:

@@ -103,7 +103,7 @@ RefreshIntervalDialog::RefreshIntervalDialog(AppContext &context, BoardCommands 
     // Wide enough for the label's whole text beside the box.
     resize(scale.toPixels(QSize(std::max(WidthTwips, boxLeftTwips() + 500 + 120), HeightTwips)));
 
-    m_box->setText(RefreshIntervalRules::secondsText(m_context.state.refreshInterval));
+    m_box->setText(RefreshIntervalRules::secondsText(m_context.document.options.refreshInterval));
     m_box->selectAll();
     m_box->setFocus();
 }
@@ -186,7 +186,7 @@ bool RefreshIntervalDialog::keyPressed(int key, const QString &text)
             focusNextChild();
             break;
         case RefreshIntervalRules::KeyAction::RestoreValue:
-            m_box->setText(RefreshIntervalRules::secondsText(m_context.state.refreshInterval));
+            m_box->setText(RefreshIntervalRules::secondsText(m_context.document.options.refreshInterval));
             focusBox();
             break;
         }
@@ -230,16 +230,17 @@ void RefreshIntervalDialog::accept()
             focusBox();
             return;
         }
-        ProgramState &state = m_context.state;
+        ProjectSession &session = m_context.session;
+        BoardDocument &document = m_context.document;
         const qint32 interval = RefreshIntervalRules::intervalFor(text);
-        RefreshIntervalRules::store(m_context.db, state.userId, interval);
-        state.refreshInterval = interval;
+        RefreshIntervalRules::store(m_context.db, session.userId, interval);
+        document.options.refreshInterval = interval;
         QDialog::accept();
 
         m_board.refreshBoard();
-        if (state.refreshInterval == 0) {
+        if (document.options.refreshInterval == 0) {
             RefreshWarnings::refreshNotSet(m_context.dialogs);
-            if (state.remindMe)
+            if (document.options.remindMe)
                 RefreshWarnings::reminderAffected(m_context.dialogs);
         }
         m_board.backAtBoard();

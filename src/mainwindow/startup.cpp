@@ -64,64 +64,65 @@ StartupSequence::StartupSequence(AppContext &context, SignOnStep signOn, Install
 
 bool StartupSequence::run(const QString &commandLine)
 {
-    ProgramState &state = m_context.state;
+    ProjectSession &session = m_context.session;
+    BoardDocument &document = m_context.document;
     const SettingsStore &settings = m_context.settings;
 
-    state.providerName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
-    if (state.projectPath.isEmpty()) {
-        state.iconPath = settings.program(QStringLiteral("iconpath"));
+    session.providerName = QStringLiteral("Microsoft.Jet.OLEDB.4.0");
+    if (session.projectPath.isEmpty()) {
+        session.iconPath = settings.program(QStringLiteral("iconpath"));
 
         const CommandLineArgs args = CommandLineArgs::parse(commandLine);
-        state.projectPath = args.projectPath;
-        state.cmdLineUser = args.login;
-        state.cmdLinePassword = args.password;
+        session.projectPath = args.projectPath;
+        session.cmdLineUser = args.login;
+        session.cmdLinePassword = args.password;
 
-        if (state.projectPath.isEmpty())
-            state.projectPath = settings.program(QStringLiteral("A"));
-        Mru::readInto(settings, state);
+        if (session.projectPath.isEmpty())
+            session.projectPath = settings.program(QStringLiteral("A"));
+        Mru::readInto(settings, session);
 
         // The sign-on (or, on a workstation never set up, the first-time
         // set-up) decides who works and whether the run goes on.
         if (m_signOn)
             m_signOn(m_context);
-        if (state.abortStartup)
+        if (session.abortStartup)
             return false;
 
         ensureStarterProject();
 
-        state.localeLanguage = abbreviatedLanguageName(QLocale::system());
-        state.userStrength = settings.user(state.userId, QStringLiteral("Strength"));
-        if (state.userStrength.isEmpty())
-            state.userStrength = UserRights::ReadOnly;
+        session.localeLanguage = abbreviatedLanguageName(QLocale::system());
+        session.userStrength = settings.user(session.userId, QStringLiteral("Strength"));
+        if (session.userStrength.isEmpty())
+            session.userStrength = UserRights::ReadOnly;
     }
-    state.smallFontName =
+    document.geometry.smallFontName =
         smallFontNameFor(qobject_cast<QGuiApplication *>(QGuiApplication::instance()) ? QFontDatabase::families()
                                                                                       : QStringList());
-    m_context.useProject(state.projectPath);
+    m_context.useProject(session.projectPath);
     return true;
 }
 
 void StartupSequence::ensureStarterProject()
 {
-    ProgramState &state = m_context.state;
-    const bool noProject = state.projectPath.isEmpty();
-    const bool missingStarter = !noProject && !QFileInfo::exists(state.projectPath)
-                             && StarterProject::isStarterPath(state.projectPath, m_folders);
+    ProjectSession &session = m_context.session;
+    const bool noProject = session.projectPath.isEmpty();
+    const bool missingStarter = !noProject && !QFileInfo::exists(session.projectPath)
+                             && StarterProject::isStarterPath(session.projectPath, m_folders);
     if (!noProject && !missingStarter)
         return;
-    const QString path = noProject ? FirstTimeSetUp::starterProjectPath(m_folders) : state.projectPath;
+    const QString path = noProject ? FirstTimeSetUp::starterProjectPath(m_folders) : session.projectPath;
     if (!QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        Schema::createProject(path, state.userId);
+        Schema::createProject(path, session.userId);
     }
-    state.projectPath = path;
+    session.projectPath = path;
     if (noProject)
-        Mru::pushProject(m_context.settings, state, path);
+        Mru::pushProject(m_context.settings, session, path);
 }
 
 void StartupSequence::checkProjectFile() const
 {
-    const QString &path = m_context.state.projectPath;
+    const QString &path = m_context.session.projectPath;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         throw KivError(ErrorNumber::FileNotFound, QStringLiteral("File not found"), QStringLiteral("KivCards"));
 }
@@ -131,7 +132,7 @@ bool StartupSequence::reportFailure(const KivError &error) const
     Dialogs &dialogs = m_context.dialogs;
     if (error.number() == ErrorNumber::FileNotFound) {
         dialogs.message(QString(), joinLines({QStringLiteral("You are trying to start with a file called "),
-                                              m_context.state.projectPath,
+                                              m_context.session.projectPath,
                                               QStringLiteral("which is missing, if you cant find your file"),
                                               QStringLiteral("contact your administrator")}));
         return true;

@@ -11,9 +11,9 @@ class KivError;
 class QLocale;
 struct AppContext;
 
-// The sign-on of start-up: sets the state's userId (and userStrength and
+// The sign-on of start-up: sets the session's userId (and userStrength and
 // assistMode when it knows them), or sets abortStartup when the user gave up.
-// It reads the login and password given on the command line from the state.
+// It reads the login and password given on the command line from the session.
 using SignOnStep = std::function<void(AppContext &)>;
 
 // The abbreviated language name of a locale as the program has always used

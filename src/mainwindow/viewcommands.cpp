@@ -67,24 +67,24 @@ std::optional<ViewCommand> byItemName(const QString &itemName)
     return std::nullopt;
 }
 
-ViewCommandOutcome apply(ViewCommand command, ProgramState &state)
+ViewCommandOutcome apply(ViewCommand command, const ProjectSettings &settings, BoardDocument &document)
 {
     const ViewCommandEntry &s = entry(command);
     ViewCommandOutcome outcome;
-    if (state.timeBanding && !s.refusalTitle.isEmpty()) {
+    if (settings.timeBanding && !s.refusalTitle.isEmpty()) {
         outcome.refused = true;
         outcome.refusalTitle = s.refusalTitle;
         return outcome;
     }
-    state.periodView = s.periodView;
-    state.dateView = s.dateView;
+    document.setPeriodView(s.periodView);
+    document.setDateView(s.dateView);
     if (s.switchesDeduceDateOff) {
-        state.deduceDate = false;
+        document.options.deduceDate = false;
         outcome.deduceDateSwitchedOff = true;
     }
     // "Clear View" shows itself as "Date Only".
     outcome.checkedItem = command == ViewCommand::ClearView ? entry(ViewCommand::DateOnly).itemName : s.itemName;
-    outcome.presentation = UserView::presentation(state);
+    outcome.presentation = UserView::presentation(document, settings);
     return outcome;
 }
 
@@ -117,15 +117,16 @@ void ViewCommands::run(ViewCommand command)
 {
     const ViewCommandEntry &chosen = ViewCommandRules::entry(command);
     const auto body = [this, command] {
-        ProgramState &state = m_context.state;
-        const ViewCommandOutcome outcome = ViewCommandRules::apply(command, state);
+        const ViewCommandOutcome outcome =
+            ViewCommandRules::apply(command, m_context.session.settings, m_context.document);
         if (outcome.refused) {
             m_context.dialogs.message(outcome.refusalTitle, ViewCommandRules::TimeBandingRefusal);
             return;
         }
         show(outcome);
-        CommandRunner(m_context, m_board).step(SaveOperation,
-                                               [this] { UserView::saveUserView(m_context.db, m_context.state); });
+        CommandRunner(m_context, m_board).step(SaveOperation, [this] {
+            UserView::saveUserView(m_context.db, m_context.session.userId, m_context.document);
+        });
         m_navigation.redraw();
     };
     if (chosen.operation.isEmpty()) {

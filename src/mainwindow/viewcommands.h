@@ -15,7 +15,8 @@ class QAbstractButton;
 class QAction;
 class QLineEdit;
 struct AppContext;
-struct ProgramState;
+class BoardDocument;
+struct ProjectSettings;
 
 // The ten commands of the Period View and Date View submenus.
 enum class ViewCommand {
@@ -42,7 +43,7 @@ struct ViewCommandEntry {
     QString operation;     // for the error report; empty: reports nothing of its own
 };
 
-// A view command applied to the state: what changed and what to show.
+// A view command applied to the board: what changed and what to show.
 struct ViewCommandOutcome {
     bool refused = false;
     QString refusalTitle;           // with refusalText, when refused
@@ -59,9 +60,9 @@ const QList<ViewCommandEntry> &all();
 const ViewCommandEntry &entry(ViewCommand command);
 std::optional<ViewCommand> byItemName(const QString &itemName);
 
-// Runs the command on the state (period, date view, Deduce Date and the band
-// bookkeeping). A refused command leaves the state as it was.
-ViewCommandOutcome apply(ViewCommand command, ProgramState &state);
+// Runs the command on the board's view (period, date view, Deduce Date) under
+// the settings in force. A refused command leaves the board as it was.
+ViewCommandOutcome apply(ViewCommand command, const ProjectSettings &settings, BoardDocument &document);
 
 }  // namespace ViewCommandRules
 

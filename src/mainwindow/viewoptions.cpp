@@ -29,35 +29,35 @@ const QString MoveIconKey = QStringLiteral("moveicon");
 
 }  // namespace
 
-SettingsMenuState SettingsMenuState::forState(const ProgramState &state)
+SettingsMenuState SettingsMenuState::forState(const ProjectSettings &settings, const BoardViewOptions &options)
 {
     SettingsMenuState menu;
-    menu.viewMenusEnabled = !state.timeBanding && state.useDate;
-    menu.reminderEnabled = state.useDate;
-    menu.blockTimeEnabled = state.timeBanding;
-    menu.blockTimeChecked = state.timeBanding && state.blockTime;
+    menu.viewMenusEnabled = !settings.timeBanding && settings.useDate;
+    menu.reminderEnabled = settings.useDate;
+    menu.blockTimeEnabled = settings.timeBanding;
+    menu.blockTimeChecked = settings.timeBanding && options.blockTime;
     return menu;
 }
 
 namespace ViewOptionRules {
 
-std::optional<Notice> deduceDateRefusal(const ProgramState &state, int highestPanel)
+std::optional<Notice> deduceDateRefusal(const BoardDocument &document, int highestPanel)
 {
     if (highestPanel < DeduceDateMinimumPanels)
         return Notice{QString(),
                       QStringLiteral("For Deduce Date to work you must have a minimum of 7 panels, you have ")
                           + QString::number(highestPanel)};
     // A quarter view does not count.
-    const QString &period = state.periodView;
+    const QString &period = document.periodView();
     if (period != PeriodView::Week && period != PeriodView::Month && period != PeriodView::Year)
         return Notice{QStringLiteral("Deduce Date Period View not set"),
                       QStringLiteral("Deduce Date only works if the Period View is set to Week, Month or Year")};
     return std::nullopt;
 }
 
-std::optional<Notice> queueTimeRefusal(const ProgramState &state)
+std::optional<Notice> queueTimeRefusal(const ProjectSettings &settings)
 {
-    if (!state.timeBanding)
+    if (!settings.timeBanding)
         return std::nullopt;
     return Notice{QString(), joinLines({QStringLiteral("Show queue time will not work with timebanding"),
                                         QStringLiteral("However it does use the values on the timebanding tab in "
@@ -66,9 +66,9 @@ std::optional<Notice> queueTimeRefusal(const ProgramState &state)
                                                        "your entries, uncheck timebanding")})};
 }
 
-std::optional<Notice> reminderWarning(const ProgramState &state)
+std::optional<Notice> reminderWarning(const BoardViewOptions &options)
 {
-    if (!state.remindMe || state.refreshInterval != 0)
+    if (!options.remindMe || options.refreshInterval != 0)
         return std::nullopt;
     return Notice{QStringLiteral("Reminder Click"),
                   QStringLiteral("Warning for Reminder to work as intended Refresh must be activated, and it's not!"),
@@ -123,7 +123,7 @@ void ViewOptions::connectItem(const char *name, void (ViewOptions::*handler)())
     connect(action, &QAction::triggered, this, handler);
 }
 
-void ViewOptions::saveView() { UserView::saveUserView(m_context.db, m_context.state); }
+void ViewOptions::saveView() { UserView::saveUserView(m_context.db, m_context.session.userId, m_context.document); }
 
 int ViewOptions::highestPanel() const { return m_board.highestPanel(); }
 
@@ -135,7 +135,7 @@ bool ViewOptions::run(const QString &operation, AfterCommand after, const std::f
 void ViewOptions::settingsMenuOpening()
 {
     m_board.pauseUntilBack();
-    const SettingsMenuState menu = SettingsMenuState::forState(m_context.state);
+    const SettingsMenuState menu = SettingsMenuState::forState(m_context.session.settings, m_context.document.options);
     for (const char *name : {"mnuPerView", "mnuDateDisp"}) {
         if (QAction *action = item(QString::fromLatin1(name)))
             action->setEnabled(menu.viewMenusEnabled);
@@ -162,7 +162,7 @@ bool ViewOptions::flipChecked(bool &option, const QString &itemName)
 void ViewOptions::flipUserSwitch(bool &option, const QString &itemName, const QString &key)
 {
     const bool on = flipChecked(option, itemName);
-    m_context.settings.setUserSwitch(m_context.state.userId, key, on);
+    m_context.settings.setUserSwitch(m_context.session.userId, key, on);
 }
 
 bool ViewOptions::switchViewOption(bool &option, const QString &itemName,
@@ -185,7 +185,7 @@ bool ViewOptions::switchViewOption(bool &option, const QString &itemName,
 void ViewOptions::toggleSmallFonts()
 {
     run(QStringLiteral("Choose Fonts Click"), AfterCommand::RefreshAndResume, [this] {
-        flipChecked(m_context.state.useSmallFonts, QStringLiteral("mnuSFont"));
+        flipChecked(m_context.document.options.useSmallFonts, QStringLiteral("mnuSFont"));
         saveView();
     });
 }
@@ -193,19 +193,19 @@ void ViewOptions::toggleSmallFonts()
 void ViewOptions::toggleBlockTime()
 {
     run(QStringLiteral("Block Time Click"), AfterCommand::Refresh,
-        [this] { flipUserSwitch(m_context.state.blockTime, QStringLiteral("mnuBlock"), BlockKey); });
+        [this] { flipUserSwitch(m_context.document.options.blockTime, QStringLiteral("mnuBlock"), BlockKey); });
 }
 
 void ViewOptions::toggleCountCards()
 {
     run(QStringLiteral("Count Click"), AfterCommand::RefreshAndResume,
-        [this] { flipUserSwitch(m_context.state.showCount, QStringLiteral("mnuCount"), ShowCountKey); });
+        [this] { flipUserSwitch(m_context.document.options.showCount, QStringLiteral("mnuCount"), ShowCountKey); });
 }
 
 void ViewOptions::toggleSwapButtons()
 {
     run(QStringLiteral("Button Swap"), AfterCommand::Nothing, [this] {
-        flipUserSwitch(m_context.state.swapButtons, QStringLiteral("mnuBtnSwap"), SwapButtonsKey);
+        flipUserSwitch(m_context.document.options.swapButtons, QStringLiteral("mnuBtnSwap"), SwapButtonsKey);
         m_board.dragButtonsChanged();
     });
 }
@@ -213,7 +213,7 @@ void ViewOptions::toggleSwapButtons()
 void ViewOptions::chooseMoveIcon()
 {
     run(QStringLiteral("Choose Move Icon"), AfterCommand::Nothing, [this] {
-        const QString &user = m_context.state.userId;
+        const QString &user = m_context.session.userId;
         const std::optional<QString> chosen = m_context.dialogs.openFile(
             ViewOptionRules::moveIconRequest(m_context.settings.user(user, MoveIconKey), m_board.programFolder()));
         if (!chosen) {
@@ -227,9 +227,9 @@ void ViewOptions::chooseMoveIcon()
 void ViewOptions::toggleReminder()
 {
     run(QStringLiteral("Remind me Click"), AfterCommand::RefreshAndResume, [this] {
-        ProgramState &state = m_context.state;
-        flipUserSwitch(state.remindMe, QStringLiteral("mnuReminder"), ReminderKey);
-        if (const auto warning = ViewOptionRules::reminderWarning(state))
+        BoardDocument &document = m_context.document;
+        flipUserSwitch(document.options.remindMe, QStringLiteral("mnuReminder"), ReminderKey);
+        if (const auto warning = ViewOptionRules::reminderWarning(document.options))
             showNotice(m_context.dialogs, *warning);
     });
 }
@@ -238,7 +238,7 @@ void ViewOptions::toggleIgnorePanel1()
 {
     // Shown at the board's next reload.
     run(QStringLiteral("Panel One Ignore Click"), AfterCommand::Nothing, [this] {
-        flipChecked(m_context.state.ignorePanel1, QStringLiteral("mnuPnlOne"));
+        flipChecked(m_context.document.options.ignorePanel1, QStringLiteral("mnuPnlOne"));
         saveView();
     });
 }
@@ -246,18 +246,19 @@ void ViewOptions::toggleIgnorePanel1()
 void ViewOptions::toggleDeduceDate()
 {
     run(QStringLiteral("Deduce Date Click"), AfterCommand::Nothing, [this] {
-        ProgramState &state = m_context.state;
-        switchViewOption(state.deduceDate, QStringLiteral("mnuDedDate"),
-                         [&] { return ViewOptionRules::deduceDateRefusal(state, highestPanel()); });
+        BoardDocument &document = m_context.document;
+        switchViewOption(document.options.deduceDate, QStringLiteral("mnuDedDate"),
+                         [&] { return ViewOptionRules::deduceDateRefusal(document, highestPanel()); });
     });
 }
 
 void ViewOptions::toggleQueueTime()
 {
     CommandRunner(m_context, m_board).runDeciding(QStringLiteral("Show Queue Time error"), [this] {
-        ProgramState &state = m_context.state;
-        const bool switched = switchViewOption(state.showQueueTime, QStringLiteral("mnuShowQTime"),
-                                               [&] { return ViewOptionRules::queueTimeRefusal(state); });
+        BoardDocument &document = m_context.document;
+        const ProjectSettings &settings = m_context.session.settings;
+        const bool switched = switchViewOption(document.options.showQueueTime, QStringLiteral("mnuShowQTime"),
+                                               [&] { return ViewOptionRules::queueTimeRefusal(settings); });
         return switched ? AfterCommand::Reload : AfterCommand::Nothing;
     });
 }
@@ -285,7 +286,7 @@ void ToolbarCommands::setCommand(int button, std::function<void()> command)
     });
 }
 
-void ToolbarCommands::setNewCard(std::function<void()> openEditor)
+void ToolbarCommands::setNewCard(std::function<void(int panel)> openEditor)
 {
     m_openEditor = std::move(openEditor);
     setCommand(NewCardButton, [this] { newCard(); });
@@ -294,23 +295,22 @@ void ToolbarCommands::setNewCard(std::function<void()> openEditor)
 void ToolbarCommands::newCard()
 {
     CommandRunner(m_context, m_board).step(NewCardOperation, [this] {
-        ProgramState &state = m_context.state;
-        if (state.flipMode) {
+        BoardDocument &document = m_context.document;
+        if (document.flipMode()) {
             m_context.dialogs.message(CardEditor::NoCreationTitle, CardEditor::NoCreationText);
             return;
         }
         m_context.db.ensureOpen();
-        state.selectedPanel = 1;
         if (m_openEditor)
-            m_openEditor();
+            m_openEditor(NewCardPanel);
     });
 }
 
 namespace EditMenuGuards {
 
-std::optional<Notice> findAndReplaceRefusal(const ProgramState &state)
+std::optional<Notice> findAndReplaceRefusal(const ProjectSession &session, const BoardDocument &document)
 {
-    if (const auto refused = ReplaceRules::refusal(state))
+    if (const auto refused = ReplaceRules::refusal(session, document))
         return Notice{refused->title, refused->text};
     return std::nullopt;
 }
@@ -322,7 +322,7 @@ void connectFindAndReplace(AppContext &context, QObject &actionRoot, std::functi
         return;
     action->setEnabled(true);
     QObject::connect(action, &QAction::triggered, action, [&context, openDialog = std::move(openDialog)] {
-        if (const auto refusal = findAndReplaceRefusal(context.state)) {
+        if (const auto refusal = findAndReplaceRefusal(context.session, context.document)) {
             showNotice(context.dialogs, *refusal);
             return;
         }

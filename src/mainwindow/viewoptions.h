@@ -15,7 +15,10 @@ class QAction;
 class QWidget;
 class BoardCommands;
 struct AppContext;
-struct ProgramState;
+class BoardDocument;
+struct BoardViewOptions;
+struct ProjectSession;
+struct ProjectSettings;
 
 // What opening the Settings menu enables and checks.
 struct SettingsMenuState {
@@ -24,7 +27,7 @@ struct SettingsMenuState {
     bool blockTimeEnabled = false;  // "Block Time"; checked from blockTime while enabled
     bool blockTimeChecked = false;
 
-    static SettingsMenuState forState(const ProgramState &state);
+    static SettingsMenuState forState(const ProjectSettings &settings, const BoardViewOptions &options);
 };
 
 // The refusals and messages of the Settings menu's options.
@@ -33,11 +36,11 @@ namespace ViewOptionRules {
 constexpr int DeduceDateMinimumPanels = 7;
 
 // Deduce Date needs seven panels and a week, month or year view.
-std::optional<Notice> deduceDateRefusal(const ProgramState &state, int highestPanel);
+std::optional<Notice> deduceDateRefusal(const BoardDocument &document, int highestPanel);
 // Show Queue Time cannot be switched on for a time-banded board.
-std::optional<Notice> queueTimeRefusal(const ProgramState &state);
+std::optional<Notice> queueTimeRefusal(const ProjectSettings &settings);
 // "Remind me" switched on while the refresh is off.
-std::optional<Notice> reminderWarning(const ProgramState &state);
+std::optional<Notice> reminderWarning(const BoardViewOptions &options);
 
 // "Choose Move Icon": the file dialog, starting at the chosen icon when it
 // exists, else in the folder of the icons the program ships, and the message
@@ -103,6 +106,7 @@ class ToolbarCommands : public QObject {
     Q_OBJECT
 public:
     static constexpr int NewCardButton = 5;
+    static constexpr int NewCardPanel = 1;  // the panel button 5 creates a card in
     static inline const QString NewCardOperation = QStringLiteral("Menu - New KivCard");
 
     ToolbarCommands(AppContext &context, QObject &actionRoot, BoardCommands &board, QObject *parent = nullptr);
@@ -110,24 +114,25 @@ public:
     // Connects toolbar button 1..9 (tbrMainButtonN) to a command and enables
     // it.
     void setCommand(int button, std::function<void()> command);
-    // Button 5: openEditor opens the card editor for a new card in panel 1.
-    void setNewCard(std::function<void()> openEditor);
+    // Button 5: openEditor opens the card editor for a new card in the panel
+    // it is given (NewCardPanel).
+    void setNewCard(std::function<void(int panel)> openEditor);
 
-    // Button 5's command: refused in flip mode; else panel 1 is selected and
-    // the editor opened.
+    // Button 5's command: refused in flip mode; else the editor opened for a
+    // new card in panel 1.
     void newCard();
 
 private:
     AppContext &m_context;
     QObject &m_actionRoot;
     BoardCommands &m_board;
-    std::function<void()> m_openEditor;
+    std::function<void(int panel)> m_openEditor;
 };
 
 // The guard of the Edit menu's "Find and Replace": refused in flip mode, then
 // for read-only users.
 namespace EditMenuGuards {
-std::optional<Notice> findAndReplaceRefusal(const ProgramState &state);
+std::optional<Notice> findAndReplaceRefusal(const ProjectSession &session, const BoardDocument &document);
 
 // Connects mnuFandR: a refusal, or openDialog. The item is enabled.
 void connectFindAndReplace(AppContext &context, QObject &actionRoot, std::function<void()> openDialog);

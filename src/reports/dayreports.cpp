@@ -3,7 +3,7 @@
 #include "board/cardselection.h"
 #include "reports/reportdesigns.h"
 #include "reports/reportquery.h"
-#include "store/programstate.h"
+#include "store/projectsession.h"
 #include "store/projectdatabase.h"
 
 namespace {
@@ -54,8 +54,8 @@ ReportData DayReports::rows(const BoundSql &query)
 
 BoundSql DayReports::boardQuery(const QDate &displayed) const
 {
-    const CardSelection selection(SelectionView::fromState(m_state, displayed));
-    return ReportQuery::dayReport(selection, m_state.ignorePanel1);
+    const CardSelection selection(SelectionView::forBoard(m_session.settings, m_document, displayed));
+    return ReportQuery::dayReport(selection, m_document.options.ignorePanel1);
 }
 
 std::optional<Report> DayReports::boardReport(const BoundSql &query, const DesignBinder &bind)
@@ -79,7 +79,7 @@ std::optional<Report> DayReports::cardsForTheDay(const BoundSql &query, const QS
 std::optional<Report> DayReports::listingForTheDay(const BoundSql &query, const QString &boardTitle)
 {
     return boardReport(query, [&](const QStringList &headings, const QStringList &columns) {
-        return bindAllByDay(headings, columns, boardTitle, m_state.timeBanding);
+        return bindAllByDay(headings, columns, boardTitle, m_session.settings.timeBanding);
     });
 }
 

@@ -11,7 +11,8 @@
 #include <optional>
 
 class ProjectDatabase;
-struct ProgramState;
+class BoardDocument;
+struct ProjectSession;
 
 // "KivCards for the Day", "Listing for the Day" and the card report: the
 // report query run, the designs bound to its rows, the headings set and the
@@ -19,7 +20,10 @@ struct ProgramState;
 // the caller says NoCardsText.
 class DayReports {
 public:
-    DayReports(ProjectDatabase &db, const ProgramState &state) : m_db(db), m_state(state) {}
+    DayReports(ProjectDatabase &db, const ProjectSession &session, const BoardDocument &document)
+        : m_db(db), m_session(session), m_document(document)
+    {
+    }
 
     static inline const QString NoCardsText = QStringLiteral(" No KivCards found. Try again");
     // The operation an error in building boardQuery is reported under.
@@ -63,5 +67,6 @@ private:
     std::optional<Report> boardReport(const BoundSql &query, const DesignBinder &bind);
 
     ProjectDatabase &m_db;
-    const ProgramState &m_state;
+    const ProjectSession &m_session;
+    const BoardDocument &m_document;
 };

@@ -12,7 +12,6 @@
 
 class ProjectDatabase;
 struct FieldAlias;
-struct ProgramState;
 
 // One entry of the report builder's field list.
 struct BuilderField {

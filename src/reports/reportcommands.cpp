@@ -26,15 +26,16 @@ QString ReportCommands::boardTitle() const
 {
     if (BoardView *view = m_boardView ? m_boardView() : nullptr)
         return view->canvas()->title();
-    const ProgramState &state = m_context.state;
-    return BoardLayout::titleFor(state.systemName, state.useDate,
-                                 Periods::viewText(state.periodView, m_board.displayedDate()));
+    const ProjectSettings &settings = m_context.session.settings;
+    const BoardDocument &document = m_context.document;
+    return BoardLayout::titleFor(settings.systemName, settings.useDate,
+                                 Periods::viewText(document.periodView(), m_board.displayedDate()));
 }
 
 void ReportCommands::dayReport(const QString &operation, bool listing)
 {
     CommandRunner(m_context, m_board).runDeciding(operation, [&] {
-        DayReports reports(m_context.db, m_context.state);
+        DayReports reports(m_context.db, m_context.session, m_context.document);
         BoundSql query;
         if (!CommandRunner(m_context, m_board).step(DayReports::QueryOperation,
                                           [&] { query = reports.boardQuery(m_board.displayedDate()); }))
@@ -59,7 +60,8 @@ void ReportCommands::printCardReport(qint64 ref)
     CommandRunner(m_context, m_board).run(
         CardOperation,
         [&] {
-            const std::optional<Report> report = DayReports(m_context.db, m_context.state).cardReport(ref, boardTitle());
+            const std::optional<Report> report =
+                DayReports(m_context.db, m_context.session, m_context.document).cardReport(ref, boardTitle());
             if (!report) {
                 m_context.dialogs.message(QString(), DayReports::NoCardsText);
                 return;

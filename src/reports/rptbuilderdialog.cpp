@@ -130,11 +130,11 @@ void RptBuilderDialog::load()
 {
     CommandRunner(m_context, m_board).step(LoadOperation, [this] {
         const QList<FieldAlias> aliases = OrgSettingsStore::load(m_context.db).aliases;
-        m_fields = BuilderFields::list(aliases, m_context.state.colourWord());
+        m_fields = BuilderFields::list(aliases, m_context.session.colourWord());
         for (const BuilderField &field : m_fields)
             m_fieldList->addItem(field.text);
         m_fieldList->setCurrentIndex(-1);
-        if (const auto saved = SavedReportQueries::load(m_context.db, m_context.state.userId)) {
+        if (const auto saved = SavedReportQueries::load(m_context.db, m_context.session.userId)) {
             m_saveQuery->setChecked(true);
             m_choice.load(*saved);
         }
@@ -173,7 +173,7 @@ void RptBuilderDialog::chooseField(int index)
     if (index < 0 || index >= m_fields.size())
         return;
     CommandRunner(m_context, m_board).step(ChooseOperation, [&] {
-        ColourTable::ensure(m_context.db, m_context.state.iconPath);
+        ColourTable::ensure(m_context.db, m_context.session.iconPath);
         if (m_choice.choose(m_fields.at(index)) == ReportChoice::Result::AlreadySelected) {
             m_context.dialogs.message(ReportChoice::AlreadySelectedTitle, ReportChoice::AlreadySelectedText);
             m_fieldList->setFocus();
@@ -219,7 +219,8 @@ void RptBuilderDialog::ok()
     try {
         const QDate displayed = m_board.displayedDate();
         const BuilderOptions chosen = options();
-        const BuilderQuery query = ReportBuilder::build(m_choice, chosen, displayed, m_context.state.ignorePanel1);
+        const BoardDocument &document = m_context.document;
+        const BuilderQuery query = ReportBuilder::build(m_choice, chosen, displayed, document.options.ignorePanel1);
         if (query.output == BuilderOutput::Csv) {
             writeCsv(query);
             return;
@@ -230,8 +231,9 @@ void RptBuilderDialog::ok()
             m_context.dialogs.message(ReportBuilder::Title, DayReports::NoCardsText);
             return;
         }
-        const QString boardTitle = BoardLayout::titleFor(m_context.state.systemName, m_context.state.useDate,
-                                                         Periods::viewText(m_context.state.periodView, displayed));
+        const ProjectSettings &settings = m_context.session.settings;
+        const QString boardTitle = BoardLayout::titleFor(settings.systemName, settings.useDate,
+                                                         Periods::viewText(document.periodView(), displayed));
         auto report = std::make_shared<Report>(ReportBuilder::makeReport(
             query, m_choice, chosen, std::move(data), ReportBuilder::title(boardTitle, chosen)));
         m_printDialogs.preview(report);
@@ -267,7 +269,7 @@ void RptBuilderDialog::exitDialog()
         std::optional<SavedReportQuery> saved;
         if (m_saveQuery->isChecked() && !m_choice.usrView().isEmpty())
             saved = SavedReportQuery{m_choice.effectiveCount(), m_choice.sysView(), m_choice.usrView()};
-        SavedReportQueries::store(m_context.db, m_context.state.userId, saved);
+        SavedReportQueries::store(m_context.db, m_context.session.userId, saved);
     } catch (const KivError &error) {
         handleClickError(error);
     }

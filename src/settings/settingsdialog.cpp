@@ -72,7 +72,7 @@ SettingsDialog::SettingsDialog(AppContext &context, BoardCommands &board, const 
     buildButtons();
 }
 
-bool SettingsDialog::british() const { return m_context.state.localeLanguage == QStringLiteral("ENG"); }
+bool SettingsDialog::british() const { return m_context.session.localeLanguage == QStringLiteral("ENG"); }
 
 QString SettingsDialog::spelt(const char *britishText, const char *american) const
 {
@@ -373,13 +373,13 @@ bool SettingsDialog::load()
 
 void SettingsDialog::fillPanelsPage()
 {
-    const ProgramState &state = m_context.state;
+    const ProjectSettings &settings = m_context.session.settings;
     const PanelRecord last = m_loaded.panels.isEmpty() ? PanelRecord{} : m_loaded.panels.last();
     m_txt.value(0)->setText(QString::number(last.panel));
     m_txt.value(2)->setText(QString::number(last.slotsNumber));
 
     // Choosing the entries in force checks the panel count, as choosing them by hand does.
-    const int sizeIndex = SettingsRules::panelSizeIndex(state.panelsMax);
+    const int sizeIndex = SettingsRules::panelSizeIndex(settings.panelsMax);
     m_cbo.value(2)->setCurrentIndex(sizeIndex);
     if (sizeIndex >= 0)
         checkPanelCount();
@@ -389,7 +389,7 @@ void SettingsDialog::fillPanelsPage()
     // shown as it stands.
     QComboBox *heading = m_cbo.value(1);
     heading->addItems(SettingsFields::headingEntries(m_loaded.aliases));
-    m_storedHeading = state.cardDispHeading;
+    m_storedHeading = settings.cardDispHeading;
     m_storedHeadingIndex = SettingsFields::headingIndex(m_loaded.aliases, m_storedHeading);
     if (m_storedHeadingIndex < 0 && !m_storedHeading.isEmpty()) {
         heading->addItem(m_storedHeading);
@@ -405,12 +405,15 @@ void SettingsDialog::fillPanelsPage()
 
 void SettingsDialog::fillColoursPage()
 {
-    const ProgramState &state = m_context.state;
+    const ProjectSettings &settings = m_context.session.settings;
     // The colours in force; one never set shows the stored one.
     const std::pair<const QString *, const QString *> colours[] = {
-        {&state.backColour, &m_loaded.backColour},           {&state.cardColour, &m_loaded.cardColour},
-        {&state.panelColour, &m_loaded.panelColour},         {&state.panelLabelColour, &m_loaded.panelLabelColour},
-        {&state.slotColour, &m_loaded.slotColour},           {&state.cardCompColour, &m_loaded.cardCompColour}};
+        {&settings.backColour, &m_loaded.backColour},
+        {&settings.cardColour, &m_loaded.cardColour},
+        {&settings.panelColour, &m_loaded.panelColour},
+        {&settings.panelLabelColour, &m_loaded.panelLabelColour},
+        {&settings.slotColour, &m_loaded.slotColour},
+        {&settings.cardCompColour, &m_loaded.cardCompColour}};
     for (int row = 1; row <= 6; ++row) {
         const auto &[inForce, stored] = colours[row - 1];
         const QColor colour = colourFromText(*inForce, colourFromText(*stored, Qt::white));
@@ -450,16 +453,18 @@ void SettingsDialog::enableBandBoxes()
 
 void SettingsDialog::fillSortPage()
 {
-    const ProgramState &state = m_context.state;
-    m_chk.value(301)->setChecked(state.useDate);
-    m_chk.value(302)->setChecked(state.useCustomQry);
-    m_sortFields = SettingsFields::sortFields(m_loaded.aliases, state.colourWord());
+    const ProjectSession &session = m_context.session;
+    const ProjectSettings &settings = m_context.session.settings;
+    m_chk.value(301)->setChecked(settings.useDate);
+    m_chk.value(302)->setChecked(settings.useCustomQry);
+    m_sortFields = SettingsFields::sortFields(m_loaded.aliases, session.colourWord());
     QComboBox *fields = m_cbo.value(301);
     for (const SortField &field : m_sortFields)
         fields->addItem(field.text);
     fields->setCurrentIndex(-1);
-    m_sort = SortChoice(state.userVerofQry, SortChoice::shownTail(state.customQry));
-    m_lbl.value(302)->setText(state.useCustomQry ? state.userVerofQry : QStringLiteral("Currently Using Defaults"));
+    m_sort = SortChoice(settings.userVerofQry, SortChoice::shownTail(settings.customQry));
+    m_lbl.value(302)->setText(settings.useCustomQry ? settings.userVerofQry
+                                                    : QStringLiteral("Currently Using Defaults"));
     m_lbl.value(303)->setText(m_sort.tail());
 }
 
@@ -636,7 +641,7 @@ void SettingsDialog::textBoxLeft(int index)
         QLineEdit *box = m_txt.value(index);
         if (!isVisible() || box->hasFocus())
             return;
-        if (const auto notice = SettingsRules::leavingCheck(index, box->text(), m_context.state.panelsMax,
+        if (const auto notice = SettingsRules::leavingCheck(index, box->text(), m_context.session.settings.panelsMax,
                                                             m_chk.value(201)->isChecked())) {
             say(*notice);
             focusBox(index);
@@ -667,7 +672,7 @@ void SettingsDialog::panelSizeChosen(int listIndex)
         if (listIndex < 0 || listIndex >= int(maxima.size()))
             return;
         // In force at once: the board's limits follow the list, saved or not.
-        m_context.state.panelsMax = qint16(maxima[listIndex]);
+        m_context.session.settings.panelsMax = qint16(maxima[listIndex]);
         checkPanelCount();
     });
 }
@@ -683,7 +688,7 @@ void SettingsDialog::sortFieldChosen(int listIndex)
             m_cbo.value(301)->setFocus(Qt::OtherFocusReason);
             return;
         case SortChoice::Result::Added:
-            m_context.state.userVerofQry = m_sort.userSort();
+            m_context.session.settings.userVerofQry = m_sort.userSort();
             m_lbl.value(302)->setText(m_sort.userSort());
             m_lbl.value(303)->setText(m_sort.tail());
             DialogFit::fit(this);
@@ -696,7 +701,8 @@ void SettingsDialog::sortFieldChosen(int listIndex)
 
 void SettingsDialog::checkPanelCount()
 {
-    if (const auto notice = SettingsRules::panelCountCheck(m_context.state.panelsMax, m_txt.value(0)->text()))
+    const qint16 panelsMax = m_context.session.settings.panelsMax;
+    if (const auto notice = SettingsRules::panelCountCheck(panelsMax, m_txt.value(0)->text()))
         say(*notice);
 }
 
@@ -704,7 +710,7 @@ void SettingsDialog::clearSort()
 {
     CommandRunner(m_context, m_board).step(ButtonOperation, [this] {
         m_sort.clear();
-        m_context.state.userVerofQry.clear();
+        m_context.session.settings.userVerofQry.clear();
         m_lbl.value(302)->clear();
         m_lbl.value(303)->clear();
     });
@@ -742,11 +748,13 @@ void SettingsDialog::accept()
 
 bool SettingsDialog::runOk()
 {
-    ProgramState &state = m_context.state;
+    ProjectSession &session = m_context.session;
+    ProjectSettings &settings = m_context.session.settings;
+    BoardDocument &document = m_context.document;
     SettingsRules::OkEntries entries;
-    entries.readOnly = state.isReadOnlyUser();
-    entries.flipMode = state.flipMode;
-    entries.panelsMax = state.panelsMax;
+    entries.readOnly = session.isReadOnlyUser();
+    entries.flipMode = document.flipMode();
+    entries.panelsMax = settings.panelsMax;
     entries.caption = windowTitle();
     entries.panels = m_txt.value(0)->text();
     entries.slotsText = m_txt.value(2)->text();
@@ -758,7 +766,7 @@ bool SettingsDialog::runOk()
     entries.timeBanding = m_chk.value(201)->isChecked();
     entries.useDate = m_chk.value(301)->isChecked();
     entries.useCustomSort = m_chk.value(302)->isChecked();
-    entries.userSort = state.userVerofQry;
+    entries.userSort = settings.userVerofQry;
     for (int row = 1; row <= SettingsRules::AliasRows; ++row) {
         entries.aliasShown[row - 1] = m_chk.value(400 + row)->isChecked();
         entries.aliasNames[row - 1] = m_txt.value(400 + row)->text();
@@ -783,21 +791,21 @@ bool SettingsDialog::runOk()
     if (entries.restoreDefaults) {
         bool restored = false;
         CommandRunner(m_context, m_board).step(QStringLiteral("KivCard Defaults Restoration"), [&] {
-            restored = OrgSettingsStore::restoreDefaults(m_context.db, state, m_context.dialogs);
+            restored = OrgSettingsStore::restoreDefaults(m_context.db, session.userId, m_context.dialogs);
         });
         return restored;
     }
     bool saved = false;
     CommandRunner(m_context, m_board).step(QStringLiteral("Save Settings"), [&] {
-        saved = OrgSettingsStore::saveSettings(m_context.db, state, values(), m_context.dialogs, &m_loaded);
+        saved = OrgSettingsStore::saveSettings(m_context.db, settings, values(), m_context.dialogs, &m_loaded);
     });
     if (!saved)
         return false;
     // The board is drawn afresh from the saved settings.
-    state.timeBanding = false;
-    state.slotsSaved = false;
-    state.outsideBandScope = false;
-    state.slotsExhausted = false;
+    settings.timeBanding = false;
+    document.placement.slotsSaved = false;
+    document.placement.outsideBandScope = false;
+    document.placement.slotsExhausted = false;
     return true;
 }
 

@@ -3,7 +3,7 @@
 #include "board/cardheading.h"
 #include "board/cardselection.h"
 #include "store/orgsettings.h"
-#include "store/programstate.h"
+#include "store/projectsession.h"
 
 namespace SettingsFields {
 

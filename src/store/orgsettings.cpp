@@ -2,7 +2,7 @@
 
 #include "common/dialogs.h"
 #include "common/kiverror.h"
-#include "store/programstate.h"
+#include "store/projectsession.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
 #include "store/sqlvalue.h"
@@ -163,44 +163,44 @@ void requireColumns(ProjectDatabase &db)
     }
 }
 
-void applyToState(const OrgSettings &s, ProgramState &state)
+void applyInForce(const OrgSettings &s, ProjectSettings &settings)
 {
-    state.systemName = s.systemName;
-    state.organisation = s.organisation;
-    state.warnNoCards = s.warnNoCards;
-    state.allowRetro = s.allowRetro;
-    state.useDate = s.useDate;
-    state.useCustomQry = s.useCustomQry;
+    settings.systemName = s.systemName;
+    settings.organisation = s.organisation;
+    settings.warnNoCards = s.warnNoCards;
+    settings.allowRetro = s.allowRetro;
+    settings.useDate = s.useDate;
+    settings.useCustomQry = s.useCustomQry;
     if (!s.customQry.isEmpty())
-        state.customQry = s.customQry;
+        settings.customQry = s.customQry;
     if (!s.userVerofQry.isEmpty())
-        state.userVerofQry = s.userVerofQry;
-    if (!state.useCustomQry)
-        state.customQry = DefaultCustomQry;
+        settings.userVerofQry = s.userVerofQry;
+    if (!settings.useCustomQry)
+        settings.customQry = DefaultCustomQry;
     // A colour left Null keeps the colour in force.
     auto keep = [](QString &target, const QString &value) {
         if (!value.isEmpty())
             target = value;
     };
-    keep(state.cardColour, s.cardColour);
-    keep(state.backColour, s.backColour);
-    keep(state.panelColour, s.panelColour);
-    keep(state.panelLabelColour, s.panelLabelColour);
-    keep(state.slotColour, s.slotColour);
-    keep(state.cardCompColour, s.cardCompColour);
-    state.cardDispHeading = s.cardDisp;
-    state.timeBanding = s.timeBanding;
-    state.timeBandInterval = s.timeBandInterval;
-    state.timeBandUnits = qint16(s.timeBandUnits);
-    state.timeBandStart = s.startTime;
-    state.timeBandEnd = s.endTime;
-    state.useSticky = s.useSticky;
+    keep(settings.cardColour, s.cardColour);
+    keep(settings.backColour, s.backColour);
+    keep(settings.panelColour, s.panelColour);
+    keep(settings.panelLabelColour, s.panelLabelColour);
+    keep(settings.slotColour, s.slotColour);
+    keep(settings.cardCompColour, s.cardCompColour);
+    settings.cardDispHeading = s.cardDisp;
+    settings.timeBanding = s.timeBanding;
+    settings.timeBandInterval = s.timeBandInterval;
+    settings.timeBandUnits = qint16(s.timeBandUnits);
+    settings.timeBandStart = s.startTime;
+    settings.timeBandEnd = s.endTime;
+    settings.useSticky = s.useSticky;
 }
 
-OrgSettings loadInto(ProjectDatabase &db, ProgramState &state)
+OrgSettings loadInto(ProjectDatabase &db, ProjectSettings &inForce)
 {
     OrgSettings settings = load(db);
-    applyToState(settings, state);
+    applyInForce(settings, inForce);
     return settings;
 }
 
@@ -235,7 +235,7 @@ void writeDefaultPanels(ProjectDatabase &db)
                 {DefaultSlots, QStringLiteral("Panel %1").arg(panel), panel});
 }
 
-bool restoreDefaults(ProjectDatabase &db, const ProgramState &state, Dialogs &dialogs)
+bool restoreDefaults(ProjectDatabase &db, const QString &userId, Dialogs &dialogs)
 {
     // Found out before anything is written (and again under the write lock):
     // a project without aliases is left as it is, and the message waits until
@@ -245,7 +245,7 @@ bool restoreDefaults(ProjectDatabase &db, const ProgramState &state, Dialogs &di
         Transaction transaction(db);
         haveAliases = aliasesPresent(db);
         if (haveAliases) {
-            writeDefaultSettings(db, state.userId);
+            writeDefaultSettings(db, userId);
             db.exec(QStringLiteral("UPDATE tblTCA SET Display_name = NULL, Showme = 0, Combome = 0"));
             writeDefaultPanels(db);
             transaction.commit();
@@ -270,7 +270,7 @@ bool sameSavedSettings(OrgSettings a, OrgSettings b)
 namespace {
 
 // The dialog's values into the project row, tblTCA and tblPanel.
-void writeDialogValues(ProjectDatabase &db, const ProgramState &state, const SettingsDialogValues &values)
+void writeDialogValues(ProjectDatabase &db, const ProjectSettings &inForce, const SettingsDialogValues &values)
 {
     auto txt = [&](int index) { return SqlValue::textOrNull(values.txtMain.value(index)); };
     auto chk = [&](int index) { return values.chkMain.value(index) ? 1 : 0; };
@@ -289,9 +289,9 @@ void writeDialogValues(ProjectDatabase &db, const ProgramState &state, const Set
     QVariant userVerofQry(QMetaType(QMetaType::QString));
     const bool useCustom = values.chkMain.value(302);
     if (useCustom) {
-        if (!state.customQry.isEmpty())
+        if (!inForce.customQry.isEmpty())
             customQry = SqlValue::textOrNull(values.lblMain.value(303));
-        userVerofQry = SqlValue::textOrNull(state.userVerofQry);
+        userVerofQry = SqlValue::textOrNull(inForce.userVerofQry);
     }
 
     db.exec(QStringLiteral(
@@ -305,7 +305,7 @@ void writeDialogValues(ProjectDatabase &db, const ProgramState &state, const Set
             {txt(501), txt(502), organisation, txt(504), txt(505), txt(506), txt(507), txt(508), txt(509), txt(510),
              txt(511), colour(102), SqlValue::textOrNull(values.cboMain.value(1)), chk(201), txt(204), txt(205),
              txt(202), txt(203), chk(202), colour(101), colour(103), colour(104), colour(105), colour(106),
-             state.panelsMax, chk(3), chk(4), chk(301), useCustom ? 1 : 0, customQry, userVerofQry,
+             inForce.panelsMax, chk(3), chk(4), chk(301), useCustom ? 1 : 0, customQry, userVerofQry,
              projectRowId(db)});
 
     const QList<qint64> rows = aliasRowIds(db);
@@ -325,7 +325,7 @@ void writeDialogValues(ProjectDatabase &db, const ProgramState &state, const Set
 
 }  // namespace
 
-bool saveSettings(ProjectDatabase &db, const ProgramState &state, const SettingsDialogValues &values,
+bool saveSettings(ProjectDatabase &db, const ProjectSettings &inForce, const SettingsDialogValues &values,
                   Dialogs &dialogs, const OrgSettings *loaded)
 {
     enum class Refusal { None, NoAliases, ChangedMeanwhile } refusal = Refusal::None;
@@ -336,7 +336,7 @@ bool saveSettings(ProjectDatabase &db, const ProgramState &state, const Settings
         else if (!aliasesPresent(db))
             refusal = Refusal::NoAliases;
         else {
-            writeDialogValues(db, state, values);
+            writeDialogValues(db, inForce, values);
             transaction.commit();
         }
     }

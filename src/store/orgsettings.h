@@ -8,7 +8,7 @@
 
 class Dialogs;
 class ProjectDatabase;
-struct ProgramState;
+struct ProjectSettings;
 
 struct PanelRecord {
     int panel = 0;
@@ -75,12 +75,14 @@ OrgSettings load(ProjectDatabase &db);
 // or tblTCA that load() reads and the project lacks.
 void requireColumns(ProjectDatabase &db);
 
-// Copies the settings into the program state as the board load does. A Null
-// in a column the board always reads fails with error 94.
-void applyToState(const OrgSettings &settings, ProgramState &state);
+// Puts the settings in force as the board load does (a colour left Null keeps
+// the colour in force; without the project's own sort order the default
+// one).
+void applyInForce(const OrgSettings &settings, ProjectSettings &inForce);
 
-// Loads and applies in one step.
-OrgSettings loadInto(ProjectDatabase &db, ProgramState &state);
+// Loads and applies in one step. A Null in a column the board always reads
+// fails with error 94.
+OrgSettings loadInto(ProjectDatabase &db, ProjectSettings &inForce);
 
 // Writes the system defaults into the project row (used by RestoreDefaults and
 // by a new project).
@@ -94,14 +96,14 @@ void writeDefaultPanels(ProjectDatabase &db);
 // Puts every setting back to its default: project row, aliases, eight panels of
 // 30 slots. Says "System Defaults Restored". Returns false when the aliases are
 // missing (after saying so). The caller reloads the board.
-bool restoreDefaults(ProjectDatabase &db, const ProgramState &state, Dialogs &dialogs);
+bool restoreDefaults(ProjectDatabase &db, const QString &userId, Dialogs &dialogs);
 
 // Writes the settings dialog's values into the project row, tblTCA and
 // tblPanel, in one transaction. Returns false, after saying why once the
 // transaction is rolled back, when the aliases are missing or, given the
 // settings as the dialog loaded them, when another user has saved different
 // settings since (panel names aside, which the save does not write).
-bool saveSettings(ProjectDatabase &db, const ProgramState &state, const SettingsDialogValues &values,
+bool saveSettings(ProjectDatabase &db, const ProjectSettings &inForce, const SettingsDialogValues &values,
                   Dialogs &dialogs, const OrgSettings *loaded = nullptr);
 
 // Whether two readings of the settings hold the same values for everything

@@ -15,24 +15,23 @@ OpenChoice ProjectOpener::checkName(const QString &name)
     return OpenChoice::Chosen;
 }
 
-void ProjectOpener::resetViewState(ProgramState &state)
+void ProjectOpener::resetViewState(ProjectSettings &settings, BoardDocument &document)
 {
-    state.timeBanding = false;
-    state.slotsSaved = false;
-    state.outsideBandScope = false;
-    state.slotsExhausted = false;
-    state.flipMode = false;
-    state.dateView.clear();
-    state.periodView.clear();
-    state.refreshInterval = 0;
+    settings.timeBanding = false;
+    document.placement.slotsSaved = false;
+    document.placement.outsideBandScope = false;
+    document.placement.slotsExhausted = false;
+    document.setFlipMode(false);
+    document.setDateView(QString());
+    document.setPeriodView(QString());
+    document.options.refreshInterval = 0;
 }
 
-OpenChoice ProjectOpener::choose()
+OpenChoice ProjectOpener::choose(const QString &startAt)
 {
     Dialogs &dialogs = m_context.dialogs;
-    ProgramState &state = m_context.state;
-    const QString start = state.openDialogStart.isEmpty() ? state.projectPath : state.openDialogStart;
-    state.openDialogStart.clear();
+    ProjectSession &session = m_context.session;
+    const QString start = startAt.isEmpty() ? session.projectPath : startAt;
     const std::optional<QString> chosen = dialogs.openFile({DialogTitle, DialogFilter, start});
     if (!chosen) {
         dialogs.message(QStringLiteral("Open Project Cancelled"),
@@ -51,41 +50,41 @@ OpenChoice ProjectOpener::choose()
     }
 
     m_context.useProject(*chosen);
-    Mru::pushProject(m_context.settings, m_context.state, *chosen);
-    resetViewState(m_context.state);
+    Mru::pushProject(m_context.settings, session, *chosen);
+    resetViewState(session.settings, m_context.document);
     return OpenChoice::Chosen;
 }
 
 void ProjectOpener::chooseRecent(int index, const QString &path)
 {
-    ProgramState &state = m_context.state;
+    ProjectSession &session = m_context.session;
     m_context.useProject(path);
     switch (index) {
     case 3:
-        state.mruFile4 = state.mruFile3;
+        session.mruFile4 = session.mruFile3;
         [[fallthrough]];
     case 2:
-        state.mruFile3 = state.mruFile2;
+        session.mruFile3 = session.mruFile2;
         [[fallthrough]];
     case 1:
-        state.mruFile2 = state.mruFile1;
-        state.mruFile1 = path;
+        session.mruFile2 = session.mruFile1;
+        session.mruFile1 = path;
         break;
     default:
         break;
     }
     writeRecentList();
-    resetViewState(state);
+    resetViewState(session.settings, m_context.document);
 }
 
 void ProjectOpener::writeRecentList()
 {
-    const ProgramState &state = m_context.state;
+    const ProjectSession &session = m_context.session;
     SettingsStore &settings = m_context.settings;
-    settings.setProgram(QStringLiteral("A"), state.mruFile1);
-    settings.setProgram(QStringLiteral("B"), state.mruFile2);
-    settings.setProgram(QStringLiteral("C"), state.mruFile3);
-    settings.setProgram(QStringLiteral("D"), state.mruFile4);
+    settings.setProgram(QStringLiteral("A"), session.mruFile1);
+    settings.setProgram(QStringLiteral("B"), session.mruFile2);
+    settings.setProgram(QStringLiteral("C"), session.mruFile3);
+    settings.setProgram(QStringLiteral("D"), session.mruFile4);
 }
 
 namespace ProjectFile {

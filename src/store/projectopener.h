@@ -4,7 +4,8 @@
 
 struct AppContext;
 class ProjectDatabase;
-struct ProgramState;
+class BoardDocument;
+struct ProjectSettings;
 
 // How a request to open a project ended.
 enum class OpenChoice {
@@ -24,8 +25,9 @@ public:
     static inline const QString DialogTitle = QStringLiteral("Open a Project");
     static inline const QString DialogFilter = QStringLiteral("mdb Files (*.mdb) |*.mdb");
 
-    // The file dialog and the checks, with their messages.
-    OpenChoice choose();
+    // The file dialog (starting at startAt, else at the open project) and
+    // the checks, with their messages.
+    OpenChoice choose(const QString &startAt = QString());
     // Recently-used entry index (0..3), naming path: makes it the project and
     // moves it to the top of the list (the entries above it move down one).
     void chooseRecent(int index, const QString &path);
@@ -34,7 +36,7 @@ public:
     static OpenChoice checkName(const QString &name);
     // The state a newly opened project starts from: no period or date view,
     // refresh off, no time banding, no re-analysis, slots not yet worked out.
-    static void resetViewState(ProgramState &state);
+    static void resetViewState(ProjectSettings &settings, BoardDocument &document);
 
 private:
     void writeRecentList();

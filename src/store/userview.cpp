@@ -2,7 +2,8 @@
 
 #include "common/kiverror.h"
 #include "store/sqlvalue.h"
-#include "store/programstate.h"
+#include "store/boarddocument.h"
+#include "store/projectsession.h"
 #include "store/projectdatabase.h"
 #include "store/settingsstore.h"
 
@@ -22,12 +23,12 @@ bool isKnownPeriod(const QString &period)
 
 }  // namespace
 
-void restoreOptions(const SettingsStore &settings, ProgramState &state)
+void restoreOptions(const SettingsStore &settings, const QString &userId, BoardViewOptions &options)
 {
-    state.showCount = settings.userSwitch(state.userId, QStringLiteral("showcount"));
-    state.remindMe = settings.userSwitch(state.userId, QStringLiteral("reminder"));
-    state.blockTime = settings.userSwitch(state.userId, QStringLiteral("block"));
-    state.swapButtons = settings.userSwitch(state.userId, QStringLiteral("SwapButtons"));
+    options.showCount = settings.userSwitch(userId, QStringLiteral("showcount"));
+    options.remindMe = settings.userSwitch(userId, QStringLiteral("reminder"));
+    options.blockTime = settings.userSwitch(userId, QStringLiteral("block"));
+    options.swapButtons = settings.userSwitch(userId, QStringLiteral("SwapButtons"));
 }
 
 ReloadRequest takeReloadRequest(SettingsStore &settings, const QString &userId)
@@ -44,34 +45,34 @@ ReloadRequest takeReloadRequest(SettingsStore &settings, const QString &userId)
     return request;
 }
 
-void restoreViewRow(ProjectDatabase &db, ProgramState &state)
+void restoreViewRow(ProjectDatabase &db, const QString &userId, BoardDocument &document)
 {
-    state.dateView = DateView::Equal;
-    state.refreshInterval = DefaultRefreshInterval;
+    document.setDateView(DateView::Equal);
+    document.options.refreshInterval = DefaultRefreshInterval;
     const auto row = db.first(QStringLiteral("SELECT * FROM tblOrg WHERE System_name = ? COLLATE NOCASE ORDER BY Org_Id LIMIT 1"),
-                              {viewRowName(state.userId)});
+                              {viewRowName(userId)});
     if (row) {
         const QString dateView = SqlValue::text(row->value(QStringLiteral("Organisation")));
-        state.dateView = dateView.isEmpty() ? DateView::Equal : dateView;
-        state.periodView = SqlValue::text(row->value(QStringLiteral("Address1")));
+        document.setDateView(dateView.isEmpty() ? DateView::Equal : dateView);
+        document.setPeriodView(SqlValue::text(row->value(QStringLiteral("Address1"))));
         const QVariant interval = row->value(QStringLiteral("Time_banding_units"));
         if (!interval.isNull())
-            state.refreshInterval = interval.toInt();
-        state.ignorePanel1 = !SqlValue::text(row->value(QStringLiteral("Address2"))).isEmpty();
-        state.deduceDate = !SqlValue::text(row->value(QStringLiteral("Address3"))).isEmpty();
-        state.showQueueTime = SqlValue::flag(row->value(QStringLiteral("Time_banding")));
-        state.useSmallFonts = SqlValue::flag(row->value(QStringLiteral("Warn_NoCards")));
+            document.options.refreshInterval = interval.toInt();
+        document.options.ignorePanel1 = !SqlValue::text(row->value(QStringLiteral("Address2"))).isEmpty();
+        document.options.deduceDate = !SqlValue::text(row->value(QStringLiteral("Address3"))).isEmpty();
+        document.options.showQueueTime = SqlValue::flag(row->value(QStringLiteral("Time_banding")));
+        document.options.useSmallFonts = SqlValue::flag(row->value(QStringLiteral("Warn_NoCards")));
     }
-    if (!state.periodView.isEmpty() && !isKnownPeriod(state.periodView)) {
-        state.periodView.clear();
-        state.deduceDate = false;
+    if (!document.periodView().isEmpty() && !isKnownPeriod(document.periodView())) {
+        document.setPeriodView(QString());
+        document.options.deduceDate = false;
     }
 }
 
-ViewPresentation presentation(const ProgramState &state)
+ViewPresentation presentation(const BoardDocument &document, const ProjectSettings &settings)
 {
     ViewPresentation view;
-    const QString &period = state.periodView;
+    const QString &period = document.periodView();
     if (period == PeriodView::Week) {
         view = {QStringLiteral("View by Week"), {}, QStringLiteral("Week View"), QStringLiteral("Backwards One Week"),
                 QStringLiteral("Forwards One Week")};
@@ -87,7 +88,7 @@ ViewPresentation presentation(const ProgramState &state)
     } else {
         view.backTip = QStringLiteral("Backwards One Day");
         view.forwardTip = QStringLiteral("Forwards One Day");
-        if (!state.useDate) {
+        if (!settings.useDate) {
             view.operText = QStringLiteral("No Date Selection");
         } else {
             static const struct {
@@ -102,7 +103,7 @@ ViewPresentation presentation(const ProgramState &state)
                 {DateView::FutureOnly, "Future Only", "Future Only"},
             };
             for (const auto &entry : dateViews) {
-                if (entry.op == state.dateView) {
+                if (entry.op == document.dateView()) {
                     view.checkedDateItem = QString::fromLatin1(entry.item);
                     view.operText = QString::fromLatin1(entry.oper);
                 }
@@ -123,17 +124,17 @@ qint64 ensureViewRow(ProjectDatabase &db, const QString &userId)
     return insert.lastInsertId().toLongLong();
 }
 
-void saveUserView(ProjectDatabase &db, const ProgramState &state)
+void saveUserView(ProjectDatabase &db, const QString &userId, const BoardDocument &document)
 {
     Transaction transaction(db);
-    const qint64 id = ensureViewRow(db, state.userId);
+    const qint64 id = ensureViewRow(db, userId);
     db.exec(QStringLiteral("UPDATE tblOrg SET System_name = ?, Owner = ?, Organisation = ?, Address1 = ?,"
                            " Address2 = ?, Address3 = ?, Time_banding = ?, Warn_NoCards = ? WHERE Org_Id = ?"),
-            {viewRowName(state.userId), state.userId, state.dateView.isEmpty() ? DateView::Equal : state.dateView,
-             SqlValue::textOrNull(state.periodView),
-             SqlValue::textOrNull(state.ignorePanel1 ? QStringLiteral("labelsinone") : QString()),
-             SqlValue::textOrNull(state.deduceDate ? QStringLiteral("deddate") : QString()),
-             state.showQueueTime ? 1 : 0, state.useSmallFonts ? 1 : 0, id});
+            {viewRowName(userId), userId, document.dateView().isEmpty() ? DateView::Equal : document.dateView(),
+             SqlValue::textOrNull(document.periodView()),
+             SqlValue::textOrNull(document.options.ignorePanel1 ? QStringLiteral("labelsinone") : QString()),
+             SqlValue::textOrNull(document.options.deduceDate ? QStringLiteral("deddate") : QString()),
+             document.options.showQueueTime ? 1 : 0, document.options.useSmallFonts ? 1 : 0, id});
     transaction.commit();
 }
 
@@ -165,26 +166,26 @@ QList<MruEntry> loadMruMenu(const SettingsStore &settings)
     return entries;
 }
 
-void readInto(const SettingsStore &settings, ProgramState &state)
+void readInto(const SettingsStore &settings, ProjectSession &session)
 {
-    state.mruFile1 = settings.program(QStringLiteral("A"));
-    state.mruFile2 = settings.program(QStringLiteral("B"));
-    state.mruFile3 = settings.program(QStringLiteral("C"));
-    state.mruFile4 = settings.program(QStringLiteral("D"));
+    session.mruFile1 = settings.program(QStringLiteral("A"));
+    session.mruFile2 = settings.program(QStringLiteral("B"));
+    session.mruFile3 = settings.program(QStringLiteral("C"));
+    session.mruFile4 = settings.program(QStringLiteral("D"));
 }
 
-void pushProject(SettingsStore &settings, ProgramState &state, const QString &path)
+void pushProject(SettingsStore &settings, ProjectSession &session, const QString &path)
 {
-    state.mruFile4 = state.mruFile3;
-    state.mruFile3 = state.mruFile2;
-    state.mruFile2 = state.mruFile1;
-    state.mruFile1 = path;
+    session.mruFile4 = session.mruFile3;
+    session.mruFile3 = session.mruFile2;
+    session.mruFile2 = session.mruFile1;
+    session.mruFile1 = path;
     settings.setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
     settings.setProgram(QStringLiteral("MRUList"), Keys);
-    settings.setProgram(QStringLiteral("A"), state.mruFile1);
-    settings.setProgram(QStringLiteral("B"), state.mruFile2);
-    settings.setProgram(QStringLiteral("C"), state.mruFile3);
-    settings.setProgram(QStringLiteral("D"), state.mruFile4);
+    settings.setProgram(QStringLiteral("A"), session.mruFile1);
+    settings.setProgram(QStringLiteral("B"), session.mruFile2);
+    settings.setProgram(QStringLiteral("C"), session.mruFile3);
+    settings.setProgram(QStringLiteral("D"), session.mruFile4);
 }
 
 }  // namespace Mru

@@ -5,7 +5,10 @@
 
 class ProjectDatabase;
 class SettingsStore;
-struct ProgramState;
+class BoardDocument;
+struct BoardViewOptions;
+struct ProjectSession;
+struct ProjectSettings;
 
 // What the main window shows for the view in force: the menu entries to
 // check, the view box text and the tool tips of "-" and "+".
@@ -29,23 +32,23 @@ inline const QString ViewRowPrefix = QStringLiteral("zzzzzz");
 
 // The user's options from the settings store: showcount, reminder, block,
 // SwapButtons.
-void restoreOptions(const SettingsStore &settings, ProgramState &state);
+void restoreOptions(const SettingsStore &settings, const QString &userId, BoardViewOptions &options);
 
 // Reads and clears the reload request, so that it lasts one load.
 ReloadRequest takeReloadRequest(SettingsStore &settings, const QString &userId);
 
 // The user's view row of tblOrg ("zzzzzz" and the login, matched without
 // regard to case, as the login's settings are): date view, period, refresh
-// interval and the four switches. Without a row the state keeps its values
+// interval and the four switches. Without a row the board keeps its values
 // (date view " = "); a user who never chose a refresh interval gets
 // DefaultRefreshInterval, so colleagues' changes reach a new user's board.
 inline constexpr qint32 DefaultRefreshInterval = 30000;
-void restoreViewRow(ProjectDatabase &db, ProgramState &state);
+void restoreViewRow(ProjectDatabase &db, const QString &userId, BoardDocument &document);
 
-ViewPresentation presentation(const ProgramState &state);
+ViewPresentation presentation(const BoardDocument &document, const ProjectSettings &settings);
 
 // Writes the user's view row, creating it on first use.
-void saveUserView(ProjectDatabase &db, const ProgramState &state);
+void saveUserView(ProjectDatabase &db, const QString &userId, const BoardDocument &document);
 
 // The Org_Id of the user's view row, created empty when missing.
 qint64 ensureViewRow(ProjectDatabase &db, const QString &userId);
@@ -66,9 +69,9 @@ QList<MruEntry> loadMruMenu(const SettingsStore &settings);
 
 // Puts path first in the list (older entries shift down; the same path may
 // stand twice) and writes the list back.
-void pushProject(SettingsStore &settings, ProgramState &state, const QString &path);
+void pushProject(SettingsStore &settings, ProjectSession &session, const QString &path);
 
-// Reads "A".."D" into the state's four paths.
-void readInto(const SettingsStore &settings, ProgramState &state);
+// Reads "A".."D" into the session's four paths.
+void readInto(const SettingsStore &settings, ProjectSession &session);
 
 }  // namespace Mru

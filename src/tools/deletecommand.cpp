@@ -22,10 +22,10 @@ DeleteDialog *DeleteCommand::run()
     DeleteDialog *dialog = nullptr;
     CommandRunner(m_context, m_board).runDeciding(Operation, [this, &dialog] {
         try {
-            const QFileInfo file(m_context.state.projectPath);
+            const QFileInfo file(m_context.session.projectPath);
             if (!file.isFile())
                 throw KivError(ErrorNumber::FileNotFound,
-                               QStringLiteral("File not found: %1").arg(m_context.state.projectPath));
+                               QStringLiteral("File not found: %1").arg(m_context.session.projectPath));
             const QWidget *window = m_board.dialogParent() ? m_board.dialogParent()->window() : nullptr;
             const QString caption = window ? window->windowTitle() : QStringLiteral("KivCards");
             showNotice(m_context.dialogs,

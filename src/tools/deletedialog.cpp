@@ -83,7 +83,7 @@ void DeleteDialog::accept()
 AfterCommand DeleteDialog::deleteCards()
 {
     Dialogs &dialogs = m_context.dialogs;
-    const QString &userId = m_context.state.userId;
+    const QString &userId = m_context.session.userId;
     m_context.db.ensureOpen();
     CardDeletion::Request request;
     request.range = m_form->range();

@@ -350,7 +350,6 @@ void FindDialog::openRow(int row)
         if (row < 0 || row >= m_model.rowCount() || !m_openCard)
             return;
         const FindHit &hit = m_model.hit(row);
-        m_context.state.openCardRef = hit.ref;
         QObject *editor = m_openCard(hit.ref);
         if (!editor)
             return;

@@ -31,7 +31,7 @@ ReplaceOutcome ReplaceCommand::run(const ReplaceRequest &request)
 {
     Dialogs &dialogs = m_context.dialogs;
     ReplaceOutcome outcome;
-    if (const auto refused = ReplaceRules::refusal(m_context.state)) {
+    if (const auto refused = ReplaceRules::refusal(m_context.session, m_context.document)) {
         say(dialogs, *refused);
         outcome.status = ReplaceOutcome::Status::Refused;
         return outcome;
@@ -110,7 +110,7 @@ bool ReplaceCommand::write(const ReplacePlan &plan)
     // that user's save.
     QSet<qint64> heldElsewhere;
     QSqlQuery held = db.exec(QStringLiteral("SELECT * FROM ") + CardLock::heldByOthersSubquery(db),
-                             {m_context.state.userId});
+                             {m_context.session.userId});
     while (held.next())
         heldElsewhere.insert(held.value(0).toLongLong());
     held.finish();

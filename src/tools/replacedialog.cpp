@@ -167,7 +167,7 @@ void ReplaceDialog::layOut()
 
 void ReplaceDialog::load(const QStringList &panelHeadings)
 {
-    m_fields = ReplaceFields::load(m_context.db, m_context.state);
+    m_fields = ReplaceFields::load(m_context.db, m_context.session);
     for (const ReplaceField &field : m_fields)
         m_fieldList->addItem(field.display);
     m_fieldList->setCurrentIndex(-1);
@@ -187,7 +187,7 @@ void ReplaceDialog::fieldChosen(int index)
         if (index < 0 || index >= m_fields.size())
             return;
         const ReplaceField &field = m_fields.at(index);
-        for (const ReplaceMessage &message : ReplaceRules::fieldChosen(field, m_context.state))
+        for (const ReplaceMessage &message : ReplaceRules::fieldChosen(field, m_context.session))
             m_context.dialogs.message(message.title, message.text);
         m_userView->setText(field.display);
         m_systemView->setText(field.qualified());
@@ -289,9 +289,9 @@ bool ReplaceDialog::replaceKey(QKeyEvent *event)
     if (text.isEmpty() || text.at(0).unicode() < 32 || Digits.contains(text.at(0)))
         return false;
     m_context.dialogs.beep();
-    const QString word = m_context.state.colourWord().toLower();
+    const QString word = m_context.session.colourWord().toLower();
     m_context.dialogs.message(
-        QStringLiteral("Find and Replace Invalid %1 Code").arg(m_context.state.colourWord()),
+        QStringLiteral("Find and Replace Invalid %1 Code").arg(m_context.session.colourWord()),
         joinLines({QStringLiteral("Only Numerics are valid for %1 replacement,").arg(word),
                    QStringLiteral("try creating a report which contains %1 to").arg(word),
                    QStringLiteral("identify and replace the %1 you want. Be Careful").arg(word)}));

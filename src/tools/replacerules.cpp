@@ -5,7 +5,8 @@
 #include "store/daterange.h"
 #include "store/fulltextindex.h"
 #include "store/orgsettings.h"
-#include "store/programstate.h"
+#include "store/boarddocument.h"
+#include "store/projectsession.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
 #include "store/sqlvalue.h"
@@ -37,7 +38,7 @@ ReplaceKind kindAt(int index)
     return ReplaceKind::Text;
 }
 
-QList<ReplaceField> load(ProjectDatabase &db, const ProgramState &state)
+QList<ReplaceField> load(ProjectDatabase &db, const ProjectSession &session)
 {
     QList<ReplaceField> fields;
     const QList<FieldAlias> aliases = OrgSettingsStore::load(db).aliases;
@@ -51,7 +52,7 @@ QList<ReplaceField> load(ProjectDatabase &db, const ProgramState &state)
     }
     // Colour and the memo keep their places after the 25 aliases whatever
     // tblTCA holds.
-    fields.append({state.colourWord(), QStringLiteral("Colour"), ReplaceKind::Colour});
+    fields.append({session.colourWord(), QStringLiteral("Colour"), ReplaceKind::Colour});
     fields.append({MemoDisplay, QStringLiteral("Kiv_memo"), ReplaceKind::Memo});
     return fields;
 }
@@ -158,22 +159,22 @@ KivError mismatch()
 
 }  // namespace
 
-std::optional<ReplaceMessage> refusal(const ProgramState &state)
+std::optional<ReplaceMessage> refusal(const ProjectSession &session, const BoardDocument &document)
 {
-    if (state.flipMode)
+    if (document.flipMode())
         return ReplaceMessage{QStringLiteral("Sorry No Replace during Flip Mode"),
                               QStringLiteral("It is inadvisable to Find and Replace in Flip Mode")};
-    if (!UserRights::canChange(state)) {
+    if (!UserRights::canChange(session)) {
         const Notice notice = UserRights::refusal(UserRights::Guarded::Replace);
         return ReplaceMessage{notice.title, notice.text};
     }
     return std::nullopt;
 }
 
-QList<ReplaceMessage> fieldChosen(const ReplaceField &field, const ProgramState &state)
+QList<ReplaceMessage> fieldChosen(const ReplaceField &field, const ProjectSession &session)
 {
     QList<ReplaceMessage> messages;
-    if (state.timeBanding && isTime(field.kind))
+    if (session.settings.timeBanding && isTime(field.kind))
         messages.append({QStringLiteral("Start Time or End Time Selected"),
                          joinLines({QStringLiteral("Changing Time can cause problems format is 13:59:00, The start "
                                                    "and end times will be set"),
@@ -186,7 +187,7 @@ QList<ReplaceMessage> fieldChosen(const ReplaceField &field, const ProgramState 
                         QStringLiteral("e.g. to change Non Removed cards to Removed set Find = N Replace = Y"),
                         QStringLiteral("to change Removed to Non Removed set Find = Y Replace = N, use Capitals")})});
     if (field.kind == ReplaceKind::Colour) {
-        const QString word = state.colourWord();
+        const QString word = session.colourWord();
         messages.append({QStringLiteral("Changing %1s of KivCards").arg(word),
                          joinLines({QStringLiteral("Ensure you enter suitable values for %1,").arg(word),
                                     QStringLiteral("invalid values will cause the display to fail")})});

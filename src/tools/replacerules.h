@@ -13,7 +13,8 @@
 #include <optional>
 
 class ProjectDatabase;
-struct ProgramState;
+class BoardDocument;
+struct ProjectSession;
 
 // What a field of the Find and Replace list is, by its place in the list
 // (the stored order of tblTCA, then Colour, then the memo).
@@ -44,7 +45,7 @@ ReplaceKind kindAt(int index);
 // name when it has none), then "Colour" ("Color" outside British English),
 // then "Memo field". Throws KivError (ColumnMissing) for a tblTCA row that
 // names no card column.
-QList<ReplaceField> load(ProjectDatabase &db, const ProgramState &state);
+QList<ReplaceField> load(ProjectDatabase &db, const ProjectSession &session);
 
 }  // namespace ReplaceFields
 
@@ -114,11 +115,11 @@ inline const QString NothingChangesText =
 constexpr int WindowDays = 5000;
 
 // Find and Replace is refused in flip mode and to read-only users.
-std::optional<ReplaceMessage> refusal(const ProgramState &state);
+std::optional<ReplaceMessage> refusal(const ProjectSession &session, const BoardDocument &document);
 
 // The messages shown when a field is chosen in the list (before its names
 // appear in the view labels).
-QList<ReplaceMessage> fieldChosen(const ReplaceField &field, const ProgramState &state);
+QList<ReplaceMessage> fieldChosen(const ReplaceField &field, const ProjectSession &session);
 
 // The checks of OK, in order, up to the query.
 ReplaceCheck check(const ReplaceRequest &request);

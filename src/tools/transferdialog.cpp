@@ -73,7 +73,7 @@ TransferDialog *TransferDialog::open(AppContext &context, BoardCommands &board, 
 void TransferDialog::chooseDestination()
 {
     CommandRunner(m_context, m_board).step(DestinationOperation, [this] {
-        const QString projectPath = m_context.state.projectPath;
+        const QString projectPath = m_context.session.projectPath;
         const std::optional<QString> chosen = m_context.dialogs.openFile(
             {QStringLiteral("Open a Project"), QStringLiteral("mdb Files (*.mdb) |*.mdb"),
              QFileInfo(projectPath).absolutePath()});
@@ -147,7 +147,7 @@ void TransferDialog::transfer()
     m_form->showProgress();
     try {
         copied = CardTransfer::copy(m_context.db, m_destination, request,
-                                    {m_context.state.userId, QDate::currentDate()}, count,
+                                    {m_context.session.userId, QDate::currentDate()}, count,
                                     [this](int percent) { m_form->setProgress(percent); });
     } catch (const KivError &error) {
         m_form->hideProgress();

@@ -69,6 +69,6 @@ void FirstTimerDialog::okClicked()
 
 void FirstTimerDialog::cancelClicked()
 {
-    m_context.state.abortStartup = true;
+    m_context.session.abortStartup = true;
     closeWith({FirstTimeSetUp::cancelled()}, Rejected);
 }

@@ -116,25 +116,25 @@ FirstTimeSetUp::Outcome FirstTimeSetUp::submit(const QString &login, const QStri
     if (!QFile::exists(projectPath))
         Schema::createProject(projectPath, login);
 
-    ProgramState &state = m_context.state;
+    ProjectSession &session = m_context.session;
     SettingsStore &settings = m_context.settings;
-    state.userStrength = readOnly ? UserRights::ReadOnly : UserRights::Full;
-    writeUser(settings, login, password, state.userStrength, m_folders.program);
+    session.userStrength = readOnly ? UserRights::ReadOnly : UserRights::Full;
+    writeUser(settings, login, password, session.userStrength, m_folders.program);
 
     settings.setProgram(QStringLiteral("iconpath"), withSlash(m_folders.program));
     settings.setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
     settings.setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
-    settings.setProgram(QStringLiteral("A"), state.mruFile1);
-    settings.setProgram(QStringLiteral("B"), state.mruFile2);
-    settings.setProgram(QStringLiteral("C"), state.mruFile3);
-    settings.setProgram(QStringLiteral("D"), state.mruFile4);
+    settings.setProgram(QStringLiteral("A"), session.mruFile1);
+    settings.setProgram(QStringLiteral("B"), session.mruFile2);
+    settings.setProgram(QStringLiteral("C"), session.mruFile3);
+    settings.setProgram(QStringLiteral("D"), session.mruFile4);
 
-    state.iconPath = settings.program(QStringLiteral("iconpath"));
-    state.userId = login;
+    session.iconPath = settings.program(QStringLiteral("iconpath"));
+    session.userId = login;
     // A project named when the program was started is the one that opens;
     // the starter project is there for the next start.
-    if (state.projectPath.isEmpty())
-        state.projectPath = projectPath;
+    if (session.projectPath.isEmpty())
+        session.projectPath = projectPath;
     settings.setProgram(QStringLiteral("A"), projectPath);
     settings.sync();
     return {Result::Done, {}};

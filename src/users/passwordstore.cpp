@@ -1,6 +1,6 @@
 #include "users/passwordstore.h"
 
-#include "store/programstate.h"
+#include "store/projectsession.h"
 #include "store/settingsstore.h"
 #include "users/passwordhash.h"
 #include "users/scramble.h"

@@ -42,7 +42,7 @@ void SetPasswordDialog::restart()
     m_lblPass2->hide();
     m_txtPass2->hide();
     // The user's rights are shown, not changed here.
-    const bool full = UserRights::isFullUser(m_context.state);
+    const bool full = UserRights::isFullUser(m_context.session);
     m_optFullUser->setChecked(full);
     m_optReadOnly->setChecked(!full);
     m_optFullUser->setEnabled(false);

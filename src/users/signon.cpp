@@ -8,12 +8,12 @@ bool runSignOn(AppContext &context, QWidget *parent) { return runSignOn(context,
 
 bool runSignOn(AppContext &context, QWidget *parent, const InstallFolders &folders)
 {
-    ProgramState &state = context.state;
-    if (state.iconPath.isEmpty())
-        state.iconPath = context.settings.program(QStringLiteral("iconpath"));
+    ProjectSession &session = context.session;
+    if (session.iconPath.isEmpty())
+        session.iconPath = context.settings.program(QStringLiteral("iconpath"));
 
     int result = QDialog::Rejected;
-    if (state.iconPath.isEmpty()) {
+    if (session.iconPath.isEmpty()) {
         FirstTimerDialog dialog(context, folders, parent);
         result = dialog.exec();
     } else {
@@ -21,7 +21,7 @@ bool runSignOn(AppContext &context, QWidget *parent, const InstallFolders &folde
         result = dialog.exec();
     }
     if (result != QDialog::Accepted) {
-        state.abortStartup = true;
+        session.abortStartup = true;
         return false;
     }
     return true;

@@ -1,9 +1,9 @@
 #include "users/signoncheck.h"
 
-#include "store/programstate.h"
+#include "store/projectsession.h"
 #include "store/settingsstore.h"
 
-SignOnCheck::SignOnCheck(SettingsStore &settings, ProgramState &state) : m_store(settings), m_state(state) {}
+SignOnCheck::SignOnCheck(SettingsStore &settings, ProjectSession &session) : m_store(settings), m_session(session) {}
 
 Notice SignOnCheck::loginMissing()
 {
@@ -55,9 +55,9 @@ SignOnCheck::Outcome SignOnCheck::submit(const QString &login, const QString &pa
 
     if (stored.oldForm)
         m_store.setPassword(login, password);
-    m_state.userId = login;
-    m_state.userStrength = m_store.strength(login);
+    m_session.userId = login;
+    m_session.userStrength = m_store.strength(login);
     if (assist)
-        m_state.assistMode = true;
+        m_session.assistMode = true;
     return {Result::SignedOn, {}};
 }

@@ -5,11 +5,11 @@
 #include "users/passwordstore.h"
 
 class SettingsStore;
-struct ProgramState;
+struct ProjectSession;
 
 // The sign-on's rule: checks a login and password against the workstation's
 // users, counts wrong passwords, and on success signs the user on in the
-// program state. A login the store does not know is not counted as a wrong
+// session. A login the store does not know is not counted as a wrong
 // password.
 class SignOnCheck {
 public:
@@ -30,7 +30,7 @@ public:
 
     static constexpr int MinPasswordLength = 6;
 
-    SignOnCheck(SettingsStore &settings, ProgramState &state);
+    SignOnCheck(SettingsStore &settings, ProjectSession &session);
 
     // One press of OK. On success sets userId, userStrength and, when asked
     // for, assistMode; a password still stored in the older form is replaced
@@ -49,6 +49,6 @@ public:
 
 private:
     PasswordStore m_store;
-    ProgramState &m_state;
+    ProjectSession &m_session;
     AttemptCounter m_attempts;
 };

@@ -17,7 +17,7 @@ constexpr int HeightTwips = 4100;
 SignOnDialog::SignOnDialog(AppContext &context, QWidget *parent)
     : UserDialog(context, QStringLiteral("frmSignOn"), QStringLiteral("KivCards Lite Sign On"), WidthTwips,
                  HeightTwips, parent),
-      m_check(context.settings, context.state)
+      m_check(context.settings, context.session)
 {
     m_frame->setTitle(QStringLiteral("Please Login"));
     m_lblMain->setText(QStringLiteral("Please provide your Username and Password.")
@@ -35,9 +35,9 @@ SignOnDialog::SignOnDialog(AppContext &context, QWidget *parent)
 
     // A login and password given on the command line are filled in; the user
     // still presses OK.
-    if (!context.state.cmdLineUser.isEmpty()) {
-        m_txtLogin->setText(context.state.cmdLineUser);
-        m_txtPass1->setText(context.state.cmdLinePassword);
+    if (!context.session.cmdLineUser.isEmpty()) {
+        m_txtLogin->setText(context.session.cmdLineUser);
+        m_txtPass1->setText(context.session.cmdLinePassword);
     }
     m_txtLogin->setFocus();
 }
@@ -65,7 +65,7 @@ void SignOnDialog::okClicked()
         case SignOnCheck::Result::LockedOut:
             showMessages(outcome.notices.mid(0, 1));
             m_txtPass1->clear();
-            m_context.state.abortStartup = true;
+            m_context.session.abortStartup = true;
             closeWith(outcome.notices.mid(1), Rejected);
             return;
         default:
@@ -94,6 +94,6 @@ void SignOnDialog::okClicked()
 
 void SignOnDialog::cancelClicked()
 {
-    m_context.state.abortStartup = true;
+    m_context.session.abortStartup = true;
     closeWith({SignOnCheck::cancelled()}, Rejected);
 }

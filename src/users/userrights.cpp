@@ -14,9 +14,9 @@ QString adminLines(const QString &what)
 
 }  // namespace
 
-bool canChange(const ProgramState &state) { return state.userStrength != ReadOnly; }
+bool canChange(const ProjectSession &session) { return session.userStrength != ReadOnly; }
 
-bool isFullUser(const ProgramState &state) { return state.userStrength == Full; }
+bool isFullUser(const ProjectSession &session) { return session.userStrength == Full; }
 
 Notice refusal(Guarded action)
 {
@@ -48,20 +48,20 @@ Notice refusal(Guarded action)
 
 bool refuse(AppContext &context, Guarded action)
 {
-    if (canChange(context.state))
+    if (canChange(context.session))
         return false;
     showNotice(context.dialogs, refusal(action));
     return true;
 }
 
-QString boardCaption(const QString &organisation, const ProgramState &state)
+QString boardCaption(const QString &organisation, const ProjectSession &session)
 {
-    return canChange(state) ? organisation : organisation + QStringLiteral(" - Read Only User");
+    return canChange(session) ? organisation : organisation + QStringLiteral(" - Read Only User");
 }
 
-QString rightsName(const ProgramState &state)
+QString rightsName(const ProjectSession &session)
 {
-    return isFullUser(state) ? QStringLiteral("Full User") : QStringLiteral("Read Only");
+    return isFullUser(session) ? QStringLiteral("Full User") : QStringLiteral("Read Only");
 }
 
 }  // namespace UserRights

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/programstate.h"
+#include "store/projectsession.h"
 #include "common/notice.h"
 
 struct AppContext;
@@ -23,10 +23,10 @@ enum class Guarded {
 
 // Whether the user may change the project: save, replicate or move cards,
 // rename panels, replace, save the settings, lock the open card in tblUsers.
-bool canChange(const ProgramState &state);
+bool canChange(const ProjectSession &session);
 
 // Whether the user is exactly a full user ("3").
-bool isFullUser(const ProgramState &state);
+bool isFullUser(const ProjectSession &session);
 
 // The message a read-only user gets for action.
 Notice refusal(Guarded action);
@@ -36,9 +36,9 @@ Notice refusal(Guarded action);
 bool refuse(AppContext &context, Guarded action);
 
 // The board window's caption: the organisation, marked for a read-only user.
-QString boardCaption(const QString &organisation, const ProgramState &state);
+QString boardCaption(const QString &organisation, const ProjectSession &session);
 
 // The rights choice shown by the change-password dialog.
-QString rightsName(const ProgramState &state);
+QString rightsName(const ProjectSession &session);
 
 }  // namespace UserRights

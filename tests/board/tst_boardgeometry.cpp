@@ -6,7 +6,8 @@
 #include "board/boardtitle.h"
 #include "common/kiverror.h"
 #include "store/orgsettings.h"
-#include "store/programstate.h"
+#include "store/boarddocument.h"
+#include "store/projectsession.h"
 #include "store/userview.h"
 #include "support/testproject.h"
 
@@ -135,17 +136,19 @@ void BoardGeometryTest::panelSizeRows()
     QCOMPARE(geometry.sizing(), expected);
     QCOMPARE(geometry.smallHeadingFont(), expected.panelLabelWidth < 1000);
 
-    ProgramState state;
-    geometry.applyTo(state);
-    QCOMPARE(int(state.panelsMax), expected.panelsMax);
-    QCOMPARE(state.panelWidth, expected.panelWidth);
-    QCOMPARE(state.slotLineRight, expected.slotLineRight);
-    QCOMPARE(state.cardWidth, expected.cardWidth);
-    QCOMPARE(state.cardLeft, expected.cardLeft);
-    QCOMPARE(state.panelLabelWidth, expected.panelLabelWidth);
-    QCOMPARE(int(state.cardFontSize), expected.cardFontSize);
-    QCOMPARE(int(state.panelLabelFontSize), expected.panelLabelFontSize);
-    QCOMPARE(int(state.slotSpacing), 350);
+    ProjectSession session;
+    ProjectSettings &settings = session.settings;
+    BoardDocument document;
+    geometry.applyTo(document.geometry, settings);
+    QCOMPARE(int(settings.panelsMax), expected.panelsMax);
+    QCOMPARE(document.geometry.panelWidth, expected.panelWidth);
+    QCOMPARE(document.geometry.slotLineRight, expected.slotLineRight);
+    QCOMPARE(document.geometry.cardWidth, expected.cardWidth);
+    QCOMPARE(document.geometry.cardLeft, expected.cardLeft);
+    QCOMPARE(document.geometry.panelLabelWidth, expected.panelLabelWidth);
+    QCOMPARE(int(document.geometry.cardFontSize), expected.cardFontSize);
+    QCOMPARE(int(document.geometry.panelLabelFontSize), expected.panelLabelFontSize);
+    QCOMPARE(int(document.geometry.slotSpacing), 350);
 }
 
 void BoardGeometryTest::slotSpacingAndLines_data()
@@ -475,9 +478,10 @@ void BoardGeometryTest::timeScale()
     QCOMPARE(geometry.timeLine(marks.at(1)), QLineF(0, secondY, 12000, secondY));
     QCOMPARE(geometry.timeLabelRect(marks.at(1)), QRect(0, secondY + 100, 600, 300));
 
-    ProgramState state;
-    geometry.applyTo(state);
-    QCOMPARE(int(state.timeBandCount), count);
+    ProjectSession session;
+    BoardDocument document;
+    geometry.applyTo(document.geometry, session.settings);
+    QCOMPARE(int(document.geometry.timeBandCount), count);
 }
 
 void BoardGeometryTest::timeScaleNeedsAnInterval()
@@ -488,10 +492,11 @@ void BoardGeometryTest::timeScaleNeedsAnInterval()
     // Without a time scale the interval is never used, and the count stays.
     geometry.setTimeScale(noInterval, false);
     QVERIFY(geometry.timeMarks().isEmpty());
-    ProgramState state;
-    state.timeBandCount = 5;
-    geometry.applyTo(state);
-    QCOMPARE(int(state.timeBandCount), 5);
+    ProjectSession session;
+    BoardDocument document;
+    document.geometry.timeBandCount = 5;
+    geometry.applyTo(document.geometry, session.settings);
+    QCOMPARE(int(document.geometry.timeBandCount), 5);
 
     try {
         geometry.setTimeScale(noInterval, true);
@@ -627,8 +632,8 @@ void BoardGeometryTest::twipsAndPixels()
 void BoardGeometryTest::layoutFromProject()
 {
     TestProject project;
-    const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), project.state());
-    const BoardLayout layout = BoardLayout::build(settings, project.state(), ReloadRequest{});
+    const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), project.session().settings);
+    const BoardLayout layout = BoardLayout::build(settings, project.session(), project.document(), ReloadRequest{});
 
     // A new project: eight panels of 30 slots, Panels_Num 20.
     QCOMPARE(layout.geometry.panelCount(), 8);
@@ -637,11 +642,12 @@ void BoardGeometryTest::layoutFromProject()
     QCOMPARE(layout.headings.first(), QStringLiteral("Panel 1"));
     QCOMPARE(layout.headings.last(), QStringLiteral("Panel 8"));
 
-    ProgramState &state = project.state();
-    layout.applyTo(state);
-    QCOMPARE(int(state.panelsMax), 20);
-    QCOMPARE(state.panelWidth, 1750);
-    QCOMPARE(int(state.slotSpacing), 350);
+    ProjectSettings &inForce = project.session().settings;
+    BoardDocument &document = project.document();
+    layout.applyTo(document.geometry, inForce);
+    QCOMPARE(int(inForce.panelsMax), 20);
+    QCOMPARE(document.geometry.panelWidth, 1750);
+    QCOMPARE(int(document.geometry.slotSpacing), 350);
 }
 
 void BoardGeometryTest::headings_data()
@@ -674,9 +680,9 @@ void BoardGeometryTest::headings()
     // Panel 2 has an empty name, panel 3 a Null one; the last row's slots count.
     db.exec(QStringLiteral("INSERT INTO tblPanel (Panel, Display_name, Slots_Number) VALUES (1, 'Alpha', 40),"
                            " (2, '', 40), (3, NULL, 40), (4, 'Delta', 12)"));
-    const OrgSettings settings = OrgSettingsStore::loadInto(db, project.state());
+    const OrgSettings settings = OrgSettingsStore::loadInto(db, project.session().settings);
 
-    const BoardLayout layout = BoardLayout::build(settings, project.state(), reload);
+    const BoardLayout layout = BoardLayout::build(settings, project.session(), project.document(), reload);
     QCOMPARE(layout.geometry.panelCount(), count);
     QCOMPARE(layout.geometry.slotCount(), slotCount);
     QCOMPARE(layout.geometry.slotSpacing(), BoardGeometry::slotSpacingFor(slotCount));
@@ -687,31 +693,32 @@ void BoardGeometryTest::emptyPanelTableFailsOutsideReload()
 {
     TestProject project;
     project.db().exec(QStringLiteral("DELETE FROM tblPanel"));
-    const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), project.state());
+    const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), project.session().settings);
     try {
-        BoardLayout::build(settings, project.state(), ReloadRequest{});
+        BoardLayout::build(settings, project.session(), project.document(), ReloadRequest{});
         QFAIL("a board without panels was built");
     } catch (const KivError &error) {
         QCOMPARE(error.number(), 3021);
     }
-    const BoardLayout reloaded = BoardLayout::build(settings, project.state(), ReloadRequest{true, 3, 10});
+    const BoardLayout reloaded = BoardLayout::build(settings, project.session(), project.document(), ReloadRequest{true, 3, 10});
     QCOMPARE(reloaded.headings, QStringList(3, QStringLiteral("Spare")));
 }
 
 void BoardGeometryTest::colourFallbacks()
 {
-    ProgramState state;
-    BoardColours colours = BoardColours::fromState(state);
+    ProjectSession session;
+    ProjectSettings &settings = session.settings;
+    BoardColours colours = BoardColours::fromSettings(settings);
     QCOMPARE(colours.panel, QColor(0x80, 0x80, 0x80));
     QCOMPARE(colours.heading, QColor(Qt::white));
     QCOMPARE(colours.slotLine, QColor(0x40, 0x40, 0x40));
 
     // Colours are 0x00BBGGRR numbers held as decimal text.
-    state.backColour = QString::number(0xFF0000);   // blue
-    state.panelColour = QString::number(0x00FF00);  // green
-    state.panelLabelColour = QString::number(0x0000FF);
-    state.slotColour = QStringLiteral("0");
-    colours = BoardColours::fromState(state);
+    settings.backColour = QString::number(0xFF0000);   // blue
+    settings.panelColour = QString::number(0x00FF00);  // green
+    settings.panelLabelColour = QString::number(0x0000FF);
+    settings.slotColour = QStringLiteral("0");
+    colours = BoardColours::fromSettings(settings);
     QCOMPARE(colours.background, QColor(Qt::blue));
     QCOMPARE(colours.panel, QColor(Qt::green));
     QCOMPARE(colours.heading, QColor(Qt::red));
@@ -755,12 +762,13 @@ void BoardGeometryTest::titleCaptionAndTimeScaleSwitches()
 
     TestProject project;
     project.db().exec(QStringLiteral("UPDATE tblOrg SET Use_Date = ?, Time_banding = ?"), {useDate, timeBanding});
-    ProgramState &state = project.state();
-    state.userStrength = strength;
-    state.showQueueTime = queueTime;
-    const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), state);
+    ProjectSession &session = project.session();
+    BoardDocument &document = project.document();
+    session.userStrength = strength;
+    document.options.showQueueTime = queueTime;
+    const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), session.settings);
 
-    const BoardLayout layout = BoardLayout::build(settings, state, ReloadRequest{}, QStringLiteral("Week 11"));
+    const BoardLayout layout = BoardLayout::build(settings, session, document, ReloadRequest{}, QStringLiteral("Week 11"));
     QCOMPARE(layout.title, title);
     QCOMPARE(layout.windowCaption, caption);
     QCOMPARE(layout.showTimeScale, timeScale);

@@ -84,8 +84,8 @@ class Board {
 public:
     Board()
     {
-        const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), project.state());
-        view.setLayout(BoardLayout::build(settings, project.state(), ReloadRequest{}));
+        const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), project.session().settings);
+        view.setLayout(BoardLayout::build(settings, project.session(), project.document(), ReloadRequest{}));
         BoardContents contents;
         contents.cards = sampleCards();
         view.setContents(contents);

@@ -13,21 +13,22 @@ namespace {
 const QDate Displayed(2008, 3, 2);
 const QString Day = QStringLiteral("2008-03-02");
 
-// A project whose settings are in the state as the board load leaves them:
+// A project whose settings are in force as the board load leaves them:
 // dates in use, date only, a 32-panel board.
 class Board {
 public:
     Board()
     {
-        OrgSettingsStore::loadInto(project.db(), state());
-        state().panelsMax = 32;
-        state().slotSpacing = 350;
-        state().useDate = true;
-        state().dateView = DateView::Equal;
+        OrgSettingsStore::loadInto(project.db(), session().settings);
+        session().settings.panelsMax = 32;
+        document().geometry.slotSpacing = 350;
+        session().settings.useDate = true;
+        document().setDateView(DateView::Equal);
         refresher.setClock([] { return QDateTime(Displayed, QTime(9, 58)); });
     }
 
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     qint64 add(int panel, const QVariantMap &more = {})
     {
         QVariantMap columns{{"Kiv_Start", Day}, {"Kiv_End", Day}, {"Owning_Panel", panel}, {"Colour", 0xFFFF}};
@@ -43,7 +44,7 @@ public:
         transaction.commit();
     }
     RefreshOutcome refresh(int panels = 8, int slotCount = 30) { return refresher.refresh(Displayed, panels, slotCount); }
-    QString registry(const char *key) { return project.settings().user(state().userId, QString::fromLatin1(key)); }
+    QString registry(const char *key) { return project.settings().user(session().userId, QString::fromLatin1(key)); }
 
     TestProject project;
     BoardRefresher refresher{project.context()};
@@ -87,16 +88,16 @@ void TestBoardRefresh::assistModeAnsweredNoLeavesTheBoard()
 {
     Board board;
     board.add(1);
-    board.state().assistMode = true;
-    board.state().cardRefs = {{101, 77}};
+    board.session().assistMode = true;
+    board.document().placement.cardRefs = {{101, 77}};
     board.project.dialogs.answers = {DialogAnswer::No};
 
     const RefreshOutcome outcome = board.refresh();
     QVERIFY(!outcome.refreshed);
     QVERIFY(outcome.contents.cards.isEmpty());
-    QVERIFY(board.state().assistMode);
-    QVERIFY(!board.state().boardBusy);
-    QCOMPARE(board.state().cardRefs, (QHash<int, qint64>{{101, 77}}));
+    QVERIFY(board.session().assistMode);
+    QVERIFY(!board.document().boardBusy);
+    QCOMPARE(board.document().placement.cardRefs, (QHash<int, qint64>{{101, 77}}));
     QCOMPARE(board.project.dialogs.messages.size(), 1);
     const RecordedMessage &asked = board.project.dialogs.last();
     QCOMPARE(asked.title, QStringLiteral("Assist Mode"));
@@ -110,12 +111,12 @@ void TestBoardRefresh::assistModeAnsweredYes()
 {
     Board board;
     const qint64 ref = board.add(1);
-    board.state().assistMode = true;
+    board.session().assistMode = true;
     board.project.dialogs.answers = {DialogAnswer::Yes};
     const RefreshOutcome outcome = board.refresh();
     QVERIFY(outcome.refreshed);
-    QVERIFY(!board.state().assistMode);
-    QCOMPARE(board.state().cardRefs.value(101), ref);
+    QVERIFY(!board.session().assistMode);
+    QCOMPARE(board.document().placement.cardRefs.value(101), ref);
 
     // Asked once only.
     board.refresh();
@@ -140,7 +141,7 @@ void TestBoardRefresh::refreshToolTip()
     Board board;
     for (int i = 0; i < cards; ++i)
         board.add(1);
-    board.state().refreshInterval = interval;
+    board.document().options.refreshInterval = interval;
     QCOMPARE(board.refresh().refreshToolTip, tip);
     QCOMPARE(BoardRefresher::refreshToolTip(cards, interval), tip);
 }
@@ -155,14 +156,14 @@ void TestBoardRefresh::emptySelection()
     QCOMPARE(outcome.contents.panelCaptions.value(8), QStringLiteral("8"));
     QVERIFY(board.project.dialogs.messages.isEmpty());
 
-    board.state().warnNoCards = true;
-    board.state().bandStackCount = 3;
+    board.session().settings.warnNoCards = true;
+    board.document().placement.bandStackCount = 3;
     outcome = board.refresh();
     QCOMPARE(board.project.dialogs.messages.size(), 1);
     QCOMPARE(board.project.dialogs.last().title, QString());
     QCOMPARE(board.project.dialogs.last().text, QStringLiteral("There are No KivCards for this date"));
-    QCOMPARE(board.state().bandStackCount, 0);
-    QVERIFY(!board.state().boardBusy);
+    QCOMPARE(board.document().placement.bandStackCount, 0);
+    QVERIFY(!board.document().boardBusy);
 }
 
 void TestBoardRefresh::fullPanelAsksForMoreSlots()
@@ -181,9 +182,9 @@ void TestBoardRefresh::fullPanelAsksForMoreSlots()
     QCOMPARE(board.registry("Reload"), QStringLiteral("True"));
     QCOMPARE(board.registry("Slots_num"), QStringLiteral("32"));
     QCOMPARE(board.registry("Panels_num"), QStringLiteral("2"));
-    QVERIFY(board.state().slotsSaved);
-    QVERIFY(!board.state().slotsExhausted);
-    QVERIFY(!board.state().boardBusy);
+    QVERIFY(board.document().placement.slotsSaved);
+    QVERIFY(!board.document().placement.slotsExhausted);
+    QVERIFY(!board.document().boardBusy);
 
     // Once saved, the calculation keeps quiet until the board is built again.
     board.project.dialogs.clear();
@@ -216,7 +217,8 @@ void TestBoardRefresh::slotCalculation()
     QFETCH(bool, capped);
 
     Board board;
-    ProgramState &state = board.state();
+    ProjectSettings &settings = board.session().settings;
+    BoardDocument &document = board.document();
     // Common ground: three cards of the day in panel 1, four in panel 3, and
     // a removed panel 5 card that never counts.
     for (int i = 0; i < 3; ++i)
@@ -234,7 +236,7 @@ void TestBoardRefresh::slotCalculation()
         board.project.db().exec(QStringLiteral("DELETE FROM tblKivCards"));
         board.add(40);
     } else if (setup == QLatin1String("month")) {
-        state.periodView = PeriodView::Month;
+        document.setPeriodView(PeriodView::Month);
         board.add(6, {{"Kiv_Start", "2008-03-21"}});
         board.add(6, {{"Kiv_Start", "2008-03-22"}});
         board.add(6, {{"Kiv_Start", "2008-03-23"}});
@@ -242,21 +244,21 @@ void TestBoardRefresh::slotCalculation()
     } else if (setup == QLatin1String("banded")) {
         // 16:10 lies 430 minutes after 09:00: band 14 of 30 minutes, so 15
         // bands of two slots.
-        state.timeBanding = true;
-        state.timeBandStart = QTime(9, 0);
-        state.timeBandInterval = QTime(0, 30);
-        state.timeBandUnits = 2;
+        settings.timeBanding = true;
+        settings.timeBandStart = QTime(9, 0);
+        settings.timeBandInterval = QTime(0, 30);
+        settings.timeBandUnits = 2;
     } else if (setup == QLatin1String("flip")) {
         // Up to the day, blue holds four cards and red one; tblFlip ranks two values.
-        state.flipMode = true;
-        state.flipField = QStringLiteral("Kiv4");
-        state.dateView = DateView::AndPrior;
+        document.setFlipMode(true);
+        document.setFlipField(QStringLiteral("Kiv4"));
+        document.setDateView(DateView::AndPrior);
         board.project.db().exec(QStringLiteral("DELETE FROM tblKivCards WHERE Owning_Panel = 3 AND Kiv_Ref > 5"));
         board.project.db().exec(QStringLiteral("INSERT INTO tblFlip (flipfield, rank) VALUES ('blue', 1), ('red', 2)"));
     }
 
-    const CardSelection selection(SelectionView::fromState(state, Displayed));
-    const SlotsNeeded needed = SlotCalculation::compute(board.project.db(), selection, state);
+    const CardSelection selection(SelectionView::forBoard(settings, document, Displayed));
+    const SlotsNeeded needed = SlotCalculation::compute(board.project.db(), selection, settings);
     QCOMPARE(needed.slotsPerPanel, slotCount);
     QCOMPARE(needed.wanted, wanted);
     QCOMPARE(needed.panels, panels);
@@ -282,13 +284,13 @@ void TestBoardRefresh::slotCalculation()
 void TestBoardRefresh::slotCalculationFailureIsSaid()
 {
     Board board;  // no cards: the calculation finds no first row
-    board.state().boardBusy = true;
+    board.document().boardBusy = true;
     QVERIFY(!SlotCalculation(board.project.context()).run(Displayed));
     QCOMPARE(board.project.dialogs.titles(), QStringList{QStringLiteral("Get Panels calculation")});
     QVERIFY(board.project.dialogs.last().text.startsWith(
         QStringLiteral("An Unexpected error occurred in Get Panels, try a reload 3021 ")));
     QCOMPARE(board.registry("Reload"), QString());
-    QVERIFY(!board.state().slotsSaved);
+    QVERIFY(!board.document().placement.slotsSaved);
 }
 
 void TestBoardRefresh::remindersComeLast_data()
@@ -304,8 +306,8 @@ void TestBoardRefresh::remindersComeLast()
     QFETCH(int, interval);
     QFETCH(QString, text);
     Board board;
-    board.state().remindMe = true;
-    board.state().refreshInterval = interval;
+    board.document().options.remindMe = true;
+    board.document().options.refreshInterval = interval;
     board.add(1, {{"Start_Time", "09:58:30"}});
     board.add(1, {{"Start_Time", "09:58:30"}, {"Completed", 1}});
     board.addMany(29, 1);
@@ -328,8 +330,8 @@ void TestBoardRefresh::theTimerSaysEachThingOnce()
     Board board;
     BoardMessageMemory memory;
     board.refresher.rememberWith(memory);
-    board.state().remindMe = true;
-    board.state().refreshInterval = 60000;
+    board.document().options.remindMe = true;
+    board.document().options.refreshInterval = 60000;
     board.add(1, {{"Start_Time", "09:58:30"}});
     board.addMany(31, 1);
     board.refresh();
@@ -351,7 +353,7 @@ void TestBoardRefresh::theTimerSaysEachThingOnce()
 
     // Another date is another board; coming back says its messages again.
     board.project.dialogs.clear();
-    board.state().warnNoCards = true;
+    board.session().settings.warnNoCards = true;
     board.refresher.refresh(Displayed.addDays(1), 8, 30);
     board.refresher.refresh(Displayed.addDays(1), 8, 30);
     const auto texts = [&board] {
@@ -366,7 +368,7 @@ void TestBoardRefresh::theTimerSaysEachThingOnce()
 
     // Assist Mode's No holds for the session.
     board.project.dialogs.clear();
-    board.state().assistMode = true;
+    board.session().assistMode = true;
     board.project.dialogs.answers = {DialogAnswer::No};
     QVERIFY(!board.refresh().refreshed);
     QVERIFY(!board.refresh().refreshed);
@@ -378,9 +380,9 @@ void TestBoardRefresh::asEnteredShowsTheReference()
     Board board;
     const qint64 first = board.add(1, {{"Kiv3", "Smith"}});
     const qint64 second = board.add(1, {{"Kiv3", "Jones"}});
-    board.state().cardDispHeading = QStringLiteral("As Entered");
+    board.session().settings.cardDispHeading = QStringLiteral("As Entered");
     const RefreshOutcome outcome = board.refresh();
-    QCOMPARE(board.state().cardDispField, QStringLiteral("Kiv_Ref"));
+    QCOMPARE(board.session().settings.cardDispField, QStringLiteral("Kiv_Ref"));
     QCOMPARE(outcome.contents.cards.at(0).caption, QString::number(first));
     QCOMPARE(outcome.contents.cards.at(1).caption, QString::number(second));
     QCOMPARE(outcome.contents.cards.at(0).toolTip, QStringLiteral("Smith"));
@@ -393,9 +395,9 @@ void TestBoardRefresh::oddTextIsShownAsTyped()
     const QString odd = QStringLiteral("O'Brien \"50%\" Zoë 日本");
     board.add(1, {{"Kiv3", odd}, {"Kiv5", "a'b"}});
     board.add(1, {{"Kiv3", "plain"}, {"Kiv5", "a%b"}});
-    board.state().useCustomQry = true;
-    board.state().customQry = QStringLiteral(", tblKivCards.Kiv5");
-    board.state().cardDispField = QStringLiteral("Kiv3");
+    board.session().settings.useCustomQry = true;
+    board.session().settings.customQry = QStringLiteral(", tblKivCards.Kiv5");
+    board.session().settings.cardDispField = QStringLiteral("Kiv3");
     RefreshOutcome outcome = board.refresh();
     QCOMPARE(outcome.contents.cards.size(), 2);
     QCOMPARE(outcome.contents.cards.at(0).caption, QStringLiteral("plain"));  // "a%b" sorts before "a'b"
@@ -403,7 +405,7 @@ void TestBoardRefresh::oddTextIsShownAsTyped()
     QCOMPARE(outcome.contents.cards.at(1).toolTip, odd + QStringLiteral(", a'b"));
 
     // A sort tail that is not a list of card columns sorts by Kiv_Ref.
-    board.state().customQry = QStringLiteral(", Kiv5'; DELETE FROM tblKivCards; --");
+    board.session().settings.customQry = QStringLiteral(", Kiv5'; DELETE FROM tblKivCards; --");
     outcome = board.refresh();
     QCOMPARE(outcome.contents.cards.at(0).caption, odd);
     QCOMPARE(board.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(), 2);
@@ -415,25 +417,26 @@ void TestBoardRefresh::stickyPlacementFromTheProject()
     const qint64 low = board.add(1, {{"Y_Coord", 3000}});
     const qint64 high = board.add(1, {{"Y_Coord", 1000}});
     const qint64 again = board.add(1, {{"Y_Coord", 1000}});
-    board.state().useSticky = true;
+    board.session().settings.useSticky = true;
     const RefreshOutcome outcome = board.refresh();
     QCOMPARE(outcome.contents.cards.size(), 3);
     QCOMPARE(outcome.contents.cards.at(0).top, 700);
     QCOMPARE(outcome.contents.cards.at(1).top, 800);
     QCOMPARE(outcome.contents.cards.at(2).top, 2700);
-    QCOMPARE(board.state().cardRefs, (QHash<int, qint64>{{101, high}, {102, again}, {103, low}}));
+    QCOMPARE(board.document().placement.cardRefs, (QHash<int, qint64>{{101, high}, {102, again}, {103, low}}));
 }
 
 void TestBoardRefresh::timeBandErrorsGoToTheErrorReport()
 {
     Board board;
-    ProgramState &state = board.state();
-    state.timeBanding = true;
-    state.blockTime = true;
-    state.timeBandStart = QTime(9, 0);
-    state.timeBandInterval = QTime(0, 30);
-    state.timeBandUnits = 1;
-    state.timeBandCount = 17;
+    ProjectSettings &settings = board.session().settings;
+    BoardDocument &document = board.document();
+    settings.timeBanding = true;
+    document.options.blockTime = true;
+    settings.timeBandStart = QTime(9, 0);
+    settings.timeBandInterval = QTime(0, 30);
+    settings.timeBandUnits = 1;
+    document.geometry.timeBandCount = 17;
     board.add(1, {{"Start_Time", "10:00:00"}, {"End_Time", "09:00:00"}});
     board.add(2, {{"Start_Time", "08:30:00"}, {"End_Time", "09:30:00"}});
 
@@ -444,7 +447,7 @@ void TestBoardRefresh::timeBandErrorsGoToTheErrorReport()
     QCOMPARE(board.project.dialogs.messages.at(1).text,
              QStringLiteral("You have an appointment at 08:30:00 that's earlier than your start time"));
     QCOMPARE(outcome.contents.cards.at(1).height, 350);
-    QVERIFY(!state.boardBusy);
+    QVERIFY(!document.boardBusy);
 }
 
 void TestBoardRefresh::errorsReleaseTheBoard()
@@ -452,14 +455,14 @@ void TestBoardRefresh::errorsReleaseTheBoard()
     // A refresh that fails is over: Exit and closing must not wait for it.
     Board board;
     board.add(1, {{"Kiv4", "x"}});
-    board.state().flipMode = true;
-    board.state().flipField = QStringLiteral("Kiv4 = Kiv4 OR 1");
+    board.document().setFlipMode(true);
+    board.document().setFlipField(QStringLiteral("Kiv4 = Kiv4 OR 1"));
     QVERIFY_THROWS_EXCEPTION(KivError, board.refresh());
-    QVERIFY(!board.state().boardBusy);
+    QVERIFY(!board.document().boardBusy);
 
-    board.state().flipMode = false;
+    board.document().setFlipMode(false);
     QVERIFY(board.refresh().refreshed);
-    QVERIFY(!board.state().boardBusy);
+    QVERIFY(!board.document().boardBusy);
 }
 
 void TestBoardRefresh::countsEveryRowWhenPlacementStops()
@@ -467,12 +470,12 @@ void TestBoardRefresh::countsEveryRowWhenPlacementStops()
     // Rows after a full panel are not placed, but they still count in the
     // refresh button's tool tip, and fetching gives every row.
     TestProject project;
-    OrgSettingsStore::loadInto(project.db(), project.state());
-    project.state().panelsMax = 32;
-    project.state().slotSpacing = 350;
-    project.state().useDate = true;
-    project.state().dateView = DateView::Equal;
-    project.state().refreshInterval = 60000;
+    OrgSettingsStore::loadInto(project.db(), project.session().settings);
+    project.session().settings.panelsMax = 32;
+    project.document().geometry.slotSpacing = 350;
+    project.session().settings.useDate = true;
+    project.document().setDateView(DateView::Equal);
+    project.document().options.refreshInterval = 60000;
     {
         Transaction transaction(project.db());
         for (int i = 0; i < 40; ++i)
@@ -484,10 +487,10 @@ void TestBoardRefresh::countsEveryRowWhenPlacementStops()
     const RefreshOutcome outcome = refresher.refresh(QDate(2008, 3, 2), 8, 30);
     QCOMPARE(outcome.contents.cards.size(), 31);
     QCOMPARE(outcome.refreshToolTip, QStringLiteral("40 KivCards Displayed, Refresh every 60 seconds"));
-    QVERIFY(!project.state().boardBusy);
+    QVERIFY(!project.document().boardBusy);
 
     const QList<CardRow> rows = BoardRows::fetch(
-        project.db(), CardSelection(SelectionView::fromState(project.state(), QDate(2008, 3, 2))), QStringLiteral("Kiv3"));
+        project.db(), CardSelection(SelectionView::forBoard(project.session().settings, project.document(), QDate(2008, 3, 2))), QStringLiteral("Kiv3"));
     QCOMPARE(rows.size(), 40);
     QCOMPARE(rows.at(39).kiv3, QStringLiteral("39"));
     QCOMPARE(rows.at(39).owningPanel, 2);

@@ -70,8 +70,8 @@ public:
         project.db().exec(QStringLiteral("UPDATE tblOrg SET BackColour = ?, PanelColour = ?, PanellblColour = ?,"
                                          " SlotColour = ?, Time_banding = ?"),
                           {BackColour, PanelColour, HeadingColour, SlotColour, timeBanding});
-        const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), project.state());
-        layout = BoardLayout::build(settings, project.state(), ReloadRequest{});
+        const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), project.session().settings);
+        layout = BoardLayout::build(settings, project.session(), project.document(), ReloadRequest{});
         view.setLayout(layout);
         view.setContents(sampleContents());
         view.resize(size);

@@ -473,9 +473,9 @@ void TestCardSelection::headingMismatchIsSaid()
     // An alias whose column does not exist is no match either.
     project.db().exec(QStringLiteral("UPDATE tblTCA SET Kiv_Cardname = 'lblNoSuch', Display_name = 'Client'"
                                      " WHERE TCA_Order = 10"));
-    project.state().cardDispHeading = QStringLiteral("Client");
-    QCOMPARE(CardHeading::apply(project.db(), project.state(), project.dialogs), QStringLiteral("Kiv3"));
-    QCOMPARE(project.state().cardDispField, QStringLiteral("Kiv3"));
+    project.session().settings.cardDispHeading = QStringLiteral("Client");
+    QCOMPARE(CardHeading::apply(project.db(), project.session().settings, project.dialogs), QStringLiteral("Kiv3"));
+    QCOMPARE(project.session().settings.cardDispField, QStringLiteral("Kiv3"));
     QCOMPARE(project.dialogs.messages.size(), 1);
     QCOMPARE(project.dialogs.last().title, QStringLiteral("Card Display Heading Error"));
     QCOMPARE(project.dialogs.last().text,
@@ -486,7 +486,7 @@ void TestCardSelection::headingMismatchIsSaid()
 
     project.dialogs.clear();
     project.db().exec(QStringLiteral("UPDATE tblTCA SET Display_name = 'Client' WHERE Kiv_Cardname = 'lblKiv8'"));
-    QCOMPARE(CardHeading::apply(project.db(), project.state(), project.dialogs), QStringLiteral("Kiv8"));
+    QCOMPARE(CardHeading::apply(project.db(), project.session().settings, project.dialogs), QStringLiteral("Kiv8"));
     QVERIFY(project.dialogs.messages.isEmpty());
 }
 

@@ -22,21 +22,22 @@ class Board {
 public:
     Board()
     {
-        OrgSettingsStore::loadInto(project.db(), state());
-        state().panelsMax = 32;
-        state().slotSpacing = 350;
-        state().timeBandStart = QTime(8, 0);
-        state().timeBandInterval = QTime(0, 30);
-        state().timeBandUnits = 2;
+        OrgSettingsStore::loadInto(project.db(), session().settings);
+        session().settings.panelsMax = 32;
+        document().geometry.slotSpacing = 350;
+        session().settings.timeBandStart = QTime(8, 0);
+        session().settings.timeBandInterval = QTime(0, 30);
+        session().settings.timeBandUnits = 2;
     }
 
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     ScriptedDialogs &dialogs() { return project.dialogs; }
 
     qint32 addCard(const QVariantMap &columns)
     {
         const qint64 ref = qint64(project.addCard(columns));
-        state().cardRefs.insert(Button, ref);
+        document().placement.cardRefs.insert(Button, ref);
         return ref;
     }
     QSqlRecord row(qint64 ref)
@@ -113,11 +114,12 @@ void TestDragDrop::buttonsOpenOrDrag()
 void TestDragDrop::openTakesTheButtonsCard()
 {
     Board board;
-    board.state().cardRefs.insert(Button, 77);
-    QCOMPARE(CardPress::prepareOpen(board.state(), Button), 77);
-    QCOMPARE(board.state().openCardRef, 77);
-    QCOMPARE(board.state().clickedCardButton, qint16(Button));
-    QCOMPARE(CardPress::prepareOpen(board.state(), 999), 0);
+    board.document().placement.cardRefs.insert(Button, 77);
+    const EditorRequest request = CardPress::openRequest(board.document(), Button);
+    QCOMPARE(request.cardRef, 77);
+    QCOMPARE(request.cardButton, Button);
+    QCOMPARE(request.templateRef, 0);
+    QCOMPARE(CardPress::openRequest(board.document(), 999).cardRef, 0);
 }
 
 void TestDragDrop::dragIconIsTheUsersFileWhenItExists()
@@ -126,7 +128,7 @@ void TestDragDrop::dragIconIsTheUsersFileWhenItExists()
     const QString noIcons = board.project.folder();
     QCOMPARE(CardPress::dragIcon(board.project.context(), noIcons), QString());
     const QString icon = board.project.filePath(QStringLiteral("hand.ico"));
-    board.project.settings().setUser(board.state().userId, QStringLiteral("moveicon"), icon);
+    board.project.settings().setUser(board.session().userId, QStringLiteral("moveicon"), icon);
     QCOMPARE(CardPress::dragIcon(board.project.context(), noIcons), QString());
     QFile file(icon);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -149,7 +151,7 @@ void TestDragDrop::shippedMoveIconIsTheDefault()
         QVERIFY2(!QPixmap(program + QStringLiteral("/Icons/") + name).isNull(), qPrintable(name));
 
     Board board;
-    board.project.settings().setUser(board.state().userId, QStringLiteral("moveicon"),
+    board.project.settings().setUser(board.session().userId, QStringLiteral("moveicon"),
                                      program + QStringLiteral("/kivtray.ico"));
     QCOMPARE(CardPress::dragIcon(board.project.context(), program), shipped);
 }
@@ -176,21 +178,21 @@ void TestDragDrop::panelPress()
     QFETCH(float, newCardY);
     QFETCH(QTime, clickTime);
     Board board;
-    board.state().timeBanding = timeBanding;
+    board.session().settings.timeBanding = timeBanding;
     QVERIFY(PanelPress::pressReporting(board.project.context(), y));
-    QCOMPARE(board.state().newCardY, newCardY);
-    QCOMPARE(board.state().clickTime, clickTime);
+    QCOMPARE(board.document().press.y, newCardY);
+    QCOMPARE(board.document().press.time, clickTime);
     QVERIFY(board.dialogs().messages.isEmpty());
 }
 
 void TestDragDrop::panelPressFailsWithoutUnits()
 {
     Board board;
-    board.state().timeBandUnits = 0;
-    board.state().clickTime = QTime(10, 0);
+    board.session().settings.timeBandUnits = 0;
+    board.document().press.time = QTime(10, 0);
     QVERIFY(!PanelPress::pressReporting(board.project.context(), 1500));
-    QCOMPARE(board.state().newCardY, 1500.0f);
-    QCOMPARE(board.state().clickTime, QTime(10, 0));
+    QCOMPARE(board.document().press.y, 1500.0f);
+    QCOMPARE(board.document().press.time, QTime(10, 0));
     QCOMPARE(board.dialogs().messages.size(), 1);
     QVERIFY(board.dialogs().last().text.contains(QStringLiteral("Error found during module Mouse Down")));
     QVERIFY(board.dialogs().last().text.contains(QStringLiteral("Division by zero, 11")));
@@ -217,10 +219,10 @@ void TestDragDrop::dropRefused()
     QFETCH(QString, text);
     QFETCH(int, icon);
     Board board;
-    board.state().flipMode = flipMode;
+    board.document().setFlipMode(flipMode);
     if (!flipMode)
-        board.state().userStrength = QStringLiteral("1");
-    board.state().newCardY = 1234;
+        board.session().userStrength = QStringLiteral("1");
+    board.document().press.y = 1234;
     const qint64 ref = board.addCard(Card);
 
     QCOMPARE(board.drop(7, 2000), DropOutcome{});
@@ -231,7 +233,7 @@ void TestDragDrop::dropRefused()
     QCOMPARE(int(board.dialogs().last().icon), icon);
     QCOMPARE(board.row(ref).value("Owning_Panel").toInt(), 2);
     QCOMPARE(board.row(ref).value("Y_Coord").toDouble(), 1300.0);
-    QCOMPARE(board.state().newCardY, 1234.0f);
+    QCOMPARE(board.document().press.y, 1234.0f);
 }
 
 void TestDragDrop::dropMovesTheCard_data()
@@ -256,8 +258,8 @@ void TestDragDrop::dropMovesTheCard()
     QFETCH(QString, start);
     QFETCH(QString, end);
     Board board;
-    board.state().timeBanding = timeBanding;
-    board.state().newCardY = 4000;
+    board.session().settings.timeBanding = timeBanding;
+    board.document().press.y = 4000;
     const qint64 ref = board.addCard(Card);
 
     QCOMPARE(board.drop(9, y), Moved);
@@ -269,8 +271,7 @@ void TestDragDrop::dropMovesTheCard()
     QCOMPARE(row.value("Start_Time").toString(), start);
     QCOMPARE(row.value("End_Time").toString(), end);
     QCOMPARE(row.value("Kiv_Start").toString(), QStringLiteral("2008-03-01"));
-    QCOMPARE(board.state().newCardY, 0.0f);
-    QCOMPARE(board.state().openCardRef, 0);
+    QCOMPARE(board.document().press.y, 0.0f);
     QVERIFY(board.dialogs().messages.isEmpty());
 }
 
@@ -309,9 +310,9 @@ void TestDragDrop::dropDeducesTheDate()
     QFETCH(QString, end);
     QFETCH(bool, nextMonth);
     Board board;
-    board.state().deduceDate = true;
-    board.state().periodView = period;
-    board.state().ignorePanel1 = ignorePanel1;
+    board.document().options.deduceDate = true;
+    board.document().setPeriodView(period);
+    board.document().options.ignorePanel1 = ignorePanel1;
     const qint64 ref = board.addCard(Card);
 
     QCOMPARE(board.drop(panel, 1500, displayed), Moved);
@@ -342,8 +343,8 @@ void TestDragDrop::dropWithoutUnits()
     QFETCH(bool, timeBanding);
     QFETCH(bool, moves);
     Board board;
-    board.state().timeBanding = timeBanding;
-    board.state().timeBandUnits = 0;
+    board.session().settings.timeBanding = timeBanding;
+    board.session().settings.timeBandUnits = 0;
     const qint64 ref = board.addCard(Card);
 
     QCOMPARE(board.drop(6, 2000) == Moved, moves);
@@ -352,7 +353,6 @@ void TestDragDrop::dropWithoutUnits()
     QVERIFY(board.dialogs().last().text.contains(QStringLiteral("Error found during module Mouse Down")));
     QCOMPARE(board.row(ref).value("Owning_Panel").toInt(), moves ? 6 : 2);
     QCOMPARE(board.row(ref).value("Start_Time").toString(), QStringLiteral("09:00:00"));
-    QCOMPARE(board.state().openCardRef, 0);
 }
 
 void TestDragDrop::dropOfAVanishedCardIsReported()
@@ -366,7 +366,6 @@ void TestDragDrop::dropOfAVanishedCardIsReported()
     QCOMPARE(board.drop(4, 2000), (DropOutcome{false, true, true}));
     QCOMPARE(board.dialogs().messages.size(), 1);
     QCOMPARE(board.dialogs().last().text, QStringLiteral("This KivCard has been deleted by another user."));
-    QCOMPARE(board.state().openCardRef, 0);
 }
 
 void TestDragDrop::dropOverAChangeSinceTheBoardShowedIt_data()
@@ -387,20 +386,20 @@ void TestDragDrop::dropOverAChangeSinceTheBoardShowedIt()
     QFETCH(bool, whileNoticeShown);
     QFETCH(int, answer);
     Board board;
-    board.state().deduceDate = true;
-    board.state().periodView = PeriodView::Month;
-    board.state().timeBanding = true;
+    board.document().options.deduceDate = true;
+    board.document().setPeriodView(PeriodView::Month);
+    board.session().settings.timeBanding = true;
     const qint64 ref = board.addCard(Card);
     const QDate displayed(2008, 2, 12);  // panel 30 lies in the next month: a notice first
     auto showBoard = [&] {
-        board.state().timeBanding = false;
+        board.session().settings.timeBanding = false;
         BoardRefresher(board.project.context()).refresh(QDate(2008, 3, 1), 32, 30);
-        board.state().timeBanding = true;
-        return board.state().cardRefs.key(ref);
+        board.session().settings.timeBanding = true;
+        return board.document().placement.cardRefs.key(ref);
     };
     const int button = showBoard();
     QVERIFY(button > 0);
-    QCOMPARE(board.state().cardVersions.value(button), 0);
+    QCOMPARE(board.document().placement.cardVersions.value(button), 0);
     board.dialogs().clear();
 
     auto aliceMoves = [&] {
@@ -446,7 +445,7 @@ void TestDragDrop::dropOverAChangeSinceTheBoardShowedIt()
 void TestDragDrop::dropOfACardOpenElsewhereMovesNothing()
 {
     Board board;
-    board.state().userId = QStringLiteral("alice");
+    board.session().userId = QStringLiteral("alice");
     const qint64 ref = board.addCard(Card);
     ProjectDatabase bob(board.project.path());
     CardLock::hold(bob, QStringLiteral("Bob"), ref, QDate(2008, 3, 12));
@@ -461,7 +460,6 @@ void TestDragDrop::dropOfACardOpenElsewhereMovesNothing()
     QCOMPARE(unmoved.value("Owning_Panel").toInt(), 2);
     QCOMPARE(unmoved.value("Y_Coord").toDouble(), 1300.0);
     QCOMPARE(unmoved.value("Row_Version").toInt(), 0);
-    QCOMPARE(board.state().openCardRef, 0);
 
     // Alice's own open card never stops her.
     CardLock::release(bob, QStringLiteral("Bob"), QDate(2008, 3, 12));
@@ -478,8 +476,8 @@ void TestDragDrop::dropAsksBeforeItLocksTheProject()
     // write lock: another user saves while it is open, and both changes
     // stay.
     Board board;
-    board.state().deduceDate = true;
-    board.state().periodView = PeriodView::Month;
+    board.document().options.deduceDate = true;
+    board.document().setPeriodView(PeriodView::Month);
     const qint64 ref = board.addCard(Card);
     const qint64 theirs = board.project.addCard({{"Kiv3", "theirs"}});
     bool theySaved = false;

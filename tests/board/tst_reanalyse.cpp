@@ -23,15 +23,16 @@ class Flip : public ReanalyseBoard::Board {
 public:
     explicit Flip(int boardPanels = 8) : panels(boardPanels)
     {
-        OrgSettingsStore::loadInto(project.db(), state());
-        state().panelsMax = 32;
-        state().slotSpacing = 350;
-        state().useDate = true;
-        state().dateView = DateView::Equal;
-        state().flipPaused = true;  // the pause has its own test
+        OrgSettingsStore::loadInto(project.db(), session().settings);
+        session().settings.panelsMax = 32;
+        document().geometry.slotSpacing = 350;
+        session().settings.useDate = true;
+        document().setDateView(DateView::Equal);
+        document().flipPaused = true;  // the pause has its own test
     }
 
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     qint64 add(int panel, const QVariant &kiv5, const QVariantMap &more = {})
     {
         QVariantMap columns{{"Kiv_Start", Day}, {"Kiv_End", Day}, {"Owning_Panel", panel}, {"Kiv5", kiv5}};
@@ -42,14 +43,14 @@ public:
 
     ReanalyseBoard::Result run(const QString &field)
     {
-        state().flipField = field;
+        document().setFlipField(field);
         return ReanalyseBoard(project.context(), *this).run();
     }
 
     // The board the re-analysis regroups.
     bool refreshBoard() override
     {
-        refreshedInFlipMode << state().flipMode;
+        refreshedInFlipMode << document().flipMode();
         board = BoardRefresher(project.context()).refresh(Displayed, panels, 30).contents;
         return true;
     }
@@ -114,8 +115,8 @@ void TestReanalyse::threeValuesGiveThreePanels()
     const qint64 odd = flip.add(5, QStringLiteral("O'Brien 50% Ærø"));
 
     QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
-    QVERIFY(flip.state().flipMode);
-    QCOMPARE(flip.state().flipField, QStringLiteral("Kiv5"));
+    QVERIFY(flip.document().flipMode());
+    QCOMPARE(flip.document().flipField(), QStringLiteral("Kiv5"));
     const QList<QPair<QVariant, int>> rows = flip.flipRows();
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows.at(0), qMakePair(QVariant(QStringLiteral("Bath")), 1));
@@ -144,7 +145,7 @@ void TestReanalyse::ignorePanel1LeavesPanel1Out()
     flip.add(1, QStringLiteral("Apple"));
     const qint64 pear = flip.add(2, QStringLiteral("Pear"));
     const qint64 plum = flip.add(3, QStringLiteral("Plum"));
-    flip.state().ignorePanel1 = true;
+    flip.document().options.ignorePanel1 = true;
 
     QCOMPARE(flip.run(QStringLiteral("kiv5")), ReanalyseBoard::Result::Regrouped);
     QCOMPARE(flip.flipRows().size(), 2);
@@ -182,7 +183,7 @@ void TestReanalyse::onlyCardColumnsAreAccepted()
     Flip flip;
     flip.add(2, QStringLiteral("Bath"));
     QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
-    flip.state().flipMode = false;
+    flip.document().setFlipMode(false);
     flip.refreshedInFlipMode.clear();
 
     try {
@@ -198,7 +199,7 @@ void TestReanalyse::onlyCardColumnsAreAccepted()
         QStringLiteral("An unexpected error has occurred whilst you \r\nwere trying to Re analyse your data.\r\n"
                        "It is possible that you have populated a field with spurios data\r\n")));
     QVERIFY(flip.project.dialogs.last().text.endsWith(QString::number(ErrorNumber::ColumnMissing)));
-    QVERIFY(!flip.state().flipMode);
+    QVERIFY(!flip.document().flipMode());
     QCOMPARE(flip.refreshedInFlipMode, QList<bool>{false});
     // Nothing was written: the last re-analysis's rows stay.
     QCOMPARE(flip.flipRows().size(), 1);
@@ -218,7 +219,7 @@ void TestReanalyse::panelsMaxBoundary()
     QFETCH(int, values);
     QFETCH(bool, accepted);
     Flip flip(20);
-    flip.state().panelsMax = 20;
+    flip.session().settings.panelsMax = 20;
     Transaction transaction(flip.project.db());
     for (int i = 0; i < values; ++i)
         flip.add(2, QStringLiteral("Value %1").arg(i, 2, 10, QLatin1Char('0')), {{"Kiv4", "same"}});
@@ -227,7 +228,7 @@ void TestReanalyse::panelsMaxBoundary()
     const ReanalyseBoard::Result result = flip.run(QStringLiteral("Kiv5"));
     if (accepted) {
         QCOMPARE(result, ReanalyseBoard::Result::Regrouped);
-        QVERIFY(flip.state().flipMode);
+        QVERIFY(flip.document().flipMode());
         QCOMPARE(flip.headings.size(), 20);
         QCOMPARE(flip.headings.value(20), QStringLiteral("Value 19"));
         QVERIFY(flip.project.dialogs.messages.isEmpty());
@@ -240,7 +241,7 @@ void TestReanalyse::panelsMaxBoundary()
              QStringLiteral("Sorry the field you are trying to analyse on\r\nwill result in 21 Panels. The maximum "
                             "allowed is 20\r\nYou could try analysing by another field."));
     // Off again, the board as it was: another field can be chosen at once.
-    QVERIFY(!flip.state().flipMode);
+    QVERIFY(!flip.document().flipMode());
     QVERIFY(flip.refreshedInFlipMode.isEmpty());
     QVERIFY(flip.headings.isEmpty());
     QCOMPARE(flip.run(QStringLiteral("Kiv4")), ReanalyseBoard::Result::Regrouped);
@@ -259,7 +260,7 @@ void TestReanalyse::nullValueEndsOnTheNormalBoard()
     QCOMPARE(flip.project.dialogs.last().text,
              QStringLiteral("An error occurred because you tried to \r\nRe analyse your data by a field which "
                             "contained Null values\r\nRe Open your project before trying again!"));
-    QVERIFY(!flip.state().flipMode);
+    QVERIFY(!flip.document().flipMode());
     // The normal board: every card in its own panel, the headings untouched.
     QCOMPARE(flip.refreshedInFlipMode, QList<bool>{false});
     QCOMPARE(flip.resumed, 1);
@@ -278,7 +279,7 @@ void TestReanalyse::moreValuesThanBoardPanels()
     QCOMPARE(flip.project.dialogs.last().text,
              QStringLiteral("It is possible there are not enough panels for this operation,\r\n"
                             "Try increasing the number of panels\r\nPanel 3 is not on the board 340"));
-    QVERIFY(!flip.state().flipMode);
+    QVERIFY(!flip.document().flipMode());
     QCOMPARE(flip.refreshedInFlipMode, QList<bool>{false});
 }
 
@@ -321,7 +322,7 @@ void TestReanalyse::twoUsersReanalyseApart()
     ProjectDatabase carol(alice.project.path());
     Transaction theirs(carol);
     carol.exec(QStringLiteral("UPDATE tblKivCards SET Kiv3 = 'theirs'"));
-    bob.state().flipMode = false;
+    bob.document().setFlipMode(false);
     QCOMPARE(bob.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
     theirs.commit();
     QCOMPARE(bob.headings.value(1), QStringLiteral("Bath"));
@@ -331,7 +332,7 @@ void TestReanalyse::onlyTheFirstReanalysisWaits()
 {
     Flip flip;
     flip.add(2, QStringLiteral("Bath"));
-    flip.state().flipPaused = false;
+    flip.document().flipPaused = false;
     // Events run during the wait.
     bool timerFired = false;
     QTimer::singleShot(100, [&] { timerFired = true; });
@@ -340,9 +341,9 @@ void TestReanalyse::onlyTheFirstReanalysisWaits()
     QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
     QVERIFY(clock.elapsed() >= ReanalyseBoard::FirstPauseMs);
     QVERIFY(timerFired);
-    QVERIFY(flip.state().flipPaused);
+    QVERIFY(flip.document().flipPaused);
 
-    flip.state().flipMode = false;
+    flip.document().setFlipMode(false);
     clock.restart();
     QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
     QVERIFY(clock.elapsed() < ReanalyseBoard::FirstPauseMs);

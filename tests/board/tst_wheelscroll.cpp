@@ -22,8 +22,8 @@ class Board {
 public:
     explicit Board(QSize size)
     {
-        const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), project.state());
-        view.setLayout(BoardLayout::build(settings, project.state(), ReloadRequest{}));
+        const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), project.session().settings);
+        view.setLayout(BoardLayout::build(settings, project.session(), project.document(), ReloadRequest{}));
         view.resize(size);
         view.show();
         ready = QTest::qWaitForWindowExposed(&view);

@@ -362,10 +362,9 @@ void CliTest::boardSelectsByTheViewAskedFor()
 void CliTest::boardUsesTheUsersStoredViewAndOptions()
 {
     KnownBoard known;
-    ProgramState view;
-    view.userId = QStringLiteral("jo");
-    view.dateView = DateView::AndFuture;
-    UserView::saveUserView(known.project.db(), view);
+    BoardDocument view;
+    view.setDateView(DateView::AndFuture);
+    UserView::saveUserView(known.project.db(), QStringLiteral("jo"), view);
     SettingsStore userSettings(m_cli.userSettingsFile());
     userSettings.setUserSwitch(QStringLiteral("jo"), QStringLiteral("showcount"), true);
     userSettings.sync();

@@ -54,8 +54,8 @@ const QStringList PanelHeadings{QStringLiteral("Hannah - Plumbing"), QStringLite
 struct Fixture {
     Fixture()
     {
-        OrgSettingsStore::loadInto(project.db(), project.state());
-        project.state().systemName = QStringLiteral("Works Board");
+        OrgSettingsStore::loadInto(project.db(), project.session().settings);
+        project.session().settings.systemName = QStringLiteral("Works Board");
         card = qint64(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
                                        {"Start_Time", "09:00:00"}, {"End_Time", "10:00:00"}, {"Kiv3", "Alpha"}}));
         board.date = QDate(2030, 6, 12);

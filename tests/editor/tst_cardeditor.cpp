@@ -46,10 +46,10 @@ class Fixture {
 public:
     Fixture()
     {
-        OrgSettingsStore::loadInto(project.db(), state());
-        state().panelsMax = 20;
-        state().slotSpacing = 350;
-        state().localeLanguage = QStringLiteral("ENG");
+        OrgSettingsStore::loadInto(project.db(), session().settings);
+        session().settings.panelsMax = 20;
+        document().geometry.slotSpacing = 350;
+        session().localeLanguage = QStringLiteral("ENG");
         frame.setObjectName(QStringLiteral("frmMDIMain"));
         frame.resize(1000, 760);
         frame.show();
@@ -60,7 +60,8 @@ public:
             delete editor.data();
     }
 
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     ScriptedDialogs &dialogs() { return project.dialogs; }
     EditorBoard board(int panels = 8) const
     {
@@ -86,9 +87,9 @@ public:
         editor = CardEditor::openCard(project.context(), &frame, board(), ref, &commands, printer);
         return ready();
     }
-    bool openNew(int panel)
+    bool openNew(int panel, PanelPoint position = {})
     {
-        editor = CardEditor::openNewCard(project.context(), &frame, board(), panel, &commands, printer);
+        editor = CardEditor::openNewCard(project.context(), &frame, board(), panel, &commands, printer, position);
         return ready();
     }
     bool ready()
@@ -135,6 +136,7 @@ private slots:
     void newCardFromAPanel();
     void newCardRefusedInFlipMode();
     void templateOpensAsANewCard();
+    void editorOpensWhatItsRequestNames();
     void fieldLengthKeepsTheFocus_data();
     void fieldLengthKeepsTheFocus();
     void lastTopFieldMovesToTheLowerPart();
@@ -233,15 +235,15 @@ void TestCardEditor::partsAndControlsInTheirPlaces()
 void TestCardEditor::existingCardSavedThroughTheWindow()
 {
     Fixture f;
-    f.state().fastCreateField = QStringLiteral("tblKivCards.Kiv3");
     const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
                               {"Start_Time", "09:00:30"}, {"End_Time", "10:00:00"}, {"Kiv3", "before"},
                               {"Kiv14", "lower"}, {"Y_Coord", 1600}});
-    f.state().cardRefs.insert(203, ref);
+    f.document().placement.cardRefs.insert(203, ref);
     f.editor = CardEditor::openCardButton(f.project.context(), &f.frame, f.board(), 203, &f.commands, f.printer);
     QVERIFY(f.ready());
-    QCOMPARE(f.state().openCardButton, qint16(203));
-    QCOMPARE(f.state().clickedCardButton, qint16(203));
+    QCOMPARE(f.editor->hiddenButton(), 203);
+    QCOMPARE(f.editor->request().cardButton, 203);
+    QCOMPARE(f.editor->request().cardRef, ref);
     QCOMPARE(f.project.db().scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = 'tester'")).toInt(),
              ref);
 
@@ -260,6 +262,10 @@ void TestCardEditor::existingCardSavedThroughTheWindow()
 
     QCOMPARE(saved.size(), 1);
     QCOMPARE(saved.first().first().toInt(), ref);
+    // Left by a save: the editor names no card and hides no button.
+    QVERIFY(f.editor);
+    QCOMPARE(f.editor->request().cardRef, 0);
+    QCOMPARE(f.editor->hiddenButton(), 0);
     QVERIFY(f.closed());
     const QSqlRecord row = f.row(ref);
     QCOMPARE(row.value("Kiv3").toString(), QStringLiteral("O'Brien 100%"));
@@ -269,8 +275,6 @@ void TestCardEditor::existingCardSavedThroughTheWindow()
     QCOMPARE(row.value("Start_Time").toString(), QStringLiteral("09:00:30"));
     QCOMPARE(row.value("Y_Coord").toDouble(), 1600.0);
     QCOMPARE(f.calls, (QStringList{"suspend", "hide 0", "refresh", "focus board"}));
-    QCOMPARE(f.state().openCardRef, 0);
-    QCOMPARE(f.state().openCardButton, qint16(0));
     QCOMPARE(f.project.db().scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = 'tester'")).toInt(),
              0);
 }
@@ -281,13 +285,15 @@ void TestCardEditor::exitWritesNothingAndReleasesTheLock()
     const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "untouched"}});
     QVERIFY(f.open(ref));
     f.field(3)->setText(QStringLiteral("changed"));
+    QCOMPARE(f.editor->request().cardRef, ref);
     QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
+    QVERIFY(f.editor);
+    QCOMPARE(f.editor->request().cardRef, 0);
     QVERIFY(f.closed());
     QCOMPARE(f.row(ref).value("Kiv3").toString(), QStringLiteral("untouched"));
     QCOMPARE(f.project.db().scalar(QStringLiteral("SELECT kivrefopen FROM tblUsers WHERE userId = 'tester'")).toInt(),
              0);
     QCOMPARE(f.calls, (QStringList{"suspend", "focus board"}));
-    QCOMPARE(f.state().openCardRef, 0);
     QVERIFY(f.dialogs().messages.isEmpty());
 }
 
@@ -296,20 +302,20 @@ void TestCardEditor::exitAfterReplicationRedrawsTheBoard()
     Fixture f;
     const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
     QVERIFY(f.open(ref));
-    f.state().refreshAfterEdit = true;
+    f.document().refreshAfterEdit = true;
     QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
     QVERIFY(f.closed());
     QCOMPARE(f.calls, (QStringList{"suspend", "refresh", "focus board"}));
-    QVERIFY(!f.state().refreshAfterEdit);
+    QVERIFY(!f.document().refreshAfterEdit);
 }
 
 void TestCardEditor::newCardFromAPanel()
 {
     Fixture f;
-    f.state().cardColour = QString::number(0x00FF80FF);
-    f.state().newCardY = 2000;
-    QVERIFY(f.openNew(4));
-    QCOMPARE(f.state().selectedPanel, qint16(4));
+    f.session().settings.cardColour = QString::number(0x00FF80FF);
+    QVERIFY(f.openNew(4, PanelPoint{2000, {}}));
+    QCOMPARE(f.editor->request().panel, 4);
+    QCOMPARE(f.editor->request().cardRef, 0);
     QCOMPARE(f.find<QComboBox>("cboPanel")->currentIndex(), 3);
     QCOMPARE(f.find<QDateEdit>("dtpStartDate")->date(), BoardDate);
     QCOMPARE(f.find("picKivTop")->palette().color(QPalette::Window), colourFromBgr(0x00FF80FF));
@@ -329,7 +335,7 @@ void TestCardEditor::newCardFromAPanel()
 void TestCardEditor::newCardRefusedInFlipMode()
 {
     Fixture f;
-    f.state().flipMode = true;
+    f.document().setFlipMode(true);
     QVERIFY(!f.openNew(1));
     QCOMPARE(f.dialogs().last().title, QStringLiteral("Sorry No Creation during Flip mode"));
     QCOMPARE(f.dialogs().last().text, QStringLiteral("It is inadvisable to Create KivCards in Re Analyse mode"));
@@ -349,7 +355,10 @@ void TestCardEditor::templateOpensAsANewCard()
     QCOMPARE(f.field(5)->text(), QStringLiteral("Weekly"));
     QVERIFY(!f.find<QCheckBox>("Check1")->isChecked());
     QCOMPARE(f.find<QDateEdit>("dtpStartDate")->date(), BoardDate);
+    QCOMPARE(f.editor->request().templateRef, templ);
     QTest::mouseClick(f.find("btnDone"), Qt::LeftButton);
+    QVERIFY(f.editor);
+    QCOMPARE(f.editor->request().templateRef, 0);
     QVERIFY(f.closed());
     QCOMPARE(f.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(), 2);
     const QSqlRecord copy = f.row(templ + 1);
@@ -358,7 +367,52 @@ void TestCardEditor::templateOpensAsANewCard()
     QCOMPARE(copy.value("Kiv_Start").toString(), QStringLiteral("2030-06-12"));
     QCOMPARE(copy.value("Y_Coord").toDouble(), 1400.0);
     QCOMPARE(f.row(templ).value("Kiv_Start").toString(), QStringLiteral("2001-01-01"));
-    QCOMPARE(f.state().fastCreateRef, 0);
+}
+
+// What the editor opens comes from its request alone, not from what the
+// board's buttons show or what another editor was asked for before.
+void TestCardEditor::editorOpensWhatItsRequestNames()
+{
+    Fixture f;
+    const qint64 named = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "named"}});
+    const qint64 shown = f.add({{"Owning_Panel", 3}, {"Kiv_Start", "2001-01-01"}, {"Kiv3", "on the button"}});
+    f.document().placement.cardRefs.insert(203, shown);
+    f.session().settings.timeBanding = true;
+    f.session().settings.timeBandInterval = QTime(0, 30);
+
+    const struct {
+        const char *what;
+        EditorRequest request;
+        QString kiv3;
+        QString panel;
+        qint64 cardRef;  // what the request names once loaded
+        bool isNew;
+        float newCardY;
+        QTime start;
+    } cases[] = {
+        {"a card", EditorRequest::card(named), "named", "2", named, false, 0, QTime(12, 0)},
+        {"a template", EditorRequest::fromTemplate(shown), "on the button", "3", shown, true, 0, QTime(12, 0)},
+        {"a new card", EditorRequest::newCard(5, PanelPoint{2500, QTime(10, 0)}), "", "5", 0, true, 2500,
+         QTime(10, 0)},
+        {"the card again", EditorRequest::card(named), "named", "2", named, false, 0, QTime(12, 0)},
+    };
+    for (const auto &c : cases) {
+        QPointer<CardEditor> editor = new CardEditor(f.project.context(), &f.commands, f.printer, &f.frame);
+        editor->load(c.request, f.board());
+        const CardDraft draft = editor->draft();
+        QVERIFY2(!editor->loaded().gone, c.what);
+        QCOMPARE(draft.text(3), c.kiv3);
+        QCOMPARE(draft.owningPanel, c.panel);
+        QCOMPARE(draft.isNew(), c.isNew);
+        QCOMPARE(draft.newCardY, c.newCardY);
+        QCOMPARE(draft.startTime, c.start);
+        QCOMPARE(editor->request().cardRef, c.cardRef);
+        QCOMPARE(editor->hiddenButton(), 0);
+        editor->exitEditor();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete editor.data();
+    }
+    QVERIFY(f.dialogs().messages.isEmpty());
 }
 
 void TestCardEditor::fieldLengthKeepsTheFocus_data()
@@ -445,7 +499,7 @@ void TestCardEditor::endDateBeforeStartDate()
 void TestCardEditor::newCardEndFollowsItsStart()
 {
     Fixture f;
-    f.state().timeBandInterval = QTime(0, 45);
+    f.session().settings.timeBandInterval = QTime(0, 45);
     QVERIFY(f.openNew(1));
     auto *start = f.find<QDateEdit>("dtpStartDate");
     f.click(start);
@@ -478,7 +532,7 @@ void TestCardEditor::dropDownOverAField()
     f.add({{"Owning_Panel", 2}, {"Kiv5", "Zulu"}});
     f.add({{"Owning_Panel", 3}, {"Kiv5", "Alpha"}});
     f.add({{"Owning_Panel", 1}, {"Kiv5", "Only in panel one"}});
-    f.state().ignorePanel1 = true;
+    f.document().options.ignorePanel1 = true;
     const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv5", "Alpha"}});
     QVERIFY(f.open(ref));
 
@@ -494,8 +548,8 @@ void TestCardEditor::dropDownOverAField()
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i);
     QCOMPARE(items, (QStringList{"Alpha", "Zulu"}));
-    QCOMPARE(f.state().focusedFieldControl, QStringLiteral("txtKiv5"));
-    QCOMPARE(f.state().focusedFieldColumn, QStringLiteral("tblKivCards.Kiv5"));
+    QCOMPARE(f.editor->focusedFieldControl(), QStringLiteral("txtKiv5"));
+    QCOMPARE(f.editor->focusedFieldColumn(), QStringLiteral("tblKivCards.Kiv5"));
 
     // A value typed that is not in the list is taken as it is.
     combo->lineEdit()->selectAll();
@@ -642,7 +696,7 @@ void TestCardEditor::cardColour()
     QFETCH(bool, cancel);
     QFETCH(QString, title);
     Fixture f;
-    f.state().localeLanguage = language;
+    f.session().localeLanguage = language;
     const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Colour", 0x00AABBCC}});
     QVERIFY(f.open(ref));
     f.dialogs().colours.push_back(cancel ? std::nullopt : std::optional<quint32>(0x000000FF));
@@ -693,7 +747,7 @@ void TestCardEditor::memoMovesFullUsersToDone()
     QFETCH(QString, strength);
     QFETCH(QString, focus);
     Fixture f;
-    f.state().userStrength = strength;
+    f.session().userStrength = strength;
     const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}});
     QVERIFY(f.open(ref));
     f.click(f.find("txtMemo"));
@@ -704,7 +758,7 @@ void TestCardEditor::memoMovesFullUsersToDone()
 void TestCardEditor::readOnlyUserCannotSave()
 {
     Fixture f;
-    f.state().userStrength = QStringLiteral("1");
+    f.session().userStrength = QStringLiteral("1");
     const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "look"}});
     QVERIFY(f.open(ref));
     QVERIFY(!f.find("btnDone")->isEnabled());
@@ -741,8 +795,8 @@ void TestCardEditor::printAndReplicateWorkThroughThePrinterAndTheBoard()
 void TestCardEditor::failedSaveKeepsTheEditorOpen()
 {
     Fixture f;
-    f.state().timeBanding = true;
-    f.state().timeBandUnits = 1;
+    f.session().settings.timeBanding = true;
+    f.session().settings.timeBandUnits = 1;
     f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"}, {"Start_Time", "11:30:00"},
            {"End_Time", "12:30:00"}});
     QVERIFY(f.openNew(2));  // a new card at 12:00 overlaps the booking
@@ -965,7 +1019,7 @@ void TestCardEditor::deletedCardDoesNotOpen()
     QCOMPARE(f.dialogs().last().text, QStringLiteral("This KivCard has been deleted by another user."));
     QVERIFY(f.calls.contains(QStringLiteral("refresh")));
     QVERIFY(f.calls.contains(QStringLiteral("focus board")));
-    QCOMPARE(f.state().openCardRef, 0);
+    QVERIFY(!f.editor);
 }
 
 KIVCARDS_TEST_MAIN(TestCardEditor)

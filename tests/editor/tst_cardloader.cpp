@@ -27,18 +27,19 @@ class Project {
 public:
     Project()
     {
-        OrgSettingsStore::loadInto(project.db(), state());
-        state().panelsMax = 20;
-        state().slotSpacing = 350;
+        OrgSettingsStore::loadInto(project.db(), session().settings);
+        session().settings.panelsMax = 20;
+        document().geometry.slotSpacing = 350;
     }
 
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     ScriptedDialogs &dialogs() { return project.dialogs; }
     qint32 add(const QVariantMap &columns) { return qint32(project.addCard(columns)); }
 
     EditorLoad load(const QDate &boardDate = QDate(2030, 6, 12), int panels = 20)
     {
-        return CardLoader(project.context(), Today).run({boardDate, headings(panels)});
+        return CardLoader(project.context(), Today).run(request, {boardDate, headings(panels)});
     }
     QVariant lockOf(const QString &user)
     {
@@ -46,6 +47,7 @@ public:
     }
 
     TestProject project;
+    EditorRequest request;  // what the editor is asked to open
 };
 
 }  // namespace
@@ -79,7 +81,7 @@ void TestCardLoader::existingCardIsReadAndLocked()
                               {"End_Time", "17:00:00"}, {"Kiv3", "Alpha"}, {"Kiv12", "Twelve"}, {"Kiv13", "Lower"},
                               {"Kiv20", "bob@example.org"}, {"Kiv_memo", "notes"}, {"Colour", 0x123456},
                               {"Completed", 1}, {"Removed", 1}, {"Y_Coord", 1250}});
-    p.state().openCardRef = ref;
+    p.request.cardRef = ref;
 
     const EditorLoad loaded = p.load();
 
@@ -112,9 +114,9 @@ void TestCardLoader::existingCardIsReadAndLocked()
 void TestCardLoader::readOnlyUserSeesTheCardWithoutLocking()
 {
     Project p;
-    p.state().userStrength = QStringLiteral("1");
+    p.session().userStrength = QStringLiteral("1");
     const qint64 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "look only"}});
-    p.state().openCardRef = ref;
+    p.request.cardRef = ref;
     const EditorLoad loaded = p.load();
     QCOMPARE(loaded.draft.text(3), QStringLiteral("look only"));
     QVERIFY(!loaded.doneAllowed);
@@ -145,8 +147,8 @@ void TestCardLoader::panelOutOfRange()
     QFETCH(bool, message);
     QFETCH(int, selection);
     Project p;
-    p.state().panelsMax = qint16(panelsMax);
-    p.state().openCardRef = p.add({{"Owning_Panel", panel}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "still loads"}});
+    p.session().settings.panelsMax = qint16(panelsMax);
+    p.request.cardRef = p.add({{"Owning_Panel", panel}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "still loads"}});
 
     const EditorLoad loaded = p.load(QDate(2030, 6, 12), boardPanels);
 
@@ -204,10 +206,10 @@ void TestCardLoader::newCardDateFromThePanel()
     QFETCH(QDate, expected);
     QFETCH(bool, nextMonth);
     Project p;
-    p.state().periodView = period;
-    p.state().deduceDate = deduce;
-    p.state().ignorePanel1 = ignorePanel1;
-    p.state().selectedPanel = qint16(panel);
+    p.document().setPeriodView(period);
+    p.document().options.deduceDate = deduce;
+    p.document().options.ignorePanel1 = ignorePanel1;
+    p.request.panel = panel;
 
     const EditorLoad loaded = p.load(board);
 
@@ -243,11 +245,11 @@ void TestCardLoader::newCardTimeFromTheClick()
     QFETCH(QTime, start);
     QFETCH(QTime, end);
     Project p;
-    p.state().timeBanding = timeBanding;
-    p.state().timeBandInterval = QTime(0, 45);
-    p.state().clickTime = click;
-    p.state().selectedPanel = 2;
-    p.state().cardColour = QStringLiteral("16744703");
+    p.session().settings.timeBanding = timeBanding;
+    p.session().settings.timeBandInterval = QTime(0, 45);
+    p.request.position.time = click;
+    p.request.panel = 2;
+    p.session().settings.cardColour = QStringLiteral("16744703");
 
     const EditorLoad loaded = p.load();
 
@@ -268,7 +270,7 @@ void TestCardLoader::templateFillsANewCard()
                                 {"Start_Time", "14:00:00"}, {"End_Time", "15:30:00"}, {"Kiv4", "Repeat me"},
                                 {"Kiv19", "lower too"}, {"Kiv_memo", "template memo"}, {"Colour", 0x00AA00},
                                 {"Completed", 1}, {"Removed", 1}, {"Y_Coord", 1600}});
-    p.state().fastCreateRef = templ;
+    p.request.templateRef = templ;
     const QDate board(2030, 6, 12);
 
     const EditorLoad loaded = p.load(board);
@@ -276,7 +278,7 @@ void TestCardLoader::templateFillsANewCard()
     const CardDraft &card = loaded.draft;
     QVERIFY(loaded.fastCreate);
     QVERIFY(card.isNew());
-    QCOMPARE(p.state().openCardRef, templ);
+    QCOMPARE(p.request.cardRef, templ);
     QCOMPARE(card.owningPanel, QStringLiteral("5"));
     QCOMPARE(card.startDate, board);
     QCOMPARE(card.endDate, board);
@@ -309,7 +311,7 @@ void TestCardLoader::labelsFromTheAliases()
     alias("lblKiv16", QStringLiteral("E-mail"), true);
     alias("lblKiv3", QStringLiteral("Hidden alias"), false);
     alias("lblKiv4", QVariant(QMetaType(QMetaType::QString)), true);
-    p.state().selectedPanel = 1;
+    p.request.panel = 1;
 
     const EditorLoad loaded = p.load();
 
@@ -328,26 +330,25 @@ void TestCardLoader::dropDownFlagsFromTheAliases()
     p.project.db().exec(QStringLiteral("UPDATE tblTCA SET Combome = 0"));
     p.project.db().exec(QStringLiteral(
         "UPDATE tblTCA SET Combome = 1 WHERE Kiv_Cardname IN ('lblKiv3', 'lblKiv12', 'lblKiv20', 'lblKiv_Start')"));
-    p.state().fieldHasList.fill(true);
-    p.state().selectedPanel = 1;
+    p.request.panel = 1;
 
-    p.load();
+    const EditorLoad loaded = p.load();
 
     std::array<bool, 18> expected{};
     expected[0] = expected[9] = expected[17] = true;
-    QCOMPARE(p.state().fieldHasList, expected);
+    QCOMPARE(loaded.fieldHasList, expected);
 }
 
 void TestCardLoader::panelListInFlipMode()
 {
     Project p;
-    p.state().flipMode = true;
-    p.state().selectedPanel = 3;
+    p.document().setFlipMode(true);
+    p.request.panel = 3;
     const EditorLoad loaded = p.load(QDate(2030, 6, 12), 4);
     QCOMPARE(loaded.panelEntries, (QStringList{"1", "2", "3", "4"}));
     QCOMPARE(loaded.panelSelection, 2);
 
-    p.state().flipMode = false;
+    p.document().setFlipMode(false);
     QCOMPARE(p.load(QDate(2030, 6, 12), 2).panelEntries, (QStringList{"Panel 1", "Panel 2"}));
 }
 
@@ -356,7 +357,7 @@ void TestCardLoader::missingColumnHasItsOwnMessage()
     Project p;
     const qint64 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "loaded anyway"}});
     p.project.db().exec(QStringLiteral("ALTER TABLE tblTCA DROP COLUMN Combome"));
-    p.state().openCardRef = ref;
+    p.request.cardRef = ref;
 
     const EditorLoad loaded = p.load();
 
@@ -378,7 +379,7 @@ void TestCardLoader::cardDeletedMeanwhileIsSaidPlainly()
         ProjectDatabase other(p.project.path());
         other.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {ref});
     }
-    p.state().openCardRef = ref;
+    p.request.cardRef = ref;
     const EditorLoad loaded = p.load();
     QVERIFY(loaded.gone);
     QCOMPARE(p.dialogs().messages.size(), 1);

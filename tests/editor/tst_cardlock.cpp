@@ -35,17 +35,17 @@ const QDate Day(2030, 6, 12);
 
 void prepare(AppContext &context, const QString &user)
 {
-    context.state.userId = user;
-    context.state.userStrength = QStringLiteral("3");
-    OrgSettingsStore::loadInto(context.db, context.state);
-    context.state.panelsMax = 20;
+    context.session.userId = user;
+    context.session.userStrength = QStringLiteral("3");
+    OrgSettingsStore::loadInto(context.db, context.session.settings);
+    context.session.settings.panelsMax = 20;
 }
 
 CardDraft openCard(AppContext &context, qint64 ref)
 {
-    context.state.openCardRef = ref;
+    EditorRequest request = EditorRequest::card(ref);
     EditorLoad loaded;
-    CardLoader(context, QDate::currentDate()).load({Day, {"One", "Two"}}, loaded);
+    CardLoader(context, QDate::currentDate()).load(request, {Day, {"One", "Two"}}, loaded);
     return loaded.draft;
 }
 
@@ -152,8 +152,8 @@ int lockOf(ProjectDatabase &db, const QString &user)
 
 EditorLoad loadCard(AppContext &context, qint64 ref)
 {
-    context.state.openCardRef = ref;
-    return CardLoader(context, QDate::currentDate()).run({Day, {"One", "Two"}});
+    EditorRequest request = EditorRequest::card(ref);
+    return CardLoader(context, QDate::currentDate()).run(request, {Day, {"One", "Two"}});
 }
 
 const QString AliceHasIt = QStringLiteral(

@@ -16,6 +16,8 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+#include <utility>
+
 namespace {
 
 const QDate Today = QDate::currentDate();
@@ -26,12 +28,13 @@ class Project {
 public:
     Project()
     {
-        OrgSettingsStore::loadInto(project.db(), state());
-        state().panelsMax = 20;
-        state().slotSpacing = 350;
+        OrgSettingsStore::loadInto(project.db(), session().settings);
+        session().settings.panelsMax = 20;
+        document().geometry.slotSpacing = 350;
     }
 
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     ScriptedDialogs &dialogs() { return project.dialogs; }
 
     qint32 add(const QVariantMap &columns) { return qint32(project.addCard(columns)); }
@@ -57,9 +60,9 @@ public:
     // The editor's Load for the card (or a new card when ref is 0).
     CardDraft load(qint64 ref, const QDate &boardDate = DayDate)
     {
-        state().openCardRef = ref;
+        request.cardRef = ref;
         EditorLoad loaded;
-        CardLoader(project.context(), Today).load({boardDate, {"One", "Two", "Three"}}, loaded);
+        CardLoader(project.context(), Today).load(request, {boardDate, {"One", "Two", "Three"}}, loaded);
         return loaded.draft;
     }
 
@@ -72,6 +75,7 @@ public:
     }
 
     TestProject project;
+    EditorRequest request;  // what the editor is asked to open
 };
 
 CardDraft newCard(int panel, const QDate &date, const QTime &start = QTime(9, 0), const QTime &end = QTime(10, 0))
@@ -137,7 +141,7 @@ void TestCardSave::retroPostingRefusedForNewCardsOnly()
     QFETCH(bool, allowRetro);
     QFETCH(bool, refused);
     Project p;
-    p.state().allowRetro = allowRetro;
+    p.session().settings.allowRetro = allowRetro;
     const QDate yesterday = Today.addDays(-1);
     CardDraft draft = newCard(2, yesterday);
     if (existing) {
@@ -172,7 +176,7 @@ void TestCardSave::retroPostingRefusedForNewCardsOnly()
 void TestCardSave::flipModeRefusesAndPointsAtExit()
 {
     Project p;
-    p.state().flipMode = true;
+    p.document().setFlipMode(true);
     CardDraft draft = newCard(1, Today);
     const SaveOutcome outcome = p.save(draft);
     QCOMPARE(outcome.status, SaveOutcome::Status::Stopped);
@@ -220,8 +224,8 @@ void TestCardSave::overbooking()
     QFETCH(QStringList, titles);
 
     Project p;
-    p.state().timeBanding = true;
-    p.state().timeBandUnits = qint16(units);
+    p.session().settings.timeBanding = true;
+    p.session().settings.timeBandUnits = qint16(units);
     p.booking(2, "09:00:00", "10:00:00", bookingChange);
     if (QTest::currentDataTag() == QByteArray("covers both: A then B")) {
         p.booking(2, "10:30:00", "10:45:00");  // starts inside the new card: check B
@@ -255,8 +259,8 @@ void TestCardSave::overbooking()
 void TestCardSave::overbookingAnsweredNoStopsTheSave()
 {
     Project p;
-    p.state().timeBanding = true;
-    p.state().timeBandUnits = 1;
+    p.session().settings.timeBanding = true;
+    p.session().settings.timeBandUnits = 1;
     p.booking(2, "09:00:00", "10:00:00");
     p.booking(2, "09:10:00", "10:00:00");
     CardDraft draft = newCard(2, DayDate, at("09:30"), at("10:30"));
@@ -277,7 +281,7 @@ void TestCardSave::overbookingAnsweredNoStopsTheSave()
 void TestCardSave::newCardColumns()
 {
     Project p;
-    p.state().userId = QStringLiteral("mary");
+    p.session().userId = QStringLiteral("mary");
     CardDraft draft = newCard(4, DayDate, QTime(9, 15, 30), QTime(11, 0));
     draft.endDate = DayDate.addDays(2);
     draft.text(3) = QStringLiteral("Smith");
@@ -406,7 +410,7 @@ void TestCardSave::completionStampKeptFromEarlierTick()
 void TestCardSave::removalStampsKeptAfterUnticking()
 {
     Project p;
-    p.state().userId = QStringLiteral("remover");
+    p.session().userId = QStringLiteral("remover");
     const qint64 ref = p.add({{"Owning_Panel", 1}, {"Kiv_Start", Day}});
 
     CardDraft draft = p.load(ref);
@@ -420,7 +424,7 @@ void TestCardSave::removalStampsKeptAfterUnticking()
 
     // Saved again while still removed: the stamps are not written again.
     p.project.db().exec(QStringLiteral("UPDATE tblKivCards SET Removed_Date = '2001-01-01' WHERE Kiv_Ref = ?"), {ref});
-    p.state().userId = QStringLiteral("someone else");
+    p.session().userId = QStringLiteral("someone else");
     draft = p.load(ref);
     QVERIFY(draft.wasRemoved);
     QVERIFY(p.save(draft).saved());
@@ -443,14 +447,14 @@ void TestCardSave::existingCardKeepsItsPositionAndCreationDate()
     Project p;
     const qint64 ref = p.add({{"Owning_Panel", 3}, {"Kiv_Start", Day}, {"Created_date", "2020-01-01"},
                               {"Y_Coord", 1234.5}, {"X_Coord", 7}});
-    p.state().newCardY = 2600;  // a panel pressed since: only a new card goes there
+    p.request.position.y = 2600;  // a panel pressed since: only a new card goes there
     CardDraft draft = p.load(ref);
     QVERIFY(p.save(draft).saved());
     const QSqlRecord row = p.row(ref);
     QCOMPARE(row.value("Y_Coord").toDouble(), 1234.5);
     QCOMPARE(row.value("X_Coord").toInt(), 0);
     QCOMPARE(row.value("Created_date").toString(), QStringLiteral("2020-01-01"));
-    QCOMPARE(p.state().newCardY, 0.0f);
+    QCOMPARE(draft.newCardY, 0.0f);
 }
 
 void TestCardSave::verticalPositionOfNewCards_data()
@@ -476,26 +480,29 @@ void TestCardSave::verticalPositionOfNewCards()
     QFETCH(QString, interval);
     QFETCH(double, expected);
     Project p;
-    ProgramState &state = p.state();
+    ProjectSettings &settings = p.session().settings;
+    BoardDocument &document = p.document();
     if (!interval.isEmpty()) {
-        state.timeBanding = true;
-        state.timeBandStart = QTime(8, 0);
-        state.timeBandInterval = QTime::fromString(interval, QStringLiteral("HH:mm:ss"));
-        state.timeBandUnits = 2;
-        state.slotSpacing = 350;
+        settings.timeBanding = true;
+        settings.timeBandStart = QTime(8, 0);
+        settings.timeBandInterval = QTime::fromString(interval, QStringLiteral("HH:mm:ss"));
+        settings.timeBandUnits = 2;
+        document.geometry.slotSpacing = 350;
     }
     if (pressY >= 0)
-        PanelPress::press(state, pressY);
+        PanelPress::press(document, settings, pressY);
+    // The press goes with the editor that opens next.
+    p.request.position = std::exchange(document.press, PanelPoint{});
 
     CardDraft draft;
     if (how == QStringLiteral("panel") || how == QStringLiteral("toolbar")) {
-        state.selectedPanel = how == QStringLiteral("toolbar") ? 1 : 4;
+        p.request.panel = how == QStringLiteral("toolbar") ? 1 : 4;
         draft = p.load(0);
     } else {
         const double templateY = how == QStringLiteral("template0") ? 0 : 1500;
         const qint32 templ = p.add({{"Owning_Panel", 3}, {"Kiv_Start", "2001-01-01"}, {"Start_Time", "09:00:00"},
                                     {"End_Time", "09:30:00"}, {"Y_Coord", templateY}});
-        state.fastCreateRef = templ;
+        p.request.templateRef = templ;
         draft = p.load(0);
         QVERIFY(draft.isNew());
     }
@@ -503,7 +510,7 @@ void TestCardSave::verticalPositionOfNewCards()
     const SaveOutcome outcome = p.save(draft);
     QVERIFY(outcome.saved());
     QCOMPARE(p.row(outcome.ref).value("Y_Coord").toDouble(), expected);
-    QCOMPARE(state.newCardY, 0.0f);
+    QCOMPARE(draft.newCardY, 0.0f);
     if (how == QStringLiteral("toolbar"))
         QCOMPARE(p.row(outcome.ref).value("Owning_Panel").toInt(), 1);
 }
@@ -654,8 +661,8 @@ void TestCardSave::lockIsKeptUntilTheSaveIsWritten()
     QFETCH(bool, saved);
     QFETCH(int, panelAfter);
     Project p;
-    p.state().timeBanding = true;
-    p.state().timeBandUnits = 1;
+    p.session().settings.timeBanding = true;
+    p.session().settings.timeBandUnits = 1;
     p.booking(2, "09:00:00", "10:00:00");
     const qint64 ref = p.booking(3, "09:30:00", "10:30:00");
     CardDraft draft = p.load(ref);
@@ -671,10 +678,10 @@ void TestCardSave::lockIsKeptUntilTheSaveIsWritten()
     TestProject otherUser(QStringLiteral("alice"));
     AppContext &alice = otherUser.context();
     alice.useProject(p.project.path());
-    OrgSettingsStore::loadInto(alice.db, alice.state);
-    alice.state.userId = QStringLiteral("alice");
-    alice.state.userStrength = QStringLiteral("3");
-    alice.state.cardRefs.insert(301, ref);
+    OrgSettingsStore::loadInto(alice.db, alice.session.settings);
+    alice.session.userId = QStringLiteral("alice");
+    alice.session.userStrength = QStringLiteral("3");
+    alice.document.placement.cardRefs.insert(301, ref);
     std::optional<DropOutcome> dropWhileAsked;
     p.dialogs().whileShown = [&](const RecordedMessage &message) {
         if (message.title == question && !dropWhileAsked)
@@ -721,7 +728,7 @@ void TestCardSave::cardChangedByAnotherUserIsNotUndone()
     QFETCH(QString, panelAfter);
     QFETCH(QString, kiv4After);
     Project p;
-    p.state().userId = QStringLiteral("bob");
+    p.session().userId = QStringLiteral("bob");
     const qint64 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", Day}, {"Kiv_End", Day}, {"Kiv4", "Boiler"}});
     CardDraft draft = p.load(ref);
     {

@@ -105,8 +105,8 @@ void TestEditorScreens::editorStaysOnTheScreen()
     const QRect available = target->availableGeometry();
 
     TestProject project;
-    OrgSettingsStore::loadInto(project.db(), project.state());
-    project.state().localeLanguage = QStringLiteral("ENG");
+    OrgSettingsStore::loadInto(project.db(), project.session().settings);
+    project.session().localeLanguage = QStringLiteral("ENG");
     const qint32 ref = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}}));
 
     QMainWindow window;

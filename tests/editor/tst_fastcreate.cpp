@@ -21,9 +21,10 @@ namespace {
 
 class Project {
 public:
-    Project() { OrgSettingsStore::loadInto(project.db(), state()); }
+    Project() { OrgSettingsStore::loadInto(project.db(), session().settings); }
 
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     ProjectDatabase &db() { return project.db(); }
     ScriptedDialogs &dialogs() { return project.dialogs; }
 
@@ -235,11 +236,11 @@ void TestFastCreate::barFillsInTheBackgroundAndOpensTheTemplate()
     QCOMPARE(bar.fieldBox.itemText(0), QStringLiteral("Customer"));
     QCOMPARE(bar.fieldBox.itemText(1), QStringLiteral("Kiv4"));
     QCOMPARE(bar.fieldBox.currentIndex(), 0);
-    QCOMPARE(p.state().fastCreateField, QStringLiteral("tblKivCards.Kiv3"));
-    QCOMPARE(p.state().fastCreateFields.size(), 18);
+    QCOMPARE(bar.bar.field(), QStringLiteral("tblKivCards.Kiv3"));
+    QCOMPARE(bar.bar.fields().size(), 18);
     QVERIFY(filled.wait(10000));
     QCOMPARE(itemsOf(bar.valueBox), (QStringList{"Alpha", "Beta"}));
-    QCOMPARE(p.state().fastCreateRefs, (QList<qint64>{40, 33}));
+    QCOMPARE(bar.bar.templateRefs(), (QList<qint64>{40, 33}));
 
     bar.bar.chooseValue(0);
     QCOMPARE(bar.opened, QList<qint64>{40});
@@ -254,7 +255,7 @@ void TestFastCreate::barFollowsAFieldChoice()
     Bar bar(p);
     bar.fill();
     bar.bar.chooseField(4);
-    QCOMPARE(p.state().fastCreateField, QStringLiteral("tblKivCards.Kiv7"));
+    QCOMPARE(bar.bar.field(), QStringLiteral("tblKivCards.Kiv7"));
     bar.bar.waitForValues();
     QCOMPARE(itemsOf(bar.valueBox), QStringList{"Seven"});
     // A field no card fills: an empty value box.
@@ -263,7 +264,7 @@ void TestFastCreate::barFollowsAFieldChoice()
     QCOMPARE(bar.valueBox.count(), 0);
     // A board load goes back to the first field.
     bar.fill();
-    QCOMPARE(p.state().fastCreateField, QStringLiteral("tblKivCards.Kiv3"));
+    QCOMPARE(bar.bar.field(), QStringLiteral("tblKivCards.Kiv3"));
     QCOMPARE(itemsOf(bar.valueBox), QStringList{"Alpha"});
 }
 
@@ -280,12 +281,12 @@ void TestFastCreate::barMergesASavedCardAtOnce()
     bar.bar.cardSaved(60);
     QVERIFY(!bar.bar.isLoading());
     QCOMPARE(itemsOf(bar.valueBox), (QStringList{"Aardvark", "Alpha", "Beta"}));
-    QCOMPARE(p.state().fastCreateRefs, (QList<qint64>{60, 12, 33}));
+    QCOMPARE(bar.bar.templateRefs(), (QList<qint64>{60, 12, 33}));
     QCOMPARE(bar.valueBox.currentText(), QStringLiteral("Beta"));
 
     p.card(61, QStringLiteral("Beta"));
     bar.bar.cardSaved(61);
-    QCOMPARE(p.state().fastCreateRefs, (QList<qint64>{60, 12, 61}));
+    QCOMPARE(bar.bar.templateRefs(), (QList<qint64>{60, 12, 61}));
     bar.bar.chooseValue(2);
     QCOMPARE(bar.opened, QList<qint64>{61});
 
@@ -308,7 +309,7 @@ void TestFastCreate::cardSavedWhileReadingIsNotLost()
     bar.bar.cardSaved(70);
     bar.bar.waitForValues();
     QCOMPARE(itemsOf(bar.valueBox), (QStringList{"Alpha", "Zulu"}));
-    QCOMPARE(p.state().fastCreateRefs, (QList<qint64>{12, 70}));
+    QCOMPARE(bar.bar.templateRefs(), (QList<qint64>{12, 70}));
 }
 
 // A large project: the value list is read while another user saves again

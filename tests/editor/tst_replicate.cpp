@@ -34,12 +34,13 @@ class Project {
 public:
     Project()
     {
-        OrgSettingsStore::loadInto(project.db(), state());
-        state().panelsMax = 20;
-        state().allowRetro = true;
+        OrgSettingsStore::loadInto(project.db(), session().settings);
+        session().settings.panelsMax = 20;
+        session().settings.allowRetro = true;
     }
 
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     ScriptedDialogs &dialogs() { return project.dialogs; }
     ProjectDatabase &db() { return project.db(); }
 
@@ -301,7 +302,7 @@ void TestReplicate::eachOptionWritesItsDatesAndSaysSo()
 void TestReplicate::copiesCarryTheEditorsCardColumnByColumn()
 {
     Project p;
-    p.state().userId = QStringLiteral("planner");
+    p.session().userId = QStringLiteral("planner");
     const qint32 source = p.source();
     // What the editor shows, unsaved changes included.
     CardDraft card = p.card(source);
@@ -338,14 +339,14 @@ void TestReplicate::copiesCarryTheEditorsCardColumnByColumn()
     // The source card itself is not written.
     QCOMPARE(p.row(source).value("Kiv4").toString(), QString());
     QCOMPARE(p.row(source).value("User_Id").toString(), QStringLiteral("someone"));
-    QCOMPARE(p.state().newCardY, 0.0f);
+    QCOMPARE(p.document().press.y, 0.0f);
 }
 
 void TestReplicate::completedAndRemovedCopies()
 {
     Project p;
-    p.state().userId = QStringLiteral("planner");
-    p.state().cardCompColour = QString::number(0x00C0C0C0);
+    p.session().userId = QStringLiteral("planner");
+    p.session().settings.cardCompColour = QString::number(0x00C0C0C0);
     const qint32 source = p.source();
     CardDraft card = p.card(source);
     card.completed = true;  // ticked in the editor, not yet saved
@@ -371,7 +372,7 @@ void TestReplicate::completedAndRemovedCopies()
 void TestReplicate::retroOffRefusesAStartBeforeToday()
 {
     Project p;
-    p.state().allowRetro = false;
+    p.session().settings.allowRetro = false;
     const qint32 source = p.source();
     const ReplicateOutcome refused = p.run(p.card(source), ReplicateOption::Daily, "3", Today.addDays(-1));
     QCOMPARE(refused.status, ReplicateOutcome::Status::Stopped);
@@ -508,19 +509,19 @@ void TestReplicate::boardRedrawnOnlyForTheBoardsDate()
     Project p;
     const qint32 source = p.source();
     QVERIFY(p.run(p.card(source), ReplicateOption::JustOne, "1", Future.addDays(1), false, Future).done());
-    QVERIFY(!p.state().refreshAfterEdit);
+    QVERIFY(!p.document().refreshAfterEdit);
     QVERIFY(p.run(p.card(source), ReplicateOption::Weekly, "2", Future, false, Future).done());
-    QVERIFY(p.state().refreshAfterEdit);
+    QVERIFY(p.document().refreshAfterEdit);
     // A later run onto another date does not forget the copies on the board's date.
     QVERIFY(p.run(p.card(source), ReplicateOption::JustOne, "1", Future.addDays(3), false, Future).done());
-    QVERIFY(p.state().refreshAfterEdit);
+    QVERIFY(p.document().refreshAfterEdit);
 }
 
 void TestReplicate::fullBandAnsweredNoKeepsTheCopiesBeforeIt()
 {
     Project p;
-    p.state().timeBanding = true;
-    p.state().timeBandUnits = 1;
+    p.session().settings.timeBanding = true;
+    p.session().settings.timeBandUnits = 1;
     const qint32 source = p.source();
     const CardDraft card = p.card(source);  // loaded before the other user's booking
 
@@ -550,8 +551,8 @@ void TestReplicate::fullBandAnsweredNoKeepsTheCopiesBeforeIt()
 void TestReplicate::bothBookingQuestionsCarryTheReplicateTitles()
 {
     Project p;
-    p.state().timeBanding = true;
-    p.state().timeBandUnits = 2;
+    p.session().settings.timeBanding = true;
+    p.session().settings.timeBandUnits = 2;
     const qint32 source = p.source();  // 09:30 to 10:30 in panel 2
     for (int i = 0; i < 2; ++i) {
         p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-07-01"}, {"Kiv_End", "2030-07-01"},
@@ -581,14 +582,14 @@ void TestReplicate::bothBookingQuestionsCarryTheReplicateTitles()
 void TestReplicate::noQuestionsUnlessWarnedOnABandedBoard()
 {
     Project p;
-    p.state().timeBandUnits = 1;
+    p.session().settings.timeBandUnits = 1;
     const qint32 source = p.source();
     p.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-07-01"}, {"Kiv_End", "2030-07-01"}, {"Start_Time", "09:00:00"},
            {"End_Time", "10:00:00"}});
     // Warned, but the board is not time banded.
     QVERIFY(p.run(p.card(source), ReplicateOption::JustOne, "1", QDate(2030, 7, 1), true).done());
     // Banded, but not warned.
-    p.state().timeBanding = true;
+    p.session().settings.timeBanding = true;
     QVERIFY(p.run(p.card(source), ReplicateOption::JustOne, "1", QDate(2030, 7, 1), false).done());
     QCOMPARE(p.dialogs().titles(), QStringList({"", ""}));
 }
@@ -607,7 +608,7 @@ void TestReplicate::errorPartWayWritesNothingAndSaysSo()
     QCOMPARE(p.dialogs().messages.size(), 1);
     QVERIFY(p.dialogs().last().text.contains(QStringLiteral("No KivCards were added by this replication.")));
     QVERIFY(p.dialogs().last().text.contains(QStringLiteral("Error found during module Replicate KivCards")));
-    QVERIFY(!p.state().refreshAfterEdit);
+    QVERIFY(!p.document().refreshAfterEdit);
 }
 
 void TestReplicate::anotherUsersLockWritesNothing()

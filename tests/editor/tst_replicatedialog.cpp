@@ -23,8 +23,8 @@ class Fixture {
 public:
     Fixture()
     {
-        OrgSettingsStore::loadInto(project.db(), project.state());
-        project.state().allowRetro = false;
+        OrgSettingsStore::loadInto(project.db(), project.session().settings);
+        project.session().settings.allowRetro = false;
         source = qint32(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
                                          {"Start_Time", "09:00:00"}, {"End_Time", "10:00:00"}, {"Kiv3", "Alpha"}}));
         dialog = new ReplicateDialog(project.context(), *ReplicateRun::savedCard(project.db(), source), CardStart);

@@ -30,9 +30,9 @@ class Fixture {
 public:
     Fixture()
     {
-        OrgSettingsStore::loadInto(project.db(), state());
-        state().panelsMax = 20;
-        state().allowRetro = true;
+        OrgSettingsStore::loadInto(project.db(), session().settings);
+        session().settings.panelsMax = 20;
+        session().settings.allowRetro = true;
         frame.resize(1000, 760);
         frame.show();
         board.date = BoardDate;
@@ -43,7 +43,8 @@ public:
             delete editor.data();
     }
 
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     ScriptedDialogs &dialogs() { return project.dialogs; }
     EditorBoard editorBoard() const { return {BoardDate, {"One", "Two", "Three", "Four"}}; }
     qint32 add(const QVariantMap &columns) { return qint32(project.addCard(columns)); }
@@ -132,7 +133,7 @@ void TestReplicateEditor::replicateOnlyForASavedCardAndAFullUser()
     QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
     QVERIFY(f.closed());
 
-    f.state().userStrength = QStringLiteral("1");
+    f.session().userStrength = QStringLiteral("1");
     QVERIFY(f.shown(CardEditor::openCard(f.project.context(), &f.frame, f.editorBoard(), ref, &f.board, &f.printer)));
     QVERIFY(!f.find("btnReplicate")->isEnabled());
 }
@@ -169,14 +170,14 @@ void TestReplicateEditor::copiesOnTheBoardsDateRedrawTheBoardOnExit()
     QTest::mouseClick(f.find("btnExit"), Qt::LeftButton);
     QVERIFY(f.closed());
     QCOMPARE(f.board.count("refresh"), 1);
-    QVERIFY(!f.state().refreshAfterEdit);
+    QVERIFY(!f.document().refreshAfterEdit);
     QCOMPARE(f.cardCount(), 3);
 }
 
 void TestReplicateEditor::completedCopiesTurnTheEditorToTheCompletedColour()
 {
     Fixture f;
-    f.state().cardCompColour = QString::number(0x00A0B0C0);
+    f.session().settings.cardCompColour = QString::number(0x00A0B0C0);
     QVariantMap card = sourceCard();
     card.insert("Completed", 0);
     const qint64 ref = f.add(card);
@@ -246,7 +247,7 @@ void TestReplicateEditor::fastCreateOpensANewCardFromTheNewestTemplate()
     QCOMPARE(saved.value("Completed").toInt(), 0);
     QCOMPARE(saved.value("Kiv3").toString(), QStringLiteral("Alpha"));
     QCOMPARE(valueBox.itemText(0), QStringLiteral("Alpha"));
-    QCOMPARE(f.state().fastCreateRefs.first(), added);
+    QCOMPARE(bar.templateRefs().first(), added);
     // The template is unchanged.
     QCOMPARE(f.row(40).value("Completed").toInt(), 1);
     QCOMPARE(f.row(40).value("Kiv_Start").toString(), QStringLiteral("2030-06-01"));
@@ -264,7 +265,7 @@ void TestReplicateEditor::fastCreateRefusedInFlipMode()
     });
     bar.fillFields();
     bar.waitForValues();
-    f.state().flipMode = true;
+    f.document().setFlipMode(true);
     bar.chooseValue(0);
     QVERIFY(!opened);
     QCOMPARE(f.dialogs().messages.size(), 1);

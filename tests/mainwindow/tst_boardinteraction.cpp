@@ -28,8 +28,8 @@ struct RunningBoard {
     RunningBoard()
     {
         // The start-up reads the rights from the settings, as the sign-on leaves them.
-        project.state().userStrength.clear();
-        project.state().projectPath.clear();
+        project.session().userStrength.clear();
+        project.session().projectPath.clear();
         project.makeMostRecentForTester();
     }
 
@@ -214,7 +214,7 @@ void BoardInteractionTest::eachLoadChoosesTheCardHeadingAfresh()
 {
     // A heading column left from the project opened before must not stick.
     RunningBoard board;
-    board.project.state().cardDispField = QStringLiteral("Kiv9");
+    board.project.session().settings.cardDispField = QStringLiteral("Kiv9");
     board.project.addCard({{"Owning_Panel", 1}, {"Kiv3", "Shown"}, {"Kiv9", "Stale"},
                            {"Kiv_Start", QDate::currentDate().toString(Qt::ISODate)}});
     board.start();

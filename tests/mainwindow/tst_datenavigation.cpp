@@ -25,9 +25,9 @@ class Bar {
 public:
     Bar()
     {
-        state().systemName = QStringLiteral("Works Board");
-        state().useDate = true;
-        state().refreshInterval = 30000;
+        session().settings.systemName = QStringLiteral("Works Board");
+        session().settings.useDate = true;
+        document().options.refreshInterval = 30000;
         timer.setInterval(30000);
         picker.setCalendarPopup(true);
         picker.setDate(QDate(2023, 12, 31));
@@ -41,7 +41,8 @@ public:
                                                       [this](const QString &title) { titles << title; });
     }
 
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
 
     TestProject project;
     QPushButton down{QStringLiteral("-")};
@@ -67,6 +68,7 @@ private slots:
     void title();
 
     void plusOnNewYearsEveShowsNewYearsDay();
+    void pickerShowsTheBoardsDate();
     void monthStepShowsTheNewMonthsName();
     void controlsSuspendTheRefresh();
     void closingTheCalendarRedraws();
@@ -144,24 +146,26 @@ void TestDateNavigation::title()
     QFETCH(QDate, date);
     QFETCH(QString, expected);
 
-    ProgramState state;
-    state.systemName = QStringLiteral("Works Board");
-    state.useDate = useDate;
-    state.periodView = period;
-    QCOMPARE(boardTitle(state, date), expected);
+    ProjectSession session;
+    ProjectSettings &settings = session.settings;
+    BoardDocument document;
+    settings.systemName = QStringLiteral("Works Board");
+    settings.useDate = useDate;
+    document.setPeriodView(period);
+    QCOMPARE(boardTitle(settings, document, date), expected);
 }
 
 void TestDateNavigation::plusOnNewYearsEveShowsNewYearsDay()
 {
     Bar bar;
     QVERIFY(bar.up.isEnabled() && bar.down.isEnabled() && bar.picker.isEnabled());
-    bar.state().tbLastSlot = 4;
+    bar.document().placement.tbLastSlot = 4;
 
     bar.up.click();
     QCOMPARE(bar.picker.date(), QDate(2024, 1, 1));
     QCOMPARE(bar.shownDates, QList<QDate>{QDate(2024, 1, 1)});
     QCOMPARE(bar.titles, QStringList{"Works Board - " + Periods::shortDateText(QDate(2024, 1, 1))});
-    QCOMPARE(bar.state().tbLastSlot, -999);
+    QCOMPARE(bar.document().placement.tbLastSlot, -999);
     // The refresh is back on and the buttons usable again.
     QVERIFY(!bar.refresh->isPaused());
     QVERIFY(bar.timer.isActive());
@@ -174,10 +178,38 @@ void TestDateNavigation::plusOnNewYearsEveShowsNewYearsDay()
     QCOMPARE(bar.shownDates.size(), 3);
 }
 
+// The board document owns the date: the picker shows it, a step changes it
+// (and the redraw shows it), and a date picked in the picker becomes it.
+void TestDateNavigation::pickerShowsTheBoardsDate()
+{
+    Bar bar;
+    BoardDocument &document = bar.document();
+    QCOMPARE(document.displayedDate(), QDate(2023, 12, 31));
+    QSignalSpy changed(&document, &BoardDocument::changed);
+
+    bar.up.click();
+    QCOMPARE(document.displayedDate(), QDate(2024, 1, 1));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(bar.shownDates, QList<QDate>{QDate(2024, 1, 1)});
+    QCOMPARE(bar.navigation->date(), QDate(2024, 1, 1));
+
+    document.setDisplayedDate(QDate(2024, 5, 6));
+    QCOMPARE(bar.picker.date(), QDate(2024, 5, 6));
+    QCOMPARE(changed.size(), 2);
+
+    bar.picker.setDate(QDate(2024, 6, 7));
+    QCOMPARE(document.displayedDate(), QDate(2024, 6, 7));
+    QCOMPARE(changed.size(), 3);
+
+    // The same date again changes nothing.
+    document.setDisplayedDate(QDate(2024, 6, 7));
+    QCOMPARE(changed.size(), 3);
+}
+
 void TestDateNavigation::monthStepShowsTheNewMonthsName()
 {
     Bar bar;
-    bar.state().periodView = PeriodView::Month;
+    bar.document().setPeriodView(PeriodView::Month);
     bar.picker.setDate(QDate(2024, 1, 31));
 
     bar.up.click();

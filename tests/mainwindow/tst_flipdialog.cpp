@@ -41,16 +41,17 @@ struct Harness {
         for (const auto &card : cards)
             refs.insert(QString::fromLatin1(card.name),
                         project.addCard({{"Owning_Panel", card.panel}, {"Kiv3", card.name}, {"Kiv5", card.town}}));
-        project.state().projectPath.clear();
+        project.session().projectPath.clear();
         project.makeMostRecentForTester();
         window = std::make_unique<MainWindow>(project.context(), MainWindowOptions{testerSignsOn, {}});
         window->start(QString());
-        project.state().flipPaused = true;  // the pause is the rule's own test
+        project.document().flipPaused = true;  // the pause is the rule's own test
         project.dialogs.clear();
     }
 
     ScriptedDialogs &dialogs() { return project.dialogs; }
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     BoardCanvas *canvas() { return window->board().view()->canvas(); }
 
     FlipDialog *openDialog()
@@ -119,7 +120,7 @@ void TestFlipDialog::dialogLoad()
     QPointer<FlipDialog> guard(dialog);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("cmdFlip0")), Qt::LeftButton);
     QTRY_VERIFY(guard.isNull());
-    QVERIFY(!harness.state().flipMode);
+    QVERIFY(!harness.document().flipMode());
     QVERIFY(harness.dialogs().messages.isEmpty());
 }
 
@@ -131,7 +132,7 @@ void TestFlipDialog::okWithNothingChosen()
     QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("Flip data error")});
     QCOMPARE(harness.dialogs().last().text, QStringLiteral("You must select something from the drop down list"));
     QTRY_VERIFY(dialog.isNull());
-    QVERIFY(!harness.state().flipMode);
+    QVERIFY(!harness.document().flipMode());
 }
 
 void TestFlipDialog::reanalysedBoardThenRefusalsThenReopen()
@@ -141,8 +142,8 @@ void TestFlipDialog::reanalysedBoardThenRefusalsThenReopen()
     harness.reanalyseBy(QStringLiteral("Town"));
 
     QVERIFY2(harness.dialogs().messages.isEmpty(), qPrintable(harness.dialogs().titles().join(',')));
-    QVERIFY(harness.state().flipMode);
-    QCOMPARE(harness.state().flipField, QStringLiteral("Kiv5"));
+    QVERIFY(harness.document().flipMode());
+    QCOMPARE(harness.document().flipField(), QStringLiteral("Kiv5"));
     QCOMPARE(harness.canvas()->heading(1), QStringLiteral("Bath"));
     QCOMPARE(harness.canvas()->heading(2), QStringLiteral("Leeds"));
     QCOMPARE(harness.canvas()->heading(3), QStringLiteral("York"));
@@ -167,8 +168,8 @@ void TestFlipDialog::reanalysedBoardThenRefusalsThenReopen()
     // Opening the project again ends it: the cards' own panels and headings.
     harness.dialogs().clear();
     harness.window->action(QStringLiteral("mnuFileMRU0"))->trigger();
-    QVERIFY(!harness.state().flipMode);
-    QVERIFY(!harness.state().flipPaused);
+    QVERIFY(!harness.document().flipMode());
+    QVERIFY(!harness.document().flipPaused);
     QCOMPARE(harness.canvas()->heading(1), QStringLiteral("Panel 1"));
     QCOMPARE(harness.panelOf(QStringLiteral("brown")), 5);
     QVERIFY(harness.openDialog());
@@ -179,7 +180,7 @@ void TestFlipDialog::nullValueLeavesTheNormalBoard()
     Harness harness;
     harness.reanalyseBy(QStringLiteral("Kiv4"));  // empty on every card
     QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("Re Analyse error use of a null")});
-    QVERIFY(!harness.state().flipMode);
+    QVERIFY(!harness.document().flipMode());
     QCOMPARE(harness.canvas()->heading(1), QStringLiteral("Panel 1"));
     QCOMPARE(harness.panelOf(QStringLiteral("brown")), 5);
     QCOMPARE(harness.panelOf(QStringLiteral("smith")), 1);

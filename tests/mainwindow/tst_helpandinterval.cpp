@@ -39,7 +39,7 @@ void TestHelpAndInterval::intervalLabelIsNotCoveredByItsBox()
 {
     QFETCH(qreal, pointSize);
     TestProject project;
-    project.state().refreshInterval = 20000;
+    project.document().options.refreshInterval = 20000;
     RecordingBoard board;
 
     const QFont original = QApplication::font();

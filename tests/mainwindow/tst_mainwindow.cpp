@@ -4,6 +4,7 @@
 
 #include "board/boardcanvas.h"
 #include "board/boardview.h"
+#include "editor/fastcreatebar.h"
 #include "mainwindow/boardwindow.h"
 #include "store/schema.h"
 #include "support/testproject.h"
@@ -35,8 +36,8 @@ struct Harness {
 
     Harness()
     {
-        project.state().projectPath.clear();
-        project.state().userStrength.clear();
+        project.session().projectPath.clear();
+        project.session().userStrength.clear();
         project.makeMostRecentForTester();
         window = std::make_unique<MainWindow>(project.context(), MainWindowOptions{testerSignsOn, {}});
     }
@@ -340,8 +341,8 @@ void TestMainWindow::startsOnTheMostRecentProject()
 
     QCOMPARE(harness.centralName(), QStringLiteral("frmMain"));
     QVERIFY(harness.window->board().isLoaded());
-    QCOMPARE(harness.project.state().projectPath, harness.project.path());
-    QCOMPARE(harness.project.state().userStrength, QStringLiteral("3"));
+    QCOMPARE(harness.project.session().projectPath, harness.project.path());
+    QCOMPARE(harness.project.session().userStrength, QStringLiteral("3"));
     QCOMPARE(harness.project.db().scalar(QStringLiteral("SELECT count(*) FROM tblUsers WHERE userId = 'tester'")).toInt(),
              1);
     QCOMPARE(harness.find<QDateEdit>(QStringLiteral("DTPicker1"))->date(), QDate::currentDate());
@@ -353,7 +354,7 @@ void TestMainWindow::startsOnTheMostRecentProject()
     QVERIFY(fields->isEnabled());
     QCOMPARE(fields->count(), 18);
     QCOMPARE(fields->currentText(), QStringLiteral("Kiv3"));
-    QCOMPARE(harness.project.state().fastCreateField, QStringLiteral("tblKivCards.Kiv3"));
+    QCOMPARE(harness.window->fastCreate().field(), QStringLiteral("tblKivCards.Kiv3"));
 
     QAction *first = harness.action(QStringLiteral("mnuFileMRU0"));
     QVERIFY(first->isVisible());
@@ -389,7 +390,7 @@ void TestMainWindow::missingProjectThenOpenDialog()
     if (pickTheProject) {
         QCOMPARE(dialogs.messages.size(), 1);
         QVERIFY(harness.window->board().isLoaded());
-        QCOMPARE(harness.project.state().projectPath, harness.project.path());
+        QCOMPARE(harness.project.session().projectPath, harness.project.path());
         QCOMPARE(harness.project.settings().program(QStringLiteral("A")), harness.project.path());
         QCOMPARE(harness.project.settings().program(QStringLiteral("B")), moved);
         QCOMPARE(harness.action(QStringLiteral("mnuFileMRU1"))->text(), QStringLiteral("&2 ") + moved);
@@ -448,7 +449,7 @@ void TestMainWindow::recentEntryOpensItsProject()
 
     second->trigger();
 
-    QCOMPARE(harness.project.state().projectPath, other);
+    QCOMPARE(harness.project.session().projectPath, other);
     QVERIFY(harness.window->board().isLoaded());
     QCOMPARE(harness.project.settings().program(QStringLiteral("A")), other);
     QCOMPARE(harness.project.settings().program(QStringLiteral("B")), harness.project.path());
@@ -464,7 +465,7 @@ void TestMainWindow::closingRefusedWhileTheBoardIsBusy()
     harness.window->show();
     ScriptedDialogs &dialogs = harness.project.dialogs;
     dialogs.clear();
-    harness.project.state().boardBusy = true;
+    harness.project.document().boardBusy = true;
 
     QVERIFY(!harness.window->close());
     QVERIFY(harness.window->isVisible());
@@ -485,7 +486,7 @@ void TestMainWindow::closingRefusedWhileTheBoardIsBusy()
     QCOMPARE(dialogs.last().title, QStringLiteral("KivCards Lite File Menu"));
     QCOMPARE(dialogs.messages.size(), 3);
 
-    harness.project.state().boardBusy = false;
+    harness.project.document().boardBusy = false;
     harness.action(QStringLiteral("mnuExit"))->trigger();
     QVERIFY(!harness.window->isVisible());
     QCOMPARE(dialogs.messages.size(), 3);
@@ -523,13 +524,13 @@ void TestMainWindow::menusSuspendTheRefresh()
     harness.project.dialogs.files.push_back(other);
     emit harness.window->menus().file->aboutToShow();
     harness.action(QStringLiteral("mnuOpen"))->trigger();
-    QCOMPARE(harness.project.state().refreshInterval, 30000);
+    QCOMPARE(harness.project.document().options.refreshInterval, 30000);
     QVERIFY(timer.isActive());
     QCOMPARE(button->text(), QStringLiteral("Refresh On"));
     harness.project.dialogs.files.push_back(harness.project.path());
     emit harness.window->menus().file->aboutToShow();
     harness.action(QStringLiteral("mnuOpen"))->trigger();
-    QCOMPARE(harness.project.state().refreshInterval, 5000);
+    QCOMPARE(harness.project.document().options.refreshInterval, 5000);
     QVERIFY(timer.isActive());
 }
 
@@ -597,7 +598,7 @@ void TestMainWindow::failedRefreshIsReportedAndReleasesTheBoard()
     QVERIFY(!dialogs.messages.isEmpty());
     QVERIFY(dialogs.last().text.endsWith(QStringLiteral("Error found during module MainRefresh")));
     // The failed refresh does not keep the program from closing.
-    QVERIFY(!harness.project.state().boardBusy);
+    QVERIFY(!harness.project.document().boardBusy);
     QVERIFY(harness.window->close());
 }
 
@@ -605,7 +606,7 @@ void TestMainWindow::passwordCommandOpensTheChangeDialog()
 {
     Harness harness;
     QVERIFY(harness.window->start(QString()));
-    harness.project.state().refreshInterval = 45000;
+    harness.project.document().options.refreshInterval = 45000;
     harness.window->backAtBoard();
     QVERIFY(harness.window->refreshTimer().isActive());
 
@@ -625,7 +626,7 @@ void TestMainWindow::projectSettingsCommandSavesAndReloadsTheBoard()
 {
     Harness harness;
     QVERIFY(harness.window->start(QString()));
-    harness.project.state().refreshInterval = 45000;
+    harness.project.document().options.refreshInterval = 45000;
     harness.window->backAtBoard();
     QCOMPARE(harness.window->board().layout().geometry.slotCount(), 30);
 
@@ -664,16 +665,16 @@ void TestMainWindow::reanalysedBoardLeadsBackToTheNormalBoard()
     QVERIFY(!back->isEnabled());
 
     // A re-analysed board offers the way back ...
-    ProgramState &state = harness.project.state();
-    state.flipField = QStringLiteral("Kiv3");
-    state.flipMode = true;
+    BoardDocument &document = harness.project.document();
+    document.setFlipField(QStringLiteral("Kiv3"));
+    document.setFlipMode(true);
     harness.window->refreshBoard();
     QVERIFY(back->isEnabled());
 
     // ... which loads the normal board again.
     emit harness.window->menus().settings->aboutToShow();
     back->trigger();
-    QVERIFY(!state.flipMode);
+    QVERIFY(!document.flipMode());
     QVERIFY(!back->isEnabled());
     QCOMPARE(harness.centralName(), QStringLiteral("frmMain"));
     QVERIFY(harness.project.dialogs.messages.isEmpty());

@@ -31,7 +31,7 @@ public:
     Station()
     {
         project.db().exec(QStringLiteral("UPDATE tblOrg SET Use_Date = 1 WHERE Org_Id = 1"));
-        project.state().refreshInterval = 30000;
+        project.document().options.refreshInterval = 30000;
         board = new BoardWindow(project.context(), frame);
         loaded = board->load(QDate::currentDate()) == BoardLoadOutcome::Loaded;
         control = std::make_unique<RefreshControl>(project.context(), timer, button, [this] {
@@ -206,7 +206,7 @@ void TestMultiUserRefresh::busyWritersLoseNothing()
         QVERIFY(expected.contains(ref));
     QCOMPARE(station.shown(), expected);
     QVERIFY(station.project.dialogs.messages.isEmpty());
-    QVERIFY(!station.project.state().boardBusy);
+    QVERIFY(!station.project.document().boardBusy);
 }
 
 KIVCARDS_TEST_MAIN(TestMultiUserRefresh)

@@ -156,10 +156,12 @@ void TestPanelRename::renameStoresAndReturnsTheHeading()
     QFETCH(bool, byEnter);
     AppContext &context = m_project->context();
     bool stillOpen = false;
+    int panelAsked = 0;
     QTimer::singleShot(0, this, [&] {
         auto *dialog = qobject_cast<PanelNameDialog *>(QApplication::activeModalWidget());
         QVERIFY(dialog);
         QVERIFY(QTest::qWaitForWindowActive(dialog));
+        panelAsked = dialog->panel();
         auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("txtPN"));
         typeInto(box, name);
         if (byEnter)
@@ -175,7 +177,7 @@ void TestPanelRename::renameStoresAndReturnsTheHeading()
 
     QCOMPARE(heading, name);
     QCOMPARE(storedName(m_project->db(), 4), name);
-    QCOMPARE(context.state.selectedPanel, qint16(4));
+    QCOMPARE(panelAsked, 4);
     QVERIFY(m_project->dialogs.messages.isEmpty());
 }
 
@@ -262,7 +264,7 @@ void TestPanelRename::cancelIsNeverHeldUpByTheCheck()
 void TestPanelRename::readOnlyUserIsRefusedWithoutADialog()
 {
     AppContext &context = m_project->context();
-    context.state.userStrength = QStringLiteral("1");
+    context.session.userStrength = QStringLiteral("1");
     bool dialogShown = false;
     QTimer::singleShot(0, this, [&] {
         if (QWidget *modal = QApplication::activeModalWidget()) {
@@ -278,7 +280,6 @@ void TestPanelRename::readOnlyUserIsRefusedWithoutADialog()
     QCOMPARE(m_project->dialogs.messages.size(), 1);
     QCOMPARE(m_project->dialogs.last().title, QStringLiteral("Change Panel Label Denied"));
     QCOMPARE(m_project->dialogs.last().text, QStringLiteral("You are a Read Only user so you can't change the label"));
-    QCOMPARE(context.state.selectedPanel, qint16(0));
     QCOMPARE(storedName(m_project->db(), 1), QStringLiteral("Panel 1"));
 }
 

@@ -37,7 +37,7 @@ struct Harness {
         project.addCard({{"Owning_Panel", 2}, {"Kiv3", "Smith"}});
         project.addCard({{"Owning_Panel", 3}, {"Kiv3", "Jones"}});
         project.db().exec(QStringLiteral("UPDATE tblPanel SET Display_name = 'Vans' WHERE Panel = 1"));
-        project.state().projectPath.clear();
+        project.session().projectPath.clear();
         project.makeMostRecentForTester();
         window = std::make_unique<MainWindow>(project.context(), MainWindowOptions{testerSignsOn, {}});
         window->start(QString());
@@ -45,7 +45,8 @@ struct Harness {
     }
 
     ScriptedDialogs &dialogs() { return project.dialogs; }
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     void trigger(const char *name) { window->action(QString::fromLatin1(name))->trigger(); }
     QString recent(const char *key) { return project.settings().program(QString::fromLatin1(key)); }
     // A further project file in the harness's folder.
@@ -135,7 +136,7 @@ void TestProjectFiles::openChecksTheExtension()
     harness.trigger("mnuOpen");
     QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("Sorry No Can Do!")});
     QCOMPARE(harness.dialogs().last().text, QStringLiteral("You are trying to Open an incorrect file format"));
-    QCOMPARE(harness.state().projectPath, harness.project.path());
+    QCOMPARE(harness.session().projectPath, harness.project.path());
     QCOMPARE(harness.recent("B"), QString());
     QVERIFY(harness.window->board().isLoaded());
 }
@@ -172,15 +173,15 @@ void TestProjectFiles::recentEntryMovesToTheTop()
                                      {QLatin1Char('D'), harness.newProject(QStringLiteral("D.mdb"))}};
     for (const QChar key : {QLatin1Char('B'), QLatin1Char('C'), QLatin1Char('D')})
         harness.project.settings().setProgram(QString(key), files.value(key));
-    Mru::readInto(harness.project.settings(), harness.state());
+    Mru::readInto(harness.project.settings(), harness.session());
     harness.window->loadMruMenu();
-    harness.state().flipMode = true;
-    harness.state().flipPaused = true;
+    harness.document().setFlipMode(true);
+    harness.document().flipPaused = true;
 
     harness.trigger(QStringLiteral("mnuFileMRU%1").arg(entry).toLatin1().constData());
 
     const QString chosen = files.value(order.at(0));
-    QCOMPARE(harness.state().projectPath, chosen);
+    QCOMPARE(harness.session().projectPath, chosen);
     QStringList expected;
     for (const QChar key : order)
         expected << files.value(key);
@@ -190,8 +191,8 @@ void TestProjectFiles::recentEntryMovesToTheTop()
     QVERIFY(harness.window->board().isLoaded());
     QCOMPARE(harness.project.db().path(), chosen);
     // A reopened project starts afresh: no re-analysis, and the next one pauses again.
-    QVERIFY(!harness.state().flipMode);
-    QVERIFY(!harness.state().flipPaused);
+    QVERIFY(!harness.document().flipMode());
+    QVERIFY(!harness.document().flipPaused);
     QVERIFY2(harness.dialogs().messages.isEmpty(), qPrintable(harness.dialogs().titles().join(',')));
 }
 
@@ -210,7 +211,7 @@ void TestProjectFiles::missingRecentEntryOffersTheOpenDialog()
     QCOMPARE(harness.dialogs().fileRequests.size(), 1);
     QCOMPARE(harness.dialogs().fileRequests.first().title, QStringLiteral("Open a Project"));
     // The open project and the list are as they were.
-    QCOMPARE(harness.state().projectPath, harness.project.path());
+    QCOMPARE(harness.session().projectPath, harness.project.path());
     QCOMPARE(harness.recent("A"), harness.project.path());
     QCOMPARE(harness.recent("B"), gone);
     QVERIFY(harness.window->board().isLoaded());
@@ -252,7 +253,7 @@ void TestProjectFiles::commandsFromMenuAndToolbar()
         QCOMPARE(harness.dialogs().messages.first().buttons, MessageButtons::OkCancel);
         QVERIFY(harness.dialogs().fileRequests.isEmpty());
     }
-    QCOMPARE(harness.state().projectPath, harness.project.path());
+    QCOMPARE(harness.session().projectPath, harness.project.path());
 }
 
 void TestProjectFiles::saveAsRefusesTheOpenProject_data()
@@ -273,7 +274,7 @@ void TestProjectFiles::saveAsRefusesTheOpenProject()
     QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("Sorry No Can Do!")});
     QCOMPARE(harness.dialogs().last().text, QStringLiteral("You are trying to overwrite the open project"));
     QCOMPARE(harness.dialogs().fileRequests.size(), 1);
-    QCOMPARE(harness.state().projectPath, harness.project.path());
+    QCOMPARE(harness.session().projectPath, harness.project.path());
     QCOMPARE(fileBytes(harness.project.path()), before);
 }
 
@@ -303,7 +304,7 @@ void TestProjectFiles::saveAsThenCancelledOpenKeepsWorkingInTheProject()
 
     // The open project is still the one the title names, and a card
     // dragged now moves there; the copy stays as it was saved.
-    QCOMPARE(harness.state().projectPath, project);
+    QCOMPARE(harness.session().projectPath, project);
     QCOMPARE(harness.project.db().path(), project);
     QCOMPARE(harness.window->windowTitle(), title);
     QCOMPARE(harness.recent("A"), project);
@@ -327,7 +328,7 @@ void TestProjectFiles::saveAsThenCancelledOpenKeepsWorkingInTheProject()
     harness.dialogs().files = {second, second};
     harness.trigger("mnuAs");
     QCOMPARE(harness.dialogs().titles(), QStringList{QString()});
-    QCOMPARE(harness.state().projectPath, second);
+    QCOMPARE(harness.session().projectPath, second);
     QCOMPARE(harness.project.db().path(), second);
     QCOMPARE(harness.recent("A"), second);
 }
@@ -344,7 +345,7 @@ void TestProjectFiles::saveAsThatCannotWriteLeavesEverything()
     QVERIFY(harness.dialogs().last().text.contains(QStringLiteral("the open project is unchanged")));
     QVERIFY(harness.dialogs().last().text.endsWith(QStringLiteral("Error found during module Save The Project")));
     QCOMPARE(harness.dialogs().fileRequests.size(), 1);
-    QCOMPARE(harness.state().projectPath, harness.project.path());
+    QCOMPARE(harness.session().projectPath, harness.project.path());
     QVERIFY(QFileInfo(target).isDir());
     QCOMPARE(cardCount(harness.project.path()), 2);
 
@@ -353,7 +354,7 @@ void TestProjectFiles::saveAsThatCannotWriteLeavesEverything()
     harness.dialogs().files.push_back(harness.project.filePath(QStringLiteral("missing/Copy.mdb")));
     QVERIFY(!harness.window->projectFiles().saveAs());
     QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("KivCards")});
-    QCOMPARE(harness.state().projectPath, harness.project.path());
+    QCOMPARE(harness.session().projectPath, harness.project.path());
     QVERIFY(QDir(harness.project.folder()).entryList({QStringLiteral("*.partial")}, QDir::Files).isEmpty());
 }
 
@@ -404,7 +405,7 @@ void TestProjectFiles::newProject()
                                        + (keepSettings ? QStringLiteral("\r\nhas been created with Existing Settings")
                                                        : QStringLiteral("\r\nhas been created with Defaults Restored")));
 
-    QCOMPARE(harness.state().projectPath, created);
+    QCOMPARE(harness.session().projectPath, created);
     QCOMPARE(harness.recent("A"), created);
     QCOMPARE(harness.recent("B"), old);
     QVERIFY(harness.window->board().isLoaded());
@@ -422,7 +423,7 @@ void TestProjectFiles::newProjectCancelled()
     harness.trigger("tbrMainButton1");
     QCOMPARE(harness.dialogs().titles(), QStringList{QStringLiteral("Abandon Create New Project")});
     QCOMPARE(harness.dialogs().last().text, QStringLiteral("You have chosen to abandon Create New project"));
-    QCOMPARE(harness.state().projectPath, harness.project.path());
+    QCOMPARE(harness.session().projectPath, harness.project.path());
 }
 
 void TestProjectFiles::compactKeepsThePathAndReportsBothSizes()
@@ -446,7 +447,7 @@ void TestProjectFiles::compactKeepsThePathAndReportsBothSizes()
                  + QFileInfo(path).absoluteFilePath() + QStringLiteral("\r\nThe current size is: ") + QString::number(before));
     QCOMPARE(messages.at(2).text, QStringLiteral("Database compacted as requested\r\n") + QFileInfo(path).absoluteFilePath()
                                       + QStringLiteral("\r\nThe New size is:") + QString::number(after));
-    QCOMPARE(harness.state().projectPath, path);
+    QCOMPARE(harness.session().projectPath, path);
     QCOMPARE(cardCount(path), 2);
     QCOMPARE(integrity(path), QStringLiteral("ok"));
 }
@@ -494,7 +495,7 @@ void TestProjectFiles::compactThatCannotFinishLeavesTheProject()
     QCOMPARE(fileBytes(path), before);
     QCOMPARE(integrity(path), QStringLiteral("ok"));
     QCOMPARE(cardCount(path), 2);
-    QCOMPARE(harness.state().projectPath, path);
+    QCOMPARE(harness.session().projectPath, path);
 }
 
 void TestProjectFiles::compactAsksWhenOthersHaveTheProjectOpen_data()

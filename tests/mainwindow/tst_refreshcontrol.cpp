@@ -28,7 +28,7 @@ class Refresh {
 public:
     explicit Refresh(qint32 interval = 45000)
     {
-        state().refreshInterval = interval;
+        document().options.refreshInterval = interval;
         control = std::make_unique<RefreshControl>(project.context(), timer, button, [this] {
             ++reloads;
             return reloadSucceeds;
@@ -37,7 +37,8 @@ public:
         board.usePauses(control->pauses());
     }
 
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     QList<RecordedMessage> &messages() { return project.dialogs.messages; }
     QVariant storedInterval()
     {
@@ -89,6 +90,8 @@ private slots:
     void unchangedProjectIsNotReloaded();
     void ownChangesNeedTheExplicitRefresh();
     void reminderReloadsAnUnchangedProject();
+    void boardChangeReloadsAnUnchangedProject_data();
+    void boardChangeReloadsAnUnchangedProject();
 
     void intervalKeys_data();
     void intervalKeys();
@@ -197,7 +200,7 @@ void TestRefreshControl::suspendAndResume()
     QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh switched off during Menu Options"));
 
     // Resuming keeps the tool tip; with the interval at 0 the timer stays off.
-    refresh.state().refreshInterval = 0;
+    refresh.document().options.refreshInterval = 0;
     refresh.control->backAtBoard();
     QVERIFY(!refresh.timer.isActive());
     QVERIFY(!refresh.control->isPaused());
@@ -368,13 +371,13 @@ void TestRefreshControl::buttonSwitchesOffAndOnAgain()
 {
     QFETCH(bool, remindMe);
     Refresh refresh(45000);
-    refresh.state().remindMe = remindMe;
+    refresh.document().options.remindMe = remindMe;
     refresh.control->backAtBoard();
     QVERIFY(refresh.button.isEnabled());
 
     refresh.button.click();
     QVERIFY(!refresh.timer.isActive());
-    QCOMPARE(refresh.state().refreshInterval, 0);
+    QCOMPARE(refresh.document().options.refreshInterval, 0);
     QCOMPARE(refresh.control->savedInterval(), 45000);
     QCOMPARE(refresh.button.text(), QStringLiteral("Refresh Off"));
     QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh Suspended"));
@@ -394,7 +397,7 @@ void TestRefreshControl::buttonSwitchesOffAndOnAgain()
     refresh.messages().clear();
     refresh.button.click();
     QCOMPARE(refresh.reloads, 1);
-    QCOMPARE(refresh.state().refreshInterval, 45000);
+    QCOMPARE(refresh.document().options.refreshInterval, 45000);
     QVERIFY(refresh.timer.isActive());
     QCOMPARE(refresh.button.text(), QStringLiteral("Refresh On"));
     QCOMPARE(refresh.button.toolTip(), QStringLiteral("Refresh Started every 45 seconds"));
@@ -448,9 +451,64 @@ void TestRefreshControl::unchangedProjectIsNotReloaded()
     QCOMPARE(refresh.reloads, 5);
 
     // Assist mode always asks.
-    refresh.state().assistMode = true;
+    refresh.session().assistMode = true;
     refresh.control->tick();
     QCOMPARE(refresh.reloads, 6);
+}
+
+void TestRefreshControl::boardChangeReloadsAnUnchangedProject_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("changes");  // changed() signals
+    QTest::addColumn<int>("reloads");  // after the next tick
+
+    QTest::newRow("another date") << "date" << 1 << 2;
+    QTest::newRow("the same date") << "same date" << 0 << 1;
+    QTest::newRow("a period view") << "period" << 1 << 2;
+    QTest::newRow("a date view") << "date view" << 1 << 2;
+    QTest::newRow("the date view it has") << "same date view" << 0 << 1;
+    QTest::newRow("re-analysis") << "flip" << 2 << 2;
+    // The view options come with their command's own refresh.
+    QTest::newRow("a view option") << "option" << 0 << 1;
+}
+
+// Once the board is to show another date or view, the next tick reloads it
+// even though the project file has not changed; then ticks skip again.
+void TestRefreshControl::boardChangeReloadsAnUnchangedProject()
+{
+    QFETCH(QString, change);
+    QFETCH(int, changes);
+    QFETCH(int, reloads);
+    Refresh refresh(30000);
+    BoardDocument &document = refresh.document();
+    document.setDisplayedDate(QDate(2024, 3, 13));
+    document.setDateView(DateView::Equal);
+    refresh.control->tick();
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, 1);
+    QSignalSpy changed(&document, &BoardDocument::changed);
+
+    if (change == QLatin1String("date"))
+        document.setDisplayedDate(QDate(2024, 3, 14));
+    else if (change == QLatin1String("same date"))
+        document.setDisplayedDate(QDate(2024, 3, 13));
+    else if (change == QLatin1String("period"))
+        document.setPeriodView(PeriodView::Week);
+    else if (change == QLatin1String("date view"))
+        document.setDateView(DateView::AndFuture);
+    else if (change == QLatin1String("same date view"))
+        document.setDateView(DateView::Equal);
+    else if (change == QLatin1String("flip")) {
+        document.setFlipField(QStringLiteral("Kiv4"));
+        document.setFlipMode(true);
+    } else
+        document.options.showCount = true;
+    QCOMPARE(changed.size(), changes);
+
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, reloads);
+    refresh.control->tick();
+    QCOMPARE(refresh.reloads, reloads);
 }
 
 void TestRefreshControl::ownChangesNeedTheExplicitRefresh()
@@ -474,12 +532,13 @@ void TestRefreshControl::reminderReloadsAnUnchangedProject()
 {
     // A card of today at 10:00 and a five-minute refresh, counted in ticks.
     TestProject project;
-    ProgramState &state = project.state();
-    OrgSettingsStore::loadInto(project.db(), state);
-    state.useDate = true;
-    state.dateView = DateView::Equal;
-    state.remindMe = true;
-    state.refreshInterval = 300000;
+    ProjectSettings &settings = project.session().settings;
+    BoardDocument &document = project.document();
+    OrgSettingsStore::loadInto(project.db(), settings);
+    settings.useDate = true;
+    document.setDateView(DateView::Equal);
+    document.options.remindMe = true;
+    document.options.refreshInterval = 300000;
     const QDate today(2024, 3, 13);
     project.addCard({{"Kiv_Start", "2024-03-13"}, {"Kiv_End", "2024-03-13"}, {"Owning_Panel", 1},
                      {"Start_Time", "10:00:00"}, {"End_Time", "11:00:00"}});
@@ -516,7 +575,7 @@ void TestRefreshControl::reminderReloadsAnUnchangedProject()
     QVERIFY(!due);
 
     // Without the reminder the same unchanged project is left alone.
-    state.remindMe = false;
+    document.options.remindMe = false;
     fiveMinutesOfTicks(QTime(10, 9, 30));
     fiveMinutesOfTicks(QTime(10, 14, 30));
     QCOMPARE(reloads, 3);
@@ -609,7 +668,7 @@ void TestRefreshControl::dialogRejectsLettersAndEscapeRestores()
     dialog->reject();
     QTRY_VERIFY(!dialog);
     QVERIFY(!refresh.storedInterval().isValid());
-    QCOMPARE(refresh.state().refreshInterval, 45000);
+    QCOMPARE(refresh.document().options.refreshInterval, 45000);
 }
 
 void TestRefreshControl::dialogHoldsFiveDigitsInTheBoxButNotCancel()
@@ -640,7 +699,7 @@ void TestRefreshControl::dialogHoldsFiveDigitsInTheBoxButNotCancel()
     QApplication::processEvents();
     QCOMPARE(refresh.messages().size(), 2);
     QVERIFY(!refresh.storedInterval().isValid());
-    QCOMPARE(refresh.state().refreshInterval, 45000);
+    QCOMPARE(refresh.document().options.refreshInterval, 45000);
     QCOMPARE(refresh.reloads, 0);
 }
 
@@ -665,7 +724,7 @@ void TestRefreshControl::dialogStoresTheInterval()
     QFETCH(QStringList, titles);
 
     Refresh refresh(30000);
-    refresh.state().remindMe = remindMe;
+    refresh.document().options.remindMe = remindMe;
     refresh.control->pauseUntilBack();
     QPointer<RefreshIntervalDialog> dialog = RefreshIntervalDialog::open(refresh.project.context(), refresh.board,
                                                                          nullptr);
@@ -676,7 +735,7 @@ void TestRefreshControl::dialogStoresTheInterval()
     QTest::keyClick(dialog->okButton(), Qt::Key_Return);
     QTRY_VERIFY(!dialog);
 
-    QCOMPARE(refresh.state().refreshInterval, interval);
+    QCOMPARE(refresh.document().options.refreshInterval, interval);
     QCOMPARE(refresh.storedInterval().toInt(), interval);
     QCOMPARE(refresh.reloads, 1);
     QCOMPARE(refresh.project.dialogs.titles(), titles);
@@ -684,13 +743,12 @@ void TestRefreshControl::dialogStoresTheInterval()
     QVERIFY(!refresh.control->isPaused());
 
     // The view row keeps the rest of the user's view.
-    refresh.state().periodView = PeriodView::Week;
-    UserView::saveUserView(refresh.project.db(), refresh.state());
-    ProgramState reread;
-    reread.userId = QStringLiteral("tester");
-    UserView::restoreViewRow(refresh.project.db(), reread);
-    QCOMPARE(reread.refreshInterval, interval);
-    QCOMPARE(reread.periodView, PeriodView::Week);
+    refresh.document().setPeriodView(PeriodView::Week);
+    UserView::saveUserView(refresh.project.db(), refresh.session().userId, refresh.document());
+    BoardDocument reread;
+    UserView::restoreViewRow(refresh.project.db(), QStringLiteral("tester"), reread);
+    QCOMPARE(reread.options.refreshInterval, interval);
+    QCOMPARE(reread.periodView(), PeriodView::Week);
 }
 
 void TestRefreshControl::dialogOkWithAnEmptyBoxByMouse()

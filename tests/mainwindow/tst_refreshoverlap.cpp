@@ -26,7 +26,7 @@ struct RunningWindow {
 
     RunningWindow()
     {
-        project.state().projectPath.clear();
+        project.session().projectPath.clear();
         project.settings().setProgram(QStringLiteral("A"), project.path());
         project.settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
     }
@@ -39,7 +39,7 @@ struct RunningWindow {
             return false;
         dialogs.clear();
         dialogs.showForMs = 1500;
-        project.state().refreshInterval = 1000;
+        project.document().options.refreshInterval = 1000;
         window->backAtBoard();
         return window->refreshTimer().isActive();
     }
@@ -81,7 +81,7 @@ void TestRefreshOverlap::aBrokenProjectGivesOneBox()
     QCOMPARE(running.boxesEndingWith(QStringLiteral("Error found during module MainRefresh")), 1);
     QCOMPARE(running.dialogs.messages.size(), 1);
     QVERIFY(!running.window->refreshTimer().isActive());
-    QVERIFY(!running.project.state().boardBusy);
+    QVERIFY(!running.project.document().boardBusy);
 
     // The board taking the focus back does not start the timer again ...
     running.window->backAtBoard();
@@ -104,7 +104,7 @@ void TestRefreshOverlap::boxesOfAReloadAreNeverNested()
         QStringLiteral("UPDATE tblOrg SET Use_Date = 1 WHERE Org_Id = (SELECT min(Org_Id) FROM tblOrg)"));
     running.project.settings().setUser(QStringLiteral("tester"), QStringLiteral("reminder"), QStringLiteral("Y"));
     QVERIFY(running.start());
-    QVERIFY(running.project.state().remindMe);
+    QVERIFY(running.project.document().options.remindMe);
 
     // Another user keeps booking appointments that are due now, so timed
     // reloads keep finding a new reminder to show (each is shown once).

@@ -84,7 +84,7 @@ void TestRefreshPaths::messagesStandOverTheNewBoard()
     const QStringList parts = seen.first().split(QLatin1Char('|'));
     QCOMPARE(parts.at(0), QStringLiteral("There are No KivCards for this date"));
     QCOMPARE(parts.at(1), QStringLiteral("0"));
-    QCOMPARE(parts.at(2), boardTitle(w.context.state, today.addDays(1)));
+    QCOMPARE(parts.at(2), boardTitle(w.context.session.settings, w.context.document, today.addDays(1)));
 }
 
 void TestRefreshPaths::menuClosedWithoutACommandResumes_data()
@@ -102,8 +102,8 @@ void TestRefreshPaths::menuClosedWithoutACommandResumes()
     QVERIFY(w.window->start(QString()));
     w.window->show();
     QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
-    const ProgramState &state = w.context.state;
-    QCOMPARE(state.refreshInterval, 20000);
+    const BoardDocument &document = w.context.document;
+    QCOMPARE(document.options.refreshInterval, 20000);
     QVERIFY(!w.window->refreshControl().isPaused());
 
     auto *opened = w.window->findChild<QMenu *>(menu);
@@ -126,7 +126,7 @@ void TestRefreshPaths::boardTakingTheFocusBackResumes()
     QVERIFY(w.window->start(QString()));
     w.window->show();
     QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
-    const ProgramState &state = w.context.state;
+    const BoardDocument &document = w.context.document;
     BoardCanvas *canvas = w.canvas();
     QVERIFY(canvas);
 

@@ -24,13 +24,13 @@ struct RecordingSignOn {
     {
         return [this](AppContext &context) {
             ++calls;
-            seenLogin = context.state.cmdLineUser;
-            seenPassword = context.state.cmdLinePassword;
+            seenLogin = context.session.cmdLineUser;
+            seenPassword = context.session.cmdLinePassword;
             if (cancel) {
-                context.state.abortStartup = true;
+                context.session.abortStartup = true;
                 return;
             }
-            context.state.userId = seenLogin.isEmpty() ? QStringLiteral("ann") : seenLogin;
+            context.session.userId = seenLogin.isEmpty() ? QStringLiteral("ann") : seenLogin;
         };
     }
 };
@@ -38,9 +38,9 @@ struct RecordingSignOn {
 // A project whose start-up has not run yet.
 void unopened(TestProject &project)
 {
-    project.state().projectPath.clear();
-    project.state().userId.clear();
-    project.state().userStrength.clear();
+    project.session().projectPath.clear();
+    project.session().userId.clear();
+    project.session().userStrength.clear();
 }
 
 }  // namespace
@@ -74,14 +74,14 @@ void TestStartup::commandLineNamesProjectAndPrefillsSignOn()
     StartupSequence startup(project.context(), signOn.step(), {});
     QVERIFY(startup.run(QStringLiteral("/") + project.path() + QStringLiteral("*bob&secret1")));
 
-    QCOMPARE(project.state().projectPath, project.path());
+    QCOMPARE(project.session().projectPath, project.path());
     QCOMPARE(project.db().path(), project.path());
     QCOMPARE(signOn.seenLogin, QStringLiteral("bob"));
     QCOMPARE(signOn.seenPassword, QStringLiteral("secret1"));
-    QCOMPARE(project.state().userId, QStringLiteral("bob"));
-    QCOMPARE(project.state().mruFile1, QStringLiteral("/elsewhere/Recent.mdb"));
-    QCOMPARE(project.state().mruFile2, QStringLiteral("/elsewhere/Older.mdb"));
-    QCOMPARE(project.state().providerName, QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
+    QCOMPARE(project.session().userId, QStringLiteral("bob"));
+    QCOMPARE(project.session().mruFile1, QStringLiteral("/elsewhere/Recent.mdb"));
+    QCOMPARE(project.session().mruFile2, QStringLiteral("/elsewhere/Older.mdb"));
+    QCOMPARE(project.session().providerName, QStringLiteral("Microsoft.Jet.OLEDB.4.0"));
     startup.checkProjectFile();
 
     // Only "/" and a path: the sign-on boxes stay empty.
@@ -89,7 +89,7 @@ void TestStartup::commandLineNamesProjectAndPrefillsSignOn()
     unopened(second);
     RecordingSignOn plain;
     QVERIFY(StartupSequence(second.context(), plain.step(), {}).run(QStringLiteral("/") + second.path()));
-    QCOMPARE(second.state().projectPath, second.path());
+    QCOMPARE(second.session().projectPath, second.path());
     QCOMPARE(plain.seenLogin, QString());
     QCOMPARE(plain.seenPassword, QString());
 }
@@ -102,7 +102,7 @@ void TestStartup::withoutCommandLineTheMostRecentProjectOpens()
     RecordingSignOn signOn;
     StartupSequence startup(project.context(), signOn.step(), {});
     QVERIFY(startup.run(QString()));
-    QCOMPARE(project.state().projectPath, project.path());
+    QCOMPARE(project.session().projectPath, project.path());
     QCOMPARE(signOn.calls, 1);
     startup.checkProjectFile();
 }
@@ -115,8 +115,8 @@ void TestStartup::cancelledSignOnEndsTheStartup()
     RecordingSignOn signOn;
     signOn.cancel = true;
     QVERIFY(!StartupSequence(project.context(), signOn.step(), {program.path(), program.path()}).run(QString()));
-    QVERIFY(project.state().abortStartup);
-    QVERIFY(project.state().projectPath.isEmpty());
+    QVERIFY(project.session().abortStartup);
+    QVERIFY(project.session().projectPath.isEmpty());
     // Nothing was made for a user who never signed on.
     QVERIFY(!QFileInfo::exists(QDir(program.path()).filePath(StarterProject::RelativePath)));
 }
@@ -141,7 +141,7 @@ void TestStartup::strength()
         project.settings().setUser(QStringLiteral("ANN"), QStringLiteral("Strength"), stored);
     RecordingSignOn signOn;
     QVERIFY(StartupSequence(project.context(), signOn.step(), {}).run(QString()));
-    QCOMPARE(project.state().userStrength, expected);
+    QCOMPARE(project.session().userStrength, expected);
 }
 
 void TestStartup::starterProjectWhenNoneIsNamed_data()
@@ -173,7 +173,7 @@ void TestStartup::starterProjectWhenNoneIsNamed()
     StartupSequence startup(project.context(), signOn.step(), {program, userData});
     QVERIFY(startup.run(QString()));
 
-    QCOMPARE(project.state().projectPath, expected);
+    QCOMPARE(project.session().projectPath, expected);
     QVERIFY(QFileInfo(expected).isFile());
     QVERIFY(!QFileInfo::exists(QDir(program).filePath(QStringLiteral("Data"))));
     QCOMPARE(project.settings().program(QStringLiteral("A")), expected);
@@ -190,7 +190,7 @@ void TestStartup::starterProjectWhenNoneIsNamed()
     }();
     project.db().close();
     QVERIFY(StartupSequence(again.context(), signOn.step(), {program, userData}).run(QString()));
-    QCOMPARE(again.state().projectPath, expected);
+    QCOMPARE(again.session().projectPath, expected);
     QFile after(expected);
     QVERIFY(after.open(QIODevice::ReadOnly));
     QCOMPARE(after.readAll(), before);
@@ -212,9 +212,9 @@ void TestStartup::aNamedProjectOpensAfterTheFirstTimeSetUp()
     StartupSequence startup(project.context(), setUp, folders);
     QVERIFY(startup.run(project.path()));
 
-    QCOMPARE(project.state().projectPath, project.path());
+    QCOMPARE(project.session().projectPath, project.path());
     QCOMPARE(project.db().path(), project.path());
-    QCOMPARE(project.state().userId, QStringLiteral("newbie"));
+    QCOMPARE(project.session().userId, QStringLiteral("newbie"));
     // The starter project is made for later starts all the same.
     const QString starter = QDir(folders.userData).filePath(QStringLiteral("Data/KivCards.mdb"));
     QVERIFY(QFileInfo(starter).isFile());
@@ -230,7 +230,7 @@ void TestStartup::missingProjectSaysSoAndOffersTheOpenDialog()
     RecordingSignOn signOn;
     StartupSequence startup(project.context(), signOn.step(), {});
     QVERIFY(startup.run(QString()));
-    QCOMPARE(project.state().projectPath, moved);
+    QCOMPARE(project.session().projectPath, moved);
     QVERIFY(!QFileInfo::exists(moved));
 
     try {

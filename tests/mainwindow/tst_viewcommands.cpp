@@ -32,9 +32,9 @@ class Window {
 public:
     explicit Window(TestProject &project) : project(project)
     {
-        project.state().useDate = true;
-        project.state().systemName = QStringLiteral("Works Board");
-        project.state().dateView = DateView::Equal;
+        project.session().settings.useDate = true;
+        project.session().settings.systemName = QStringLiteral("Works Board");
+        project.document().setDateView(DateView::Equal);
         menus = MainMenus::build(frame);
         picker.setDate(QDate(2024, 3, 13));
         refresh = std::make_unique<RefreshControl>(project.context(), timer, refreshButton, [this] {
@@ -164,21 +164,21 @@ void TestViewCommands::commandSetsTheView()
     TestProject project;
     Window window(project);
     // Start from a month view with Deduce Date on.
-    project.state().periodView = PeriodView::Month;
-    project.state().deduceDate = true;
+    project.document().setPeriodView(PeriodView::Month);
+    project.document().options.deduceDate = true;
     window.checkOnly(QStringLiteral("qryByMonth"));
     window.item(QStringLiteral("mnuDedDate"))->setChecked(true);
 
     QVERIFY(window.item(item)->isEnabled());
     window.item(item)->trigger();
 
-    QCOMPARE(project.state().periodView, period);
-    QCOMPARE(project.state().dateView, dateView);
+    QCOMPARE(project.document().periodView(), period);
+    QCOMPARE(project.document().dateView(), dateView);
     QCOMPARE(window.checkedItems(), QStringList{checked});
     QCOMPARE(window.oper.text(), oper);
     QCOMPARE(window.down.toolTip(), back);
     QCOMPARE(window.up.toolTip(), forward);
-    QCOMPARE(project.state().deduceDate, deduceStays);
+    QCOMPARE(project.document().options.deduceDate, deduceStays);
     QCOMPARE(window.item(QStringLiteral("mnuDedDate"))->isChecked(), deduceStays);
 
     // Stored in the user's view row, then the board is redrawn with its title.
@@ -216,9 +216,9 @@ void TestViewCommands::refusedOnATimeBandedBoard()
 
     TestProject project;
     Window window(project);
-    project.state().timeBanding = true;
-    project.state().periodView = PeriodView::Quarter;
-    project.state().deduceDate = true;
+    project.session().settings.timeBanding = true;
+    project.document().setPeriodView(PeriodView::Quarter);
+    project.document().options.deduceDate = true;
     window.checkOnly(QStringLiteral("qryByQuarter"));
     window.oper.setText(QStringLiteral(" Time Banded "));
 
@@ -228,9 +228,9 @@ void TestViewCommands::refusedOnATimeBandedBoard()
     QCOMPARE(project.dialogs.last().title, title);
     QCOMPARE(project.dialogs.last().text, QStringLiteral("This option is not available with Time Banding"));
     // Nothing changed: state, menus, caption, store, board.
-    QCOMPARE(project.state().periodView, PeriodView::Quarter);
-    QCOMPARE(project.state().dateView, DateView::Equal);
-    QVERIFY(project.state().deduceDate);
+    QCOMPARE(project.document().periodView(), PeriodView::Quarter);
+    QCOMPARE(project.document().dateView(), DateView::Equal);
+    QVERIFY(project.document().options.deduceDate);
     QCOMPARE(window.checkedItems(), QStringList{"qryByQuarter"});
     QCOMPARE(window.oper.text(), QStringLiteral(" Time Banded "));
     QVERIFY(!storedView(project.db(), QStringLiteral("tester")));
@@ -241,12 +241,12 @@ void TestViewCommands::clearViewWorksOnATimeBandedBoard()
 {
     TestProject project;
     Window window(project);
-    project.state().timeBanding = true;
-    project.state().periodView = PeriodView::Week;
+    project.session().settings.timeBanding = true;
+    project.document().setPeriodView(PeriodView::Week);
 
     window.item(QStringLiteral("qryClear"))->trigger();
     QVERIFY(project.dialogs.messages.isEmpty());
-    QCOMPARE(project.state().periodView, QString());
+    QCOMPARE(project.document().periodView(), QString());
     QCOMPARE(window.checkedItems(), QStringList{"qryEqual"});
     QCOMPARE(window.redraws, 1);
 }
@@ -256,20 +256,20 @@ void TestViewCommands::dateViewEndsThePeriodAndDeduceDate()
     TestProject project;
     Window window(project);
     window.item(QStringLiteral("qryByWeek"))->trigger();
-    project.state().deduceDate = true;
+    project.document().options.deduceDate = true;
     window.item(QStringLiteral("mnuDedDate"))->setChecked(true);
     QCOMPARE(window.checkedItems(), QStringList{"qryByWeek"});
 
     window.item(QStringLiteral("qryEqandLess"))->trigger();
     QCOMPARE(window.checkedItems(), QStringList{"qryEqandLess"});
-    QCOMPARE(project.state().periodView, QString());
-    QVERIFY(!project.state().deduceDate);
+    QCOMPARE(project.document().periodView(), QString());
+    QVERIFY(!project.document().options.deduceDate);
     QVERIFY(!window.item(QStringLiteral("mnuDedDate"))->isChecked());
 
     // Back to a week view: no date view stays checked.
     window.item(QStringLiteral("qryByWeek"))->trigger();
     QCOMPARE(window.checkedItems(), QStringList{"qryByWeek"});
-    QCOMPARE(project.state().dateView, DateView::Equal);
+    QCOMPARE(project.document().dateView(), DateView::Equal);
 
     // Choosing the view in force again keeps its check mark.
     window.item(QStringLiteral("qryByWeek"))->trigger();
@@ -291,32 +291,32 @@ void TestViewCommands::viewSurvivesARestart()
         ScriptedDialogs otherDialogs;
         AppContext other(otherSettings, otherDialogs);
         other.useProject(project.path());
-        other.state.userId = QStringLiteral("marion");
-        other.state.periodView = PeriodView::None;
-        other.state.dateView = DateView::PriorOnly;
-        UserView::saveUserView(other.db, other.state);
+        other.session.userId = QStringLiteral("marion");
+        other.document.setPeriodView(PeriodView::None);
+        other.document.setDateView(DateView::PriorOnly);
+        UserView::saveUserView(other.db, other.session.userId, other.document);
     }
 
     // The next run, for the same user and project.
     ScriptedDialogs dialogs;
     AppContext restarted(project.settings(), dialogs);
     restarted.useProject(project.path());
-    restarted.state.userId = QStringLiteral("tester");
-    restarted.state.useDate = true;
-    UserView::restoreViewRow(restarted.db, restarted.state);
-    QCOMPARE(restarted.state.periodView, PeriodView::Year);
-    QCOMPARE(restarted.state.dateView, DateView::Equal);
-    QCOMPARE(UserView::presentation(restarted.state).operText, QStringLiteral("Year View"));
+    restarted.session.userId = QStringLiteral("tester");
+    restarted.session.settings.useDate = true;
+    UserView::restoreViewRow(restarted.db, restarted.session.userId, restarted.document);
+    QCOMPARE(restarted.document.periodView(), PeriodView::Year);
+    QCOMPARE(restarted.document.dateView(), DateView::Equal);
+    QCOMPARE(UserView::presentation(restarted.document, restarted.session.settings).operText, QStringLiteral("Year View"));
 
     // A date view comes back too.
     {
         Window window(project);
         window.item(QStringLiteral("qryGrtr"))->trigger();
     }
-    UserView::restoreViewRow(restarted.db, restarted.state);
-    QCOMPARE(restarted.state.periodView, QString());
-    QCOMPARE(restarted.state.dateView, DateView::FutureOnly);
-    QCOMPARE(UserView::presentation(restarted.state).checkedDateItem, QStringLiteral("Future Only"));
+    UserView::restoreViewRow(restarted.db, restarted.session.userId, restarted.document);
+    QCOMPARE(restarted.document.periodView(), QString());
+    QCOMPARE(restarted.document.dateView(), DateView::FutureOnly);
+    QCOMPARE(UserView::presentation(restarted.document, restarted.session.settings).checkedDateItem, QStringLiteral("Future Only"));
 }
 
 KIVCARDS_TEST_MAIN(TestViewCommands)

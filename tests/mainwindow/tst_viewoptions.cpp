@@ -36,9 +36,9 @@ class Window {
 public:
     explicit Window(TestProject &project, int panels = 8) : project(project)
     {
-        OrgSettingsStore::loadInto(project.db(), project.state());
-        project.state().useDate = true;
-        project.state().refreshInterval = 30000;
+        OrgSettingsStore::loadInto(project.db(), project.session().settings);
+        project.session().settings.useDate = true;
+        project.document().options.refreshInterval = 30000;
         menus = MainMenus::build(frame);
         // The main window keeps the toolbar in its cool bar.
         menus.toolbar->setParent(&frame);
@@ -56,7 +56,8 @@ public:
     }
 
     QAction *item(const QString &name) const { return menus.action(name); }
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
     QString registry(const char *key) { return project.settings().user(QStringLiteral("tester"), QString::fromLatin1(key)); }
     std::optional<QSqlRecord> viewRow()
     {
@@ -133,9 +134,9 @@ void TestViewOptions::settingsMenuOpening()
 
     TestProject project;
     Window window(project);
-    window.state().timeBanding = timeBanding;
-    window.state().useDate = useDate;
-    window.state().blockTime = blockTime;
+    window.session().settings.timeBanding = timeBanding;
+    window.session().settings.useDate = useDate;
+    window.document().options.blockTime = blockTime;
     window.item(QStringLiteral("mnuReminder"))->setChecked(true);
     QVERIFY(window.timer.isActive());
 
@@ -182,7 +183,7 @@ void TestViewOptions::toggles()
 
     TestProject project;
     Window window(project);
-    window.state().timeBanding = true;  // so that Block Time can be chosen
+    window.session().settings.timeBanding = true;  // so that Block Time can be chosen
     emit window.menus.settings->aboutToShow();
     QAction *action = window.item(item);
     QVERIFY(action->isEnabled());
@@ -217,29 +218,29 @@ void TestViewOptions::optionsSurviveARestart()
     TestProject project;
     {
         Window window(project, 8);
-        window.state().periodView = PeriodView::Month;
+        window.document().setPeriodView(PeriodView::Month);
         for (const char *name : {"mnuCount", "mnuSFont", "mnuPnlOne", "mnuDedDate", "mnuShowQTime", "mnuBtnSwap"})
             window.item(QString::fromLatin1(name))->trigger();
         QCOMPARE(window.board.count(QStringLiteral("drag buttons")), 1);
-        QVERIFY(window.state().swapButtons);
+        QVERIFY(window.document().options.swapButtons);
     }
-    ProgramState restarted;
-    restarted.userId = QStringLiteral("tester");
-    UserView::restoreOptions(project.settings(), restarted);
-    UserView::restoreViewRow(project.db(), restarted);
-    QVERIFY(restarted.showCount);
-    QVERIFY(restarted.swapButtons);
-    QVERIFY(restarted.useSmallFonts);
-    QVERIFY(restarted.ignorePanel1);
-    QVERIFY(restarted.deduceDate);
-    QVERIFY(restarted.showQueueTime);
+    BoardDocument restarted;
+    const QString user = QStringLiteral("tester");
+    UserView::restoreOptions(project.settings(), user, restarted.options);
+    UserView::restoreViewRow(project.db(), user, restarted);
+    QVERIFY(restarted.options.showCount);
+    QVERIFY(restarted.options.swapButtons);
+    QVERIFY(restarted.options.useSmallFonts);
+    QVERIFY(restarted.options.ignorePanel1);
+    QVERIFY(restarted.options.deduceDate);
+    QVERIFY(restarted.options.showQueueTime);
 
     // The view row options are per project: another project knows nothing of them.
     TestProject other;
-    ProgramState elsewhere;
-    elsewhere.userId = QStringLiteral("tester");
-    UserView::restoreViewRow(other.db(), elsewhere);
-    QVERIFY(!elsewhere.useSmallFonts && !elsewhere.ignorePanel1 && !elsewhere.deduceDate && !elsewhere.showQueueTime);
+    BoardDocument elsewhere;
+    UserView::restoreViewRow(other.db(), user, elsewhere);
+    const BoardViewOptions &options = elsewhere.options;
+    QVERIFY(!options.useSmallFonts && !options.ignorePanel1 && !options.deduceDate && !options.showQueueTime);
 }
 
 void TestViewOptions::deduceDate_data()
@@ -270,18 +271,18 @@ void TestViewOptions::deduceDate()
 
     TestProject project;
     Window window(project, panels);
-    window.state().periodView = period;
+    window.document().setPeriodView(period);
     QAction *deduce = window.item(QStringLiteral("mnuDedDate"));
 
     deduce->trigger();
     QCOMPARE(deduce->isChecked(), accepted);
-    QCOMPARE(window.state().deduceDate, accepted);
+    QCOMPARE(window.document().options.deduceDate, accepted);
     if (accepted) {
         QVERIFY(project.dialogs.messages.isEmpty());
         QCOMPARE(window.viewRow()->value(QStringLiteral("Address3")).toString(), QStringLiteral("deddate"));
         deduce->trigger();
         QVERIFY(!deduce->isChecked());
-        QVERIFY(!window.state().deduceDate);
+        QVERIFY(!window.document().options.deduceDate);
         QVERIFY(window.viewRow()->value(QStringLiteral("Address3")).isNull());
     } else {
         QCOMPARE(project.dialogs.messages.size(), 1);
@@ -297,10 +298,10 @@ void TestViewOptions::showQueueTime()
     Window window(project);
     QAction *queue = window.item(QStringLiteral("mnuShowQTime"));
 
-    window.state().timeBanding = true;
+    window.session().settings.timeBanding = true;
     queue->trigger();
     QVERIFY(!queue->isChecked());
-    QVERIFY(!window.state().showQueueTime);
+    QVERIFY(!window.document().options.showQueueTime);
     QCOMPARE(window.rebuilds, 0);
     QCOMPARE(project.dialogs.messages.size(), 1);
     QCOMPARE(project.dialogs.last().title, QString());
@@ -311,15 +312,15 @@ void TestViewOptions::showQueueTime()
                             "timebanding"));
     QVERIFY(!window.viewRow());
 
-    window.state().timeBanding = false;
+    window.session().settings.timeBanding = false;
     queue->trigger();
     QVERIFY(queue->isChecked());
-    QVERIFY(window.state().showQueueTime);
+    QVERIFY(window.document().options.showQueueTime);
     QCOMPARE(window.viewRow()->value(QStringLiteral("Time_banding")).toInt(), 1);
     QCOMPARE(window.rebuilds, 1);
 
     queue->trigger();
-    QVERIFY(!window.state().showQueueTime);
+    QVERIFY(!window.document().options.showQueueTime);
     QCOMPARE(window.viewRow()->value(QStringLiteral("Time_banding")).toInt(), 0);
     QCOMPARE(window.rebuilds, 2);
 }
@@ -339,9 +340,9 @@ void TestViewOptions::remindMeWarnsWithoutRefresh()
 
     TestProject project;
     Window window(project);
-    window.state().refreshInterval = interval;
+    window.document().options.refreshInterval = interval;
     window.item(QStringLiteral("mnuReminder"))->trigger();
-    QVERIFY(window.state().remindMe);
+    QVERIFY(window.document().options.remindMe);
     QCOMPARE(project.dialogs.messages.size(), warned ? 1 : 0);
     if (warned) {
         QCOMPARE(project.dialogs.last().title, QStringLiteral("Reminder Click"));
@@ -404,8 +405,8 @@ void TestViewOptions::newCardRefusedInFlipMode()
     Window window(project);
     ToolbarCommands toolbar(project.context(), window.frame, window.board);
     int opened = 0;
-    toolbar.setNewCard([&] { ++opened; });
-    project.state().flipMode = true;
+    toolbar.setNewCard([&](int) { ++opened; });
+    project.document().setFlipMode(true);
 
     window.menus.toolButtons.at(4)->trigger();
     QCOMPARE(opened, 0);
@@ -420,15 +421,16 @@ void TestViewOptions::newCardOpensTheEditorOnPanelOne()
     Window window(project);
     ToolbarCommands toolbar(project.context(), window.frame, window.board);
     QPointer<CardEditor> editor;
-    project.state().selectedPanel = 4;
-    toolbar.setNewCard([&] {
+    int chosenPanel = 4;
+    toolbar.setNewCard([&](int panel) {
+        chosenPanel = panel;
         const EditorBoard board{QDate(2024, 3, 13), {QStringLiteral("Panel 1"), QStringLiteral("Panel 2")}};
-        editor = CardEditor::openNewCard(project.context(), &window.frame, board, project.state().selectedPanel);
+        editor = CardEditor::openNewCard(project.context(), &window.frame, board, panel);
     });
     QVERIFY(window.menus.toolButtons.at(4)->isEnabled());
 
     window.menus.toolButtons.at(4)->trigger();
-    QCOMPARE(project.state().selectedPanel, qint16(1));
+    QCOMPARE(chosenPanel, 1);
     QVERIFY(editor);
     QVERIFY(editor->isVisible());
     QCOMPARE(editor->draft().owningPanel, QStringLiteral("1"));
@@ -459,8 +461,8 @@ void TestViewOptions::findAndReplaceGuard()
     Window window(project);
     int opened = 0;
     EditMenuGuards::connectFindAndReplace(project.context(), window.frame, [&] { ++opened; });
-    project.state().flipMode = flipMode;
-    project.state().userStrength = strength;
+    project.document().setFlipMode(flipMode);
+    project.session().userStrength = strength;
 
     window.item(QStringLiteral("mnuFandR"))->trigger();
     QCOMPARE(opened, title.isEmpty() ? 1 : 0);

@@ -39,10 +39,11 @@ public:
         tomorrow = add(2, "2008-03-16", "Tomorrow", "Zeta", "", "", "09:00:00");
         earlier = add(3, "2008-03-10", "Earlier", "Alarm", "", "", "09:00:00");
         february = add(2, "2008-02-20", "February", "Boiler", "", "", "09:00:00");
-        state().systemName = QStringLiteral("Works Board");
+        session().settings.systemName = QStringLiteral("Works Board");
     }
 
-    ProgramState &state() { return project.state(); }
+    ProjectSession &session() { return project.session(); }
+    BoardDocument &document() { return project.document(); }
 
     void alias(const char *cardName, const char *display, bool showme)
     {
@@ -73,8 +74,8 @@ public:
     {
         project.db().exec(QStringLiteral("DELETE FROM tblFlip"));
         project.db().exec(QStringLiteral("INSERT INTO tblFlip (flipfield, rank) VALUES ('Alarm', 1), ('Boiler', 2)"));
-        state().flipMode = true;
-        state().flipField = QStringLiteral("Kiv4");
+        document().setFlipMode(true);
+        document().setFlipField(QStringLiteral("Kiv4"));
     }
 
     TestProject project;

@@ -37,8 +37,8 @@ public:
     explicit Board(QSize size)
     {
         project.db().exec(QStringLiteral("UPDATE tblPanel SET Display_name = 'Smith' WHERE Panel = 1"));
-        const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), project.state());
-        BoardLayout layout = BoardLayout::build(settings, project.state(), ReloadRequest{});
+        const OrgSettings settings = OrgSettingsStore::loadInto(project.db(), project.session().settings);
+        BoardLayout layout = BoardLayout::build(settings, project.session(), project.document(), ReloadRequest{});
         layout.title = QStringLiteral("Works Board");
         view.setLayout(layout);
         BoardContents contents;

@@ -31,8 +31,8 @@ QStringList kiv3Of(const ReportData &data)
 
 ReportData dayRows(DayFixture &fixture)
 {
-    const CardSelection selection(SelectionView::fromState(fixture.state(), DayFixture::Day));
-    const BoundSql query = ReportQuery::dayReport(selection, fixture.state().ignorePanel1);
+    const CardSelection selection(SelectionView::forBoard(fixture.session().settings, fixture.document(), DayFixture::Day));
+    const BoundSql query = ReportQuery::dayReport(selection, fixture.document().options.ignorePanel1);
     QSqlQuery rows = fixture.project.db().exec(query.sql, query.values);
     return ReportData::fromQuery(rows);
 }
@@ -127,23 +127,24 @@ void TestDayReports::reportQuerySelectsTheBoardsCards()
     QFETCH(QStringList, expected);
 
     DayFixture fixture;
-    ProgramState &state = fixture.state();
+    ProjectSettings &settings = fixture.session().settings;
+    BoardDocument &document = fixture.document();
     if (flip)
         fixture.reanalyseByJob();
-    state.timeBanding = timeBanding;
-    state.useDate = useDate;
-    state.dateView = dateView;
-    state.periodView = period;
-    state.ignorePanel1 = ignorePanel1;
-    state.useCustomQry = !customQry.isEmpty();
-    state.customQry = customQry;
+    settings.timeBanding = timeBanding;
+    settings.useDate = useDate;
+    document.setDateView(dateView);
+    document.setPeriodView(period);
+    document.options.ignorePanel1 = ignorePanel1;
+    settings.useCustomQry = !customQry.isEmpty();
+    settings.customQry = customQry;
     QCOMPARE(kiv3Of(dayRows(fixture)), expected);
 }
 
 void TestDayReports::reportColumnsInOrder()
 {
     DayFixture fixture;
-    fixture.state().useDate = true;
+    fixture.session().settings.useDate = true;
     const ReportData data = dayRows(fixture);
     QCOMPARE(data.columns.size(), ReportQuery::ColumnCount);
     QStringList expected{"Kiv_Start", "Kiv_End", "Kiv3", "Kiv4", "Kiv5", "Kiv6", "Kiv7", "Start_Time", "End_Time",
@@ -160,7 +161,7 @@ void TestDayReports::reportColumnsInOrder()
 void TestDayReports::reanalysedModeShowsTheValueAsPanel()
 {
     DayFixture fixture;
-    fixture.state().useDate = true;
+    fixture.session().settings.useDate = true;
     fixture.reanalyseByJob();
     const ReportData data = dayRows(fixture);
     QCOMPARE(data.columns.at(ReportQuery::PanelColumn), QStringLiteral("flipfield"));
@@ -170,7 +171,7 @@ void TestDayReports::reanalysedModeShowsTheValueAsPanel()
     QCOMPARE(data.value(2, QStringLiteral("Owning_Panel")), QStringLiteral("2"));
 
     // The listing shows the value in the panel column, headed as Owning_Panel.
-    const auto report = DayReports(fixture.project.db(), fixture.state()).listingForTheDay(DayFixture::Day, "Board");
+    const auto report = DayReports(fixture.project.db(), fixture.session(), fixture.document()).listingForTheDay(DayFixture::Day, "Board");
     QVERIFY(report);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("flip.pdf"));
@@ -240,7 +241,7 @@ void TestDayReports::kivCardDetailControlsInBandOrder()
 void TestDayReports::kivCardPutsFieldsInTheirPlaces()
 {
     DayFixture fixture;
-    const auto report = DayReports(fixture.project.db(), fixture.state()).cardReport(qint32(fixture.acme), "Works Board");
+    const auto report = DayReports(fixture.project.db(), fixture.session(), fixture.document()).cardReport(qint32(fixture.acme), "Works Board");
     QVERIFY(report);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("card.pdf"));
@@ -284,7 +285,7 @@ void TestDayReports::kivCardPutsFieldsInTheirPlaces()
 void TestDayReports::kivCardOutlineAndShadow()
 {
     DayFixture fixture;
-    auto report = DayReports(fixture.project.db(), fixture.state()).cardReport(qint32(fixture.brown), "Board");
+    auto report = DayReports(fixture.project.db(), fixture.session(), fixture.document()).cardReport(qint32(fixture.brown), "Board");
     QVERIFY(report);
     ReportRenderer renderer(*report);
     constexpr double Dpi = 144;
@@ -315,8 +316,8 @@ void TestDayReports::kivCardOutlineAndShadow()
 void TestDayReports::cardsForTheDayOneCardPerPage()
 {
     DayFixture fixture;
-    fixture.state().useDate = true;
-    const auto report = DayReports(fixture.project.db(), fixture.state()).cardsForTheDay(DayFixture::Day, "Works Board - 15/03/2008");
+    fixture.session().settings.useDate = true;
+    const auto report = DayReports(fixture.project.db(), fixture.session(), fixture.document()).cardsForTheDay(DayFixture::Day, "Works Board - 15/03/2008");
     QVERIFY(report);
     QCOMPARE(report->design.name, ReportDesigns::KivCardName);
     QTemporaryDir dir;
@@ -349,9 +350,9 @@ void TestDayReports::listingColumns()
     QFETCH(QString, headingLine);
     QFETCH(QString, acmeLine);
     DayFixture fixture;
-    fixture.state().useDate = true;
-    fixture.state().timeBanding = timeBanding;
-    const auto report = DayReports(fixture.project.db(), fixture.state()).listingForTheDay(DayFixture::Day, "Works Board");
+    fixture.session().settings.useDate = true;
+    fixture.session().settings.timeBanding = timeBanding;
+    const auto report = DayReports(fixture.project.db(), fixture.session(), fixture.document()).listingForTheDay(DayFixture::Day, "Works Board");
     QVERIFY(report);
     QCOMPARE(report->design.caption, QStringLiteral("Report All Records for the Day"));
     QTemporaryDir dir;
@@ -378,7 +379,7 @@ void TestDayReports::listingColumns()
 void TestDayReports::cardReportTitleAndMissingPanel()
 {
     DayFixture fixture;
-    DayReports reports(fixture.project.db(), fixture.state());
+    DayReports reports(fixture.project.db(), fixture.session(), fixture.document());
     // Any card by number, removed or not, of any date.
     const auto gone = reports.cardReport(qint32(fixture.gone), "Works Board");
     QVERIFY(gone);
@@ -391,8 +392,8 @@ void TestDayReports::cardReportTitleAndMissingPanel()
 void TestDayReports::noCardsGivesNothing()
 {
     DayFixture fixture;
-    fixture.state().useDate = true;
-    DayReports reports(fixture.project.db(), fixture.state());
+    fixture.session().settings.useDate = true;
+    DayReports reports(fixture.project.db(), fixture.session(), fixture.document());
     QVERIFY(!reports.cardsForTheDay(QDate(2009, 1, 1), "Works Board"));
     QVERIFY(!reports.listingForTheDay(QDate(2009, 1, 1), "Works Board"));
     QCOMPARE(DayReports::NoCardsText, QStringLiteral(" No KivCards found. Try again"));
@@ -401,7 +402,7 @@ void TestDayReports::noCardsGivesNothing()
 void TestDayReports::previewOverAModalWindowTakesInput()
 {
     DayFixture fixture;
-    DayReports reports(fixture.project.db(), fixture.state());
+    DayReports reports(fixture.project.db(), fixture.session(), fixture.document());
     const auto card = reports.cardReport(qint32(fixture.gone), "Works Board");
     QVERIFY(card);
 

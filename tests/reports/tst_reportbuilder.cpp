@@ -283,7 +283,7 @@ void TestReportBuilder::groupedReportHasAPagePerGroup()
 {
     QFETCH(bool, supress);
     DayFixture fixture;
-    fixture.state().useDate = true;
+    fixture.session().settings.useDate = true;
     Builder builder(fixture);
     builder.choose(QStringLiteral("Job"));
     builder.choose(QStringLiteral("Client"));
@@ -362,9 +362,9 @@ void TestReportBuilder::landscapeHidesUnusedColumns()
 void TestReportBuilder::savedQueryRoundTrip()
 {
     DayFixture fixture;
-    fixture.state().userId = QStringLiteral("tester");
+    fixture.session().userId = QStringLiteral("tester");
     ProjectDatabase other(fixture.project.path());  // another user's connection
-    UserView::saveUserView(fixture.project.db(), fixture.state());
+    UserView::saveUserView(fixture.project.db(), fixture.session().userId, fixture.document());
     other.exec(QStringLiteral("INSERT INTO tblOrg (System_name, Owner, Use_CustomQry, CustomQry, UserVerofQry, Slots_Num)"
                               " VALUES ('zzzzzzkate', 'kate', 1, 'tblKivCards.Kiv9, ', 'Kiv9; ', 1)"));
     const QString projectRow = QStringLiteral("SELECT System_name, Use_CustomQry, CustomQry, Slots_Num FROM tblOrg ORDER BY Org_Id LIMIT 1");
@@ -428,7 +428,7 @@ void TestReportBuilder::colourTableMadeOnFirstChoice()
     side.exec(QStringLiteral("INSERT OR REPLACE INTO tblColours (ColNum, ColDesc) VALUES (8454143, 'Pale Yellow Card')"));
     side.close();
     fixture.project.db().exec(QStringLiteral("DROP TABLE tblColours"));
-    fixture.state().iconPath = programFolder.path();
+    fixture.session().iconPath = programFolder.path();
 
     Builder builder(fixture);
     QVERIFY(!fixture.project.db().tableExists(QStringLiteral("tblColours")));
@@ -436,7 +436,7 @@ void TestReportBuilder::colourTableMadeOnFirstChoice()
     QVERIFY(fixture.project.db().tableExists(QStringLiteral("tblColours")));
     builder.choose(QStringLiteral("Col-Desc"));
     builder.check("chkGroup")->setChecked(false);
-    fixture.state().useDate = true;
+    fixture.session().settings.useDate = true;
     builder.dialog->ok();
     QCOMPARE(builder.printDialogs.reports.size(), 1);
     const ReportData &data = builder.printDialogs.reports.first()->data;

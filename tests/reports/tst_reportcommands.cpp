@@ -72,8 +72,8 @@ void TestReportCommands::noCardsSaysSoAndLeavesTheRefreshOff()
 void TestReportCommands::queryErrorIsReportedAsGetCommandText()
 {
     DayFixture fixture;
-    fixture.state().flipMode = true;
-    fixture.state().flipField = QStringLiteral("Kiv5 FROM tblUsers --");
+    fixture.document().setFlipMode(true);
+    fixture.document().setFlipField(QStringLiteral("Kiv5 FROM tblUsers --"));
     Commands run(fixture, DayFixture::Day);
     run.commands.listingForTheDay();
     QVERIFY(run.printDialogs.reports.isEmpty());

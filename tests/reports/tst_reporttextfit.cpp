@@ -22,9 +22,9 @@ const QString Address = QStringLiteral("14 Long Meadow Road, Harrogate");  // 30
 struct Fixture {
     Fixture()
     {
-        OrgSettingsStore::loadInto(project.db(), project.state());
-        project.state().useDate = true;
-        project.state().systemName = QStringLiteral("Works Board");
+        OrgSettingsStore::loadInto(project.db(), project.session().settings);
+        project.session().settings.useDate = true;
+        project.session().settings.systemName = QStringLiteral("Works Board");
         project.db().exec(QStringLiteral("UPDATE tblPanel SET Display_name = ? WHERE Panel = 2"), {LongPanel});
     }
 
@@ -51,7 +51,7 @@ struct Fixture {
         return found;
     }
 
-    DayReports reports() { return DayReports(project.db(), project.state()); }
+    DayReports reports() { return DayReports(project.db(), project.session(), project.document()); }
 
     TestProject project;
     QTemporaryDir dir;

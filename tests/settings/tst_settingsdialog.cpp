@@ -89,7 +89,8 @@ private:
     std::unique_ptr<SettingsDialog> m_dialog;
     RecordingBoard m_board;
 
-    ProgramState &state() { return m_project->state(); }
+    ProjectSession &session() { return m_project->session(); }
+    BoardDocument &document() { return m_project->document(); }
     ScriptedDialogs &dialogs() { return m_project->dialogs; }
     // Loads the settings into the state as the board does, then opens the dialog.
     SettingsDialog *open();
@@ -117,9 +118,9 @@ void TestSettingsDialog::cleanup()
 
 SettingsDialog *TestSettingsDialog::open()
 {
-    const OrgSettings settings = OrgSettingsStore::loadInto(m_project->db(), state());
-    if (state().panelsMax == 0)
-        state().panelsMax = qint16(PanelSizing::forPanelsNum(settings.panelsNum).panelsMax);
+    const OrgSettings settings = OrgSettingsStore::loadInto(m_project->db(), session().settings);
+    if (session().settings.panelsMax == 0)
+        session().settings.panelsMax = qint16(PanelSizing::forPanelsNum(settings.panelsNum).panelsMax);
     m_dialog = std::make_unique<SettingsDialog>(m_project->context(), m_board,
                                                 QStringLiteral("KivCards - [Widgets R Us]"));
     if (!m_dialog->load())
@@ -178,7 +179,7 @@ void TestSettingsDialog::showsTheSettingsInForce()
     QFETCH(QString, locale);
     QFETCH(QStringList, tabs);
     QFETCH(QString, postCode);
-    state().localeLanguage = locale;
+    session().localeLanguage = locale;
     m_project->db().exec(QStringLiteral(
         "UPDATE tblOrg SET Panels_Num = 50, Allow_Retro = 0, Warn_NoCards = 1, Card_Disp = 'Kiv4', Time_banding = 0,"
         " Start_Time = '08:15:00', Time_banding_units = 2, UseSticky = 1, Telno = '01632 960 123', BackColour = ?"),
@@ -232,8 +233,8 @@ void TestSettingsDialog::showsTheSettingsInForce()
 
 void TestSettingsDialog::listsOfAnUnusualProject()
 {
-    state().panelsMax = 25;
-    state().cardDispHeading = QStringLiteral("Nothing like it");
+    session().settings.panelsMax = 25;
+    session().settings.cardDispHeading = QStringLiteral("Nothing like it");
     m_project->db().exec(QStringLiteral("UPDATE tblTCA SET Display_name = 'Ort' WHERE Kiv_Cardname = 'lblKiv3'"));
     m_dialog = std::make_unique<SettingsDialog>(m_project->context(), m_board, QStringLiteral("KivCards"));
     QVERIFY(m_dialog->load());
@@ -297,7 +298,7 @@ void TestSettingsDialog::keyboardFilters()
 
 void TestSettingsDialog::leavingThePanelBoxChecksTheMaximum()
 {
-    state().panelsMax = 20;
+    session().settings.panelsMax = 20;
     QVERIFY(open());
     typeInto(txt(0), QStringLiteral("25"));
     leaveWithTab(txt(0));
@@ -324,9 +325,9 @@ void TestSettingsDialog::leavingThePanelBoxChecksTheMaximum()
 void TestSettingsDialog::smallerPanelSizeStaysAfterCancel()
 {
     QVERIFY(open());
-    QCOMPARE(int(state().panelsMax), 20);
+    QCOMPARE(int(session().settings.panelsMax), 20);
     choose(2, 0);  // Default 32 max
-    QCOMPARE(int(state().panelsMax), 32);
+    QCOMPARE(int(session().settings.panelsMax), 32);
     typeInto(txt(0), QStringLiteral("32"));
     dialogs().clear();
     choose(2, 1);  // Large 20 max
@@ -339,7 +340,7 @@ void TestSettingsDialog::smallerPanelSizeStaysAfterCancel()
     QVERIFY(!m_dialog->isVisible());
     // Cancel gives the board its focus back, which brings its refresh back.
     QCOMPARE(m_board.calls, QStringList{QStringLiteral("focus board")});
-    QCOMPARE(int(state().panelsMax), 20);
+    QCOMPARE(int(session().settings.panelsMax), 20);
     QCOMPARE(m_board.count(QStringLiteral("reload")), 0);
     QCOMPARE(storedSettings(m_project->path()).panels.size(), 8);
 }
@@ -373,7 +374,7 @@ void TestSettingsDialog::slotQuestionOnOk()
     QCOMPARE(m_dialog->isVisible(), !yes);
     QCOMPARE(m_board.count(QStringLiteral("reload")), yes ? 1 : 0);
     if (yes)
-        QVERIFY(!state().timeBanding);  // the board reload reads it afresh
+        QVERIFY(!session().settings.timeBanding);  // the board reload reads it afresh
 }
 
 void TestSettingsDialog::tooManySlotsStopsTheSave()
@@ -410,7 +411,7 @@ void TestSettingsDialog::ownSortRefusesDuplicatesAndIsSaved()
     }
     QCOMPARE(m_dialog->label(302)->text(), QStringLiteral("Towns; Kiv6; "));
     QCOMPARE(m_dialog->label(303)->text(), QStringLiteral(", Kiv3, Kiv6"));
-    QCOMPARE(state().userVerofQry, QStringLiteral("Towns; Kiv6; "));
+    QCOMPARE(session().settings.userVerofQry, QStringLiteral("Towns; Kiv6; "));
 
     pressOk();
     QCOMPARE(dialogs().messages.size(), 2);
@@ -429,11 +430,11 @@ void TestSettingsDialog::clearButtonEmptiesTheOwnSort()
     leaveWithTab(chk(302));
     QTRY_VERIFY(m_dialog->button(2)->isVisible());
     choose(301, 7);
-    QCOMPARE(state().userVerofQry, QStringLiteral("Kiv3; "));
+    QCOMPARE(session().settings.userVerofQry, QStringLiteral("Kiv3; "));
     QTest::mouseClick(m_dialog->button(2), Qt::LeftButton);
     QVERIFY(m_dialog->label(302)->text().isEmpty());
     QVERIFY(m_dialog->label(303)->text().isEmpty());
-    QVERIFY(state().userVerofQry.isEmpty());
+    QVERIFY(session().settings.userVerofQry.isEmpty());
     QVERIFY(chk(302)->isChecked());
     QVERIFY(m_dialog->isVisible());
 
@@ -465,8 +466,8 @@ void TestSettingsDialog::refusalsOnOk()
     QFETCH(QString, title);
     QFETCH(QString, text);
     if (who == QLatin1String("readOnly"))
-        state().userStrength = QStringLiteral("1");
-    state().flipMode = who == QLatin1String("flip");
+        session().userStrength = QStringLiteral("1");
+    document().setFlipMode(who == QLatin1String("flip"));
     QVERIFY(open());
 
     // The controls can be changed all the same.
@@ -534,7 +535,7 @@ void TestSettingsDialog::restoreDefaultsAsksFirst()
 
 void TestSettingsDialog::saveRoundTripsThroughTheFile()
 {
-    state().localeLanguage = QStringLiteral("ENG");
+    session().localeLanguage = QStringLiteral("ENG");
     QVERIFY(open());
     typeInto(txt(0), QStringLiteral("11"));
     typeInto(txt(2), QStringLiteral("45"));
@@ -595,9 +596,14 @@ void TestSettingsDialog::saveRoundTripsThroughTheFile()
 
     // A fresh start on the file shows the same values.
     m_dialog.reset();
-    m_project->context().state = ProgramState{};
-    state().localeLanguage = QStringLiteral("ENG");
-    state().userStrength = QStringLiteral("3");
+    m_project->context().session = ProjectSession{};
+    BoardDocument &board = document();
+    board.placement = BoardPlacement{};
+    board.options = BoardViewOptions{};
+    board.geometry = BoardMeasures{};
+    board.setFlipMode(false);
+    session().localeLanguage = QStringLiteral("ENG");
+    session().userStrength = QStringLiteral("3");
     QVERIFY(open());
     QCOMPARE(txt(0)->text(), QStringLiteral("11"));
     QCOMPARE(txt(2)->text(), QStringLiteral("45"));

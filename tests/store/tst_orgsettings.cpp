@@ -54,7 +54,7 @@ void OrgSettingsTest::restoreDefaultsLeavesEightPanels()
     TestProject project;
     setPanelCount(project, before);
 
-    QVERIFY(OrgSettingsStore::restoreDefaults(project.db(), project.state(), project.dialogs));
+    QVERIFY(OrgSettingsStore::restoreDefaults(project.db(), project.session().userId, project.dialogs));
 
     const OrgSettings s = OrgSettingsStore::load(project.db());
     QCOMPARE(s.panels.size(), 8);
@@ -75,7 +75,7 @@ void OrgSettingsTest::restoreDefaultsResetsRowAndAliases()
                                      " Use_CustomQry = 1, CustomQry = ', tblKivCards.Kiv5', Reload = 1"));
     project.db().exec(QStringLiteral("UPDATE tblTCA SET Display_name = 'Name', Showme = 1, Combome = 1"));
 
-    QVERIFY(OrgSettingsStore::restoreDefaults(project.db(), project.state(), project.dialogs));
+    QVERIFY(OrgSettingsStore::restoreDefaults(project.db(), project.session().userId, project.dialogs));
 
     const OrgSettings s = OrgSettingsStore::load(project.db());
     QCOMPARE(s.systemName, QStringLiteral("KivCard System"));
@@ -100,9 +100,9 @@ void OrgSettingsTest::saveSettingsResizesPanels()
     QFETCH(int, newCount);
     TestProject project;
     setPanelCount(project, 12);
-    project.state().panelsMax = 20;
+    project.session().settings.panelsMax = 20;
 
-    QVERIFY(OrgSettingsStore::saveSettings(project.db(), project.state(), completeDialogValues(newCount, 40),
+    QVERIFY(OrgSettingsStore::saveSettings(project.db(), project.session().settings, completeDialogValues(newCount, 40),
                                            project.dialogs));
 
     const OrgSettings s = OrgSettingsStore::load(project.db());
@@ -119,7 +119,7 @@ void OrgSettingsTest::saveSettingsResizesPanels()
 void OrgSettingsTest::saveSettingsWritesRowAndAliases()
 {
     TestProject project;
-    project.state().panelsMax = 40;
+    project.session().settings.panelsMax = 40;
     SettingsDialogValues values = completeDialogValues(8, 30);
     values.txtMain[502] = QStringLiteral("Ops");
     values.txtMain[511] = QString();  // an empty box writes Null
@@ -133,7 +133,7 @@ void OrgSettingsTest::saveSettingsWritesRowAndAliases()
     values.chkMain[4] = true;
     values.txtMainColour[101] = 0x123456;
 
-    QVERIFY(OrgSettingsStore::saveSettings(project.db(), project.state(), values, project.dialogs));
+    QVERIFY(OrgSettingsStore::saveSettings(project.db(), project.session().settings, values, project.dialogs));
 
     const OrgSettings s = OrgSettingsStore::load(project.db());
     QCOMPARE(s.owner, QStringLiteral("Ops"));
@@ -153,20 +153,20 @@ void OrgSettingsTest::saveSettingsWritesRowAndAliases()
 void OrgSettingsTest::customSortIsSavedOnlyWhenTicked()
 {
     TestProject project;
-    project.state().panelsMax = 20;
-    project.state().customQry = QStringLiteral(", tblKivCards.Kiv5");
-    project.state().userVerofQry = QStringLiteral("Sort by Town");
+    project.session().settings.panelsMax = 20;
+    project.session().settings.customQry = QStringLiteral(", tblKivCards.Kiv5");
+    project.session().settings.userVerofQry = QStringLiteral("Sort by Town");
     SettingsDialogValues values = completeDialogValues(8, 30);
     values.lblMain[303] = QStringLiteral(", tblKivCards.Kiv5");
     values.chkMain[302] = true;
-    QVERIFY(OrgSettingsStore::saveSettings(project.db(), project.state(), values, project.dialogs));
+    QVERIFY(OrgSettingsStore::saveSettings(project.db(), project.session().settings, values, project.dialogs));
     OrgSettings s = OrgSettingsStore::load(project.db());
     QVERIFY(s.useCustomQry);
     QCOMPARE(s.customQry, QStringLiteral(", tblKivCards.Kiv5"));
     QCOMPARE(s.userVerofQry, QStringLiteral("Sort by Town"));
 
     values.chkMain[302] = false;
-    QVERIFY(OrgSettingsStore::saveSettings(project.db(), project.state(), values, project.dialogs));
+    QVERIFY(OrgSettingsStore::saveSettings(project.db(), project.session().settings, values, project.dialogs));
     s = OrgSettingsStore::load(project.db());
     QVERIFY(!s.useCustomQry);
     QVERIFY(s.customQry.isEmpty() && s.userVerofQry.isEmpty());
@@ -175,16 +175,16 @@ void OrgSettingsTest::customSortIsSavedOnlyWhenTicked()
 void OrgSettingsTest::missingAliasesAreReported()
 {
     TestProject project;
-    project.state().panelsMax = 20;
+    project.session().settings.panelsMax = 20;
     project.db().exec(QStringLiteral("DELETE FROM tblTCA"));
     project.db().exec(QStringLiteral("UPDATE tblOrg SET System_name = 'Untouched'"));
 
-    QVERIFY(!OrgSettingsStore::saveSettings(project.db(), project.state(), completeDialogValues(8, 30),
+    QVERIFY(!OrgSettingsStore::saveSettings(project.db(), project.session().settings, completeDialogValues(8, 30),
                                             project.dialogs));
     QCOMPARE(project.dialogs.last().title, QStringLiteral("Major Error"));
     QCOMPARE(project.dialogs.last().text, QStringLiteral("There is no alias file, consult the administrator"));
 
-    QVERIFY(!OrgSettingsStore::restoreDefaults(project.db(), project.state(), project.dialogs));
+    QVERIFY(!OrgSettingsStore::restoreDefaults(project.db(), project.session().userId, project.dialogs));
     QCOMPARE(project.dialogs.last().text, QStringLiteral("There is no alias file, consult the Administrator"));
     // Nothing half-written: the settings row is as it was.
     QCOMPARE(OrgSettingsStore::load(project.db()).systemName, QStringLiteral("Untouched"));
@@ -193,13 +193,13 @@ void OrgSettingsTest::missingAliasesAreReported()
 void OrgSettingsTest::applyKeepsColoursLeftNull()
 {
     TestProject project;
-    project.state().slotColour = QStringLiteral("255");
+    project.session().settings.slotColour = QStringLiteral("255");
     project.db().exec(QStringLiteral("UPDATE tblOrg SET SlotColour = NULL, PanelColour = 42"));
-    OrgSettingsStore::loadInto(project.db(), project.state());
-    QCOMPARE(project.state().slotColour, QStringLiteral("255"));
-    QCOMPARE(project.state().panelColour, QStringLiteral("42"));
-    QCOMPARE(project.state().customQry, DefaultCustomQry);
-    QCOMPARE(project.state().timeBandInterval, QTime(0, 30));
+    OrgSettingsStore::loadInto(project.db(), project.session().settings);
+    QCOMPARE(project.session().settings.slotColour, QStringLiteral("255"));
+    QCOMPARE(project.session().settings.panelColour, QStringLiteral("42"));
+    QCOMPARE(project.session().settings.customQry, DefaultCustomQry);
+    QCOMPARE(project.session().settings.timeBandInterval, QTime(0, 30));
 }
 
 void OrgSettingsTest::nullInAnAlwaysReadColumnFailsTheLoad()

@@ -102,8 +102,8 @@ void TestProjectOpen::refusedChoicesChangeNothing()
 
     TestProject project;
     project.settings().setProgram(QStringLiteral("A"), project.path());
-    project.state().mruFile1 = project.path();
-    project.state().periodView = QStringLiteral("w");
+    project.session().mruFile1 = project.path();
+    project.document().setPeriodView(QStringLiteral("w"));
     project.dialogs.files.push_back(chosen);
 
     QCOMPARE(int(ProjectOpener(project.context()).choose()), expected);
@@ -117,31 +117,35 @@ void TestProjectOpen::refusedChoicesChangeNothing()
     QCOMPARE(project.dialogs.last().title, title);
     QCOMPARE(project.dialogs.last().text, text);
 
-    QCOMPARE(project.state().projectPath, project.path());
+    QCOMPARE(project.session().projectPath, project.path());
     QCOMPARE(project.db().path(), project.path());
     QCOMPARE(project.settings().program(QStringLiteral("A")), project.path());
     QCOMPARE(project.settings().program(QStringLiteral("B")), QString());
-    QCOMPARE(project.state().periodView, QStringLiteral("w"));
+    QCOMPARE(project.document().periodView(), QStringLiteral("w"));
 }
 
 void TestProjectOpen::chosenProjectGoesFirstAndResetsTheView()
 {
     TestProject project;
-    ProgramState &state = project.state();
-    state.mruFile1 = QStringLiteral("/p/one.mdb");
-    state.mruFile2 = QStringLiteral("/p/two.mdb");
-    state.mruFile3 = QStringLiteral("/p/three.mdb");
-    state.mruFile4 = QStringLiteral("/p/four.mdb");
-    state.periodView = QStringLiteral("m");
-    state.dateView = QStringLiteral(" <= ");
-    state.refreshInterval = 30000;
-    state.timeBanding = state.slotsSaved = state.outsideBandScope = state.slotsExhausted = state.flipMode = true;
+    ProjectSession &session = project.session();
+    ProjectSettings &inForce = project.session().settings;
+    BoardDocument &document = project.document();
+    session.mruFile1 = QStringLiteral("/p/one.mdb");
+    session.mruFile2 = QStringLiteral("/p/two.mdb");
+    session.mruFile3 = QStringLiteral("/p/three.mdb");
+    session.mruFile4 = QStringLiteral("/p/four.mdb");
+    document.setPeriodView(QStringLiteral("m"));
+    document.setDateView(QStringLiteral(" <= "));
+    document.options.refreshInterval = 30000;
+    inForce.timeBanding = document.placement.slotsSaved = document.placement.outsideBandScope =
+        document.placement.slotsExhausted = true;
+    document.setFlipMode(true);
     const QString other = project.filePath(QStringLiteral("Other.mdb"));
     project.dialogs.files.push_back(other);
 
     QCOMPARE(ProjectOpener(project.context()).choose(), OpenChoice::Chosen);
 
-    QCOMPARE(state.projectPath, other);
+    QCOMPARE(session.projectPath, other);
     QCOMPARE(project.db().path(), other);
     const SettingsStore &settings = project.settings();
     QCOMPARE(settings.program(QStringLiteral("A")), other);
@@ -152,11 +156,11 @@ void TestProjectOpen::chosenProjectGoesFirstAndResetsTheView()
     QCOMPARE(settings.program(QStringLiteral("MRUList")), QStringLiteral("ABCD"));
     QVERIFY(project.dialogs.messages.isEmpty());
 
-    QCOMPARE(state.periodView, QString());
-    QCOMPARE(state.dateView, QString());
-    QCOMPARE(state.refreshInterval, 0);
-    QVERIFY(!state.timeBanding && !state.slotsSaved && !state.outsideBandScope && !state.slotsExhausted
-            && !state.flipMode);
+    QCOMPARE(document.periodView(), QString());
+    QCOMPARE(document.dateView(), QString());
+    QCOMPARE(document.options.refreshInterval, 0);
+    QVERIFY(!inForce.timeBanding && !document.placement.slotsSaved && !document.placement.outsideBandScope
+            && !document.placement.slotsExhausted && !document.flipMode());
 }
 
 void TestProjectOpen::sameProjectTwiceStandsTwice()
@@ -174,22 +178,23 @@ void TestProjectOpen::sameProjectTwiceStandsTwice()
 void TestProjectOpen::recentEntryMovesToTheTop()
 {
     TestProject project;
-    ProgramState &state = project.state();
-    state.mruFile1 = QStringLiteral("/p/a.mdb");
-    state.mruFile2 = QStringLiteral("/p/b.mdb");
-    state.mruFile3 = QStringLiteral("/p/c.mdb");
-    state.mruFile4 = QStringLiteral("/p/d.mdb");
-    state.periodView = QStringLiteral("y");
+    ProjectSession &session = project.session();
+    BoardDocument &document = project.document();
+    session.mruFile1 = QStringLiteral("/p/a.mdb");
+    session.mruFile2 = QStringLiteral("/p/b.mdb");
+    session.mruFile3 = QStringLiteral("/p/c.mdb");
+    session.mruFile4 = QStringLiteral("/p/d.mdb");
+    document.setPeriodView(QStringLiteral("y"));
 
     ProjectOpener(project.context()).chooseRecent(2, QStringLiteral("/p/c.mdb"));
 
-    QCOMPARE(state.projectPath, QStringLiteral("/p/c.mdb"));
+    QCOMPARE(session.projectPath, QStringLiteral("/p/c.mdb"));
     const SettingsStore &settings = project.settings();
     QCOMPARE(settings.program(QStringLiteral("A")), QStringLiteral("/p/c.mdb"));
     QCOMPARE(settings.program(QStringLiteral("B")), QStringLiteral("/p/a.mdb"));
     QCOMPARE(settings.program(QStringLiteral("C")), QStringLiteral("/p/b.mdb"));
     QCOMPARE(settings.program(QStringLiteral("D")), QStringLiteral("/p/d.mdb"));
-    QCOMPARE(state.periodView, QString());
+    QCOMPARE(document.periodView(), QString());
 
     // The last entry pushes the others down.
     ProjectOpener(project.context()).chooseRecent(3, QStringLiteral("/p/d.mdb"));
@@ -258,9 +263,9 @@ void TestProjectOpen::loadOpensBacksUpAndRecordsTheUser()
     project.addCard({{QStringLiteral("Owning_Panel"), 1}});
     const QDate monday(2008, 3, 3);
     // Ann's view row asks for a month view.
-    project.state().periodView = QStringLiteral("m");
-    UserView::saveUserView(project.db(), project.state());
-    project.state().periodView.clear();
+    project.document().setPeriodView(QStringLiteral("m"));
+    UserView::saveUserView(project.db(), project.session().userId, project.document());
+    project.document().setPeriodView(QString());
     project.settings().setUser(QStringLiteral("ann"), QStringLiteral("showcount"), QStringLiteral("Y"));
     project.db().close();
 
@@ -273,8 +278,8 @@ void TestProjectOpen::loadOpensBacksUpAndRecordsTheUser()
     QCOMPARE(user->value(0).toString(), QStringLiteral("ann"));
     QCOMPARE(user->value(1).toString(), QStringLiteral("2008-03-03"));
     QCOMPARE(user->value(2).toInt(), 0);
-    QCOMPARE(project.state().periodView, QStringLiteral("m"));
-    QVERIFY(project.state().showCount);
+    QCOMPARE(project.document().periodView(), QStringLiteral("m"));
+    QVERIFY(project.document().options.showCount);
     QVERIFY(!first.settings.panels.isEmpty());
 
     const BoardLoadSequence::Result second = BoardLoadSequence(project.context()).openProject(monday);

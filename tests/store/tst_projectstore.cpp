@@ -202,8 +202,8 @@ void ProjectStoreTest::oddTextRoundTripsUnchanged()
     values.txtMain[501] = odd;
     values.txtMain[503] = odd;
     values.txtMain[408] = odd.left(24);
-    project.state().panelsMax = 20;
-    QVERIFY(OrgSettingsStore::saveSettings(project.db(), project.state(), values, project.dialogs));
+    project.session().settings.panelsMax = 20;
+    QVERIFY(OrgSettingsStore::saveSettings(project.db(), project.session().settings, values, project.dialogs));
     const OrgSettings s = OrgSettingsStore::load(project.db());
     QCOMPARE(s.systemName, odd);
     QCOMPARE(s.organisation, odd);

@@ -144,11 +144,11 @@ void SettingsAndViewTest::userOptionsRestoreFromTheStore()
     project.settings().setUser(QStringLiteral("Bob"), QStringLiteral("showcount"), QStringLiteral("Y"));
     project.settings().setUser(QStringLiteral("bob"), QStringLiteral("reminder"), QStringLiteral("N"));
     project.settings().setUser(QStringLiteral("bob"), QStringLiteral("block"), QStringLiteral("Y"));
-    UserView::restoreOptions(project.settings(), project.state());
-    QVERIFY(project.state().showCount);
-    QVERIFY(!project.state().remindMe);
-    QVERIFY(project.state().blockTime);
-    QVERIFY(!project.state().swapButtons);
+    UserView::restoreOptions(project.settings(), project.session().userId, project.document().options);
+    QVERIFY(project.document().options.showCount);
+    QVERIFY(!project.document().options.remindMe);
+    QVERIFY(project.document().options.blockTime);
+    QVERIFY(!project.document().options.swapButtons);
 }
 
 void SettingsAndViewTest::reloadRequestLastsOneLoad()
@@ -206,15 +206,15 @@ void SettingsAndViewTest::viewRow()
                                          " VALUES ('zzzzzzcarol', 'carol', ?, ?, 'labelsinone', 'deddate', 1, 45000, 1)"),
                           {organisation, address1});
     }
-    ProgramState &state = project.state();
-    UserView::restoreViewRow(project.db(), state);
-    QCOMPARE(state.dateView, dateView);
-    QCOMPARE(state.periodView, periodView);
-    QCOMPARE(state.deduceDate, deduceDate);
-    QCOMPARE(state.refreshInterval, interval);
-    QCOMPARE(state.ignorePanel1, hasRow);
-    QCOMPARE(state.showQueueTime, hasRow);
-    QCOMPARE(state.useSmallFonts, hasRow);
+    BoardDocument &document = project.document();
+    UserView::restoreViewRow(project.db(), project.session().userId, document);
+    QCOMPARE(document.dateView(), dateView);
+    QCOMPARE(document.periodView(), periodView);
+    QCOMPARE(document.options.deduceDate, deduceDate);
+    QCOMPARE(document.options.refreshInterval, interval);
+    QCOMPARE(document.options.ignorePanel1, hasRow);
+    QCOMPARE(document.options.showQueueTime, hasRow);
+    QCOMPARE(document.options.useSmallFonts, hasRow);
     // The project's own settings are not disturbed by a view row.
     QCOMPARE(OrgSettingsStore::load(project.db()).organisation, QStringLiteral("Widgets R Us"));
 }
@@ -254,11 +254,13 @@ void SettingsAndViewTest::viewPresentation()
     QFETCH(QString, dateItem);
     QFETCH(QString, oper);
     QFETCH(QString, back);
-    ProgramState state;
-    state.periodView = period;
-    state.dateView = dateView;
-    state.useDate = useDate;
-    const ViewPresentation view = UserView::presentation(state);
+    ProjectSession session;
+    ProjectSettings &settings = session.settings;
+    BoardDocument document;
+    document.setPeriodView(period);
+    document.setDateView(dateView);
+    settings.useDate = useDate;
+    const ViewPresentation view = UserView::presentation(document, settings);
     QCOMPARE(view.checkedPeriodItem, periodItem);
     QCOMPARE(view.checkedDateItem, dateItem);
     QCOMPARE(view.operText, oper);
@@ -269,17 +271,18 @@ void SettingsAndViewTest::viewPresentation()
 void SettingsAndViewTest::saveUserViewCreatesThenUpdatesOneRow()
 {
     TestProject project(QStringLiteral("dave"));
-    ProgramState &state = project.state();
-    state.dateView = DateView::AndFuture;
-    state.periodView = PeriodView::Quarter;
-    state.ignorePanel1 = true;
-    state.showQueueTime = true;
-    UserView::saveUserView(project.db(), state);
+    BoardDocument &document = project.document();
+    const QString &user = project.session().userId;
+    document.setDateView(DateView::AndFuture);
+    document.setPeriodView(PeriodView::Quarter);
+    document.options.ignorePanel1 = true;
+    document.options.showQueueTime = true;
+    UserView::saveUserView(project.db(), user, document);
 
-    state.periodView.clear();
-    state.deduceDate = true;
-    state.ignorePanel1 = false;
-    UserView::saveUserView(project.db(), state);
+    document.setPeriodView(QString());
+    document.options.deduceDate = true;
+    document.options.ignorePanel1 = false;
+    UserView::saveUserView(project.db(), user, document);
 
     QCOMPARE(project.db().scalar(QStringLiteral("SELECT count(*) FROM tblOrg WHERE System_name = 'zzzzzzdave'")).toInt(), 1);
     const auto row = project.db().first(QStringLiteral("SELECT * FROM tblOrg WHERE System_name = 'zzzzzzdave'"));
@@ -292,24 +295,22 @@ void SettingsAndViewTest::saveUserViewCreatesThenUpdatesOneRow()
     QCOMPARE(row->value("Time_banding").toInt(), 1);
 
     // The next load for the same user and project sees the same view.
-    ProgramState fresh;
-    fresh.userId = QStringLiteral("dave");
-    UserView::restoreViewRow(project.db(), fresh);
-    QCOMPARE(fresh.dateView, DateView::AndFuture);
-    QVERIFY(fresh.periodView.isEmpty());
-    QVERIFY(fresh.deduceDate && fresh.showQueueTime && !fresh.ignorePanel1);
+    BoardDocument fresh;
+    UserView::restoreViewRow(project.db(), QStringLiteral("dave"), fresh);
+    QCOMPARE(fresh.dateView(), DateView::AndFuture);
+    QVERIFY(fresh.periodView().isEmpty());
+    QVERIFY(fresh.options.deduceDate && fresh.options.showQueueTime && !fresh.options.ignorePanel1);
 }
 
 void SettingsAndViewTest::saveUserViewKeepsOddLoginsIntact()
 {
     const QString login = QStringLiteral("o'hara 100% ü");
     TestProject project(login);
-    project.state().periodView = PeriodView::Week;
-    UserView::saveUserView(project.db(), project.state());
-    ProgramState fresh;
-    fresh.userId = login;
-    UserView::restoreViewRow(project.db(), fresh);
-    QCOMPARE(fresh.periodView, PeriodView::Week);
+    project.document().setPeriodView(PeriodView::Week);
+    UserView::saveUserView(project.db(), project.session().userId, project.document());
+    BoardDocument fresh;
+    UserView::restoreViewRow(project.db(), login, fresh);
+    QCOMPARE(fresh.periodView(), PeriodView::Week);
     QCOMPARE(project.db().scalar(QStringLiteral("SELECT Owner FROM tblOrg WHERE System_name = ?"),
                                  {QStringLiteral("zzzzzz") + login}).toString(),
              login);
@@ -318,23 +319,23 @@ void SettingsAndViewTest::saveUserViewKeepsOddLoginsIntact()
 void SettingsAndViewTest::refreshIntervalStartsOnForANewUser()
 {
     TestProject project(QStringLiteral("newcomer"));
-    ProgramState fresh;
-    fresh.userId = QStringLiteral("newcomer");
-    UserView::restoreViewRow(project.db(), fresh);
-    QCOMPARE(fresh.refreshInterval, 30000);
+    const QString user = QStringLiteral("newcomer");
+    BoardDocument fresh;
+    UserView::restoreViewRow(project.db(), user, fresh);
+    QCOMPARE(fresh.options.refreshInterval, 30000);
 
     // A view row saved before any interval was chosen still starts the refresh.
-    UserView::saveUserView(project.db(), fresh);
-    fresh.refreshInterval = 0;
-    UserView::restoreViewRow(project.db(), fresh);
-    QCOMPARE(fresh.refreshInterval, 30000);
+    UserView::saveUserView(project.db(), user, fresh);
+    fresh.options.refreshInterval = 0;
+    UserView::restoreViewRow(project.db(), user, fresh);
+    QCOMPARE(fresh.options.refreshInterval, 30000);
 
     // An interval the user chose, including none, is kept.
     for (const int chosen : {0, 15000}) {
         project.db().exec(QStringLiteral("UPDATE tblOrg SET Time_banding_units = ? WHERE System_name = ?"),
                           {chosen, QStringLiteral("zzzzzznewcomer")});
-        UserView::restoreViewRow(project.db(), fresh);
-        QCOMPARE(fresh.refreshInterval, chosen);
+        UserView::restoreViewRow(project.db(), user, fresh);
+        QCOMPARE(fresh.options.refreshInterval, chosen);
     }
 }
 
@@ -342,27 +343,25 @@ void SettingsAndViewTest::viewRowIgnoresTheLoginsCase()
 {
     // "Ann" and "ann" are one user, as in the settings and tblUsers.
     TestProject project(QStringLiteral("Ann"));
-    ProgramState &state = project.state();
-    state.periodView = PeriodView::Month;
-    state.deduceDate = true;
-    UserView::saveUserView(project.db(), state);
+    BoardDocument &document = project.document();
+    document.setPeriodView(PeriodView::Month);
+    document.options.deduceDate = true;
+    UserView::saveUserView(project.db(), project.session().userId, document);
 
-    ProgramState again;
-    again.userId = QStringLiteral("ann");
-    UserView::restoreViewRow(project.db(), again);
-    QCOMPARE(again.periodView, PeriodView::Month);
-    QVERIFY(again.deduceDate);
+    BoardDocument again;
+    UserView::restoreViewRow(project.db(), QStringLiteral("ann"), again);
+    QCOMPARE(again.periodView(), PeriodView::Month);
+    QVERIFY(again.options.deduceDate);
 
-    again.periodView = PeriodView::Year;
-    UserView::saveUserView(project.db(), again);
+    again.setPeriodView(PeriodView::Year);
+    UserView::saveUserView(project.db(), QStringLiteral("ann"), again);
     QCOMPARE(project.db()
                  .scalar(QStringLiteral("SELECT count(*) FROM tblOrg WHERE System_name LIKE 'zzzzzz%'"))
                  .toInt(),
              1);
-    ProgramState third;
-    third.userId = QStringLiteral("ANN");
-    UserView::restoreViewRow(project.db(), third);
-    QCOMPARE(third.periodView, PeriodView::Year);
+    BoardDocument third;
+    UserView::restoreViewRow(project.db(), QStringLiteral("ANN"), third);
+    QCOMPARE(third.periodView(), PeriodView::Year);
 }
 
 void SettingsAndViewTest::mruMenu_data()
@@ -411,9 +410,9 @@ void SettingsAndViewTest::mruWithBadMaxFails()
 void SettingsAndViewTest::openingShiftsTheMruList()
 {
     TestProject project;
-    Mru::pushProject(project.settings(), project.state(), QStringLiteral("/a.mdb"));
-    Mru::pushProject(project.settings(), project.state(), QStringLiteral("/b.mdb"));
-    Mru::pushProject(project.settings(), project.state(), QStringLiteral("/a.mdb"));
+    Mru::pushProject(project.settings(), project.session(), QStringLiteral("/a.mdb"));
+    Mru::pushProject(project.settings(), project.session(), QStringLiteral("/b.mdb"));
+    Mru::pushProject(project.settings(), project.session(), QStringLiteral("/a.mdb"));
     QCOMPARE(project.settings().program(QStringLiteral("A")), QStringLiteral("/a.mdb"));
     QCOMPARE(project.settings().program(QStringLiteral("B")), QStringLiteral("/b.mdb"));
     QCOMPARE(project.settings().program(QStringLiteral("C")), QStringLiteral("/a.mdb"));

@@ -22,6 +22,7 @@ public:
     QString folder;
     QWidget *parent = nullptr;
     QMap<int, QString> headings;  // set by setPanelHeading
+    QString openedAt;  // where the last openProjectAt() started
 
     bool refreshBoard() override
     {
@@ -55,6 +56,11 @@ public:
         pauses().backAtBoard();
     }
     void openProject() override { calls << QStringLiteral("open project"); }
+    void openProjectAt(const QString &startAt) override
+    {
+        calls << QStringLiteral("open project");
+        openedAt = startAt;
+    }
     int highestPanel() const override { return panels; }
     // As the main window's: the focus box taking the focus brings the user
     // back to the board.

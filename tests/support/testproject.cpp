@@ -11,8 +11,8 @@ TestProject::TestProject(const QString &userId, ScriptedDialogs *otherDialogs)
     Schema::createProject(m_path, userId);
     m_settings = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
     m_context = std::make_unique<AppContext>(*m_settings, dialogs);
-    m_context->state.userId = userId;
-    m_context->state.userStrength = QStringLiteral("3");
+    m_context->session.userId = userId;
+    m_context->session.userStrength = QStringLiteral("3");
     m_context->useProject(m_path);
     dialogs.watch(m_context->db);
 }
@@ -43,4 +43,4 @@ void TestProject::makeMostRecentForTester()
     settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
 }
 
-void testerSignsOn(AppContext &context) { context.state.userId = QStringLiteral("tester"); }
+void testerSignsOn(AppContext &context) { context.session.userId = QStringLiteral("tester"); }

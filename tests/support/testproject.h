@@ -23,7 +23,8 @@ public:
     QString filePath(const QString &name) const { return m_dir.filePath(name); }
 
     AppContext &context() { return *m_context; }
-    ProgramState &state() { return m_context->state; }
+    ProjectSession &session() { return m_context->session; }
+    BoardDocument &document() { return m_context->document; }
     ProjectDatabase &db() { return m_context->db; }
     SettingsStore &settings() { return *m_settings; }
 

@@ -392,7 +392,7 @@ void TestDelete::readOnlyUserIsRefused()
 {
     DeleteFixture fixture;
     RecordingBoard board = RecordingBoard::showing(Displayed);
-    fixture.project.state().userStrength = QStringLiteral("1");
+    fixture.project.session().userStrength = QStringLiteral("1");
     bool savedAs = false;
     DeleteCommand command(fixture.project.context(), board, [&] { savedAs = true; }, [] { return Headings; });
     QVERIFY(!command.run());

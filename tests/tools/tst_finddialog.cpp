@@ -27,10 +27,10 @@ class Fixture {
 public:
     Fixture()
     {
-        OrgSettingsStore::loadInto(project.db(), project.state());
-        project.state().panelsMax = 20;
-        project.state().slotSpacing = 350;
-        project.state().localeLanguage = QStringLiteral("ENG");
+        OrgSettingsStore::loadInto(project.db(), project.session().settings);
+        project.session().settings.panelsMax = 20;
+        project.document().geometry.slotSpacing = 350;
+        project.session().localeLanguage = QStringLiteral("ENG");
         FullTextIndex::ensure(project.db());
         board.date = Shown;
         frame.resize(1000, 760);
@@ -256,7 +256,7 @@ void TestFindDialog::editedCardIsSearchedAgainWithoutMessage()
     QTableView *grid = f.grid();
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 1)).center());
     QVERIFY(f.editor);
-    QCOMPARE(f.project.state().openCardRef, qint64(bleed));
+    QCOMPARE(f.editor->request().cardRef, bleed);
     QVERIFY(!f.dialog->isEnabled());
 
     // The card no longer holds the word once saved.
@@ -292,7 +292,7 @@ void TestFindDialog::enterOnARowOpensItsCard()
     QTest::keyClick(grid, Qt::Key_Return);
 
     QVERIFY(f.editor);
-    QCOMPARE(f.project.state().openCardRef, qint64(bleed));
+    QCOMPARE(f.editor->request().cardRef, bleed);
     QCOMPARE(f.project.dialogs.messages.size(), messages);  // Find did not run again
 }
 

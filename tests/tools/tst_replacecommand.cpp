@@ -46,12 +46,12 @@ class Fixture {
 public:
     Fixture()
     {
-        context.state.userId = QStringLiteral("tester");
-        context.state.userStrength = QStringLiteral("3");
-        context.state.localeLanguage = QStringLiteral("ENG");
+        context.session.userId = QStringLiteral("tester");
+        context.session.userStrength = QStringLiteral("3");
+        context.session.localeLanguage = QStringLiteral("ENG");
         context.useProject(project.path());
         FullTextIndex::ensure(context.db);
-        fields = ReplaceFields::load(context.db, context.state);
+        fields = ReplaceFields::load(context.db, context.session);
     }
 
     ProjectDatabase &db() { return context.db; }
@@ -144,7 +144,7 @@ void TestReplaceCommand::fieldListFollowsTheAliases()
 {
     Fixture f;
     f.db().exec(QStringLiteral("UPDATE tblTCA SET Display_name = 'Customer' WHERE Kiv_Cardname = 'lblKiv3'"));
-    QList<ReplaceField> fields = ReplaceFields::load(f.db(), f.context.state);
+    QList<ReplaceField> fields = ReplaceFields::load(f.db(), f.context.session);
     QCOMPARE(fields.size(), 27);
     QCOMPARE(fields.at(0).display, QStringLiteral("Kiv_Start"));
     QCOMPARE(fields.at(4).column, QStringLiteral("Owning_Panel"));
@@ -157,8 +157,8 @@ void TestReplaceCommand::fieldListFollowsTheAliases()
     QCOMPARE(fields.at(26).display, QStringLiteral("Memo field"));
     QCOMPARE(fields.at(26).qualified(), QStringLiteral("tblKivCards.Kiv_memo"));
 
-    f.context.state.localeLanguage = QStringLiteral("ENU");
-    QCOMPARE(ReplaceFields::load(f.db(), f.context.state).at(25).display, QStringLiteral("Color"));
+    f.context.session.localeLanguage = QStringLiteral("ENU");
+    QCOMPARE(ReplaceFields::load(f.db(), f.context.session).at(25).display, QStringLiteral("Color"));
 }
 
 void TestReplaceCommand::checksStopBeforeAnyCardIsRead_data()
@@ -254,10 +254,10 @@ void TestReplaceCommand::refusedInFlipModeAndForReadOnlyUsers()
 {
     Fixture f;
     const qint64 ref = f.add({{"Kiv3", "abc"}});
-    f.context.state.flipMode = true;
+    f.context.document.setFlipMode(true);
     QCOMPARE(f.run(f.request("Kiv3", "a", "b")).status, ReplaceOutcome::Status::Refused);
-    f.context.state.flipMode = false;
-    f.context.state.userStrength = QStringLiteral("1");
+    f.context.document.setFlipMode(false);
+    f.context.session.userStrength = QStringLiteral("1");
     QCOMPARE(f.run(f.request("Kiv3", "a", "b")).status, ReplaceOutcome::Status::Refused);
     QCOMPARE(f.dialogs.shown(),
              (QStringList{line("Sorry No Replace during Flip Mode", "It is inadvisable to Find and Replace in Flip Mode"),

@@ -24,7 +24,7 @@ class Fixture {
 public:
     Fixture()
     {
-        project.state().localeLanguage = QStringLiteral("ENG");
+        project.session().localeLanguage = QStringLiteral("ENG");
         board.date = Shown;
         dialog = std::make_unique<ReplaceDialog>(project.context(), board, QStringList{"Gas", "Electrics", "Plumbing"});
         dialog->show();
@@ -130,8 +130,8 @@ void TestReplaceDialog::choosingAFieldExplainsIt()
     QFETCH(QString, system);
 
     Fixture f;
-    f.project.state().timeBanding = timeBanding;
-    f.project.state().localeLanguage = language;
+    f.project.session().settings.timeBanding = timeBanding;
+    f.project.session().localeLanguage = language;
     f.choose(index);
     QStringList shown;
     for (const RecordedMessage &message : f.project.dialogs.messages)

@@ -464,7 +464,7 @@ void TestTransfer::readOnlyUserIsRefused()
 {
     TransferFixture fixture;
     RecordingBoard board = RecordingBoard::showing(Displayed);
-    fixture.source.state().userStrength = QStringLiteral("1");
+    fixture.source.session().userStrength = QStringLiteral("1");
     QVERIFY(!TransferDialog::open(fixture.source.context(), board, {}));
     ScriptedDialogs &dialogs = fixture.source.dialogs;
     QCOMPARE(dialogs.messages.size(), 1);

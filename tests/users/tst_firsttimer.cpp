@@ -61,10 +61,10 @@ void TestFirstTimer::init()
     m_project = std::make_unique<TestProject>();
     m_program = std::make_unique<QTemporaryDir>();
     m_userData = std::make_unique<QTemporaryDir>();
-    ProgramState &state = context().state;
-    state.userId.clear();
-    state.userStrength.clear();
-    state.projectPath.clear();
+    ProjectSession &session = context().session;
+    session.userId.clear();
+    session.userStrength.clear();
+    session.projectPath.clear();
 }
 
 FirstTimerDialog *TestFirstTimer::openDialog(const InstallFolders &installFolders)
@@ -183,10 +183,10 @@ void TestFirstTimer::programSectionIsRefusedAsALogin()
 
 void TestFirstTimer::writesTheUserAndTheProgramSettings()
 {
-    ProgramState &state = context().state;
-    state.mruFile1 = QStringLiteral("/old/First.mdb");
-    state.mruFile2 = QStringLiteral("/old/Second.mdb");
-    state.mruFile4 = QStringLiteral("/old/Fourth.mdb");
+    ProjectSession &session = context().session;
+    session.mruFile1 = QStringLiteral("/old/First.mdb");
+    session.mruFile2 = QStringLiteral("/old/Second.mdb");
+    session.mruFile4 = QStringLiteral("/old/Fourth.mdb");
 
     FirstTimerDialog *dialog = openDialog();
     fill(dialog, Login, Password, Password);
@@ -213,11 +213,11 @@ void TestFirstTimer::writesTheUserAndTheProgramSettings()
     QCOMPARE(settings.program(QStringLiteral("C")), QString());
     QCOMPARE(settings.program(QStringLiteral("D")), QStringLiteral("/old/Fourth.mdb"));
 
-    QCOMPARE(state.userId, Login);
-    QCOMPARE(state.userStrength, QStringLiteral("3"));
-    QCOMPARE(state.iconPath, program);
-    QCOMPARE(state.projectPath, project);
-    QVERIFY(!state.abortStartup);
+    QCOMPARE(session.userId, Login);
+    QCOMPARE(session.userStrength, QStringLiteral("3"));
+    QCOMPARE(session.iconPath, program);
+    QCOMPARE(session.projectPath, project);
+    QVERIFY(!session.abortStartup);
 
     // The starter project is a working project.
     ProjectDatabase db(project);
@@ -237,7 +237,7 @@ void TestFirstTimer::keepsAnExistingStarterProject()
     FirstTimerDialog *dialog = openDialog();
     fill(dialog, Login, Password, Password);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(context().state.projectPath, project);
+    QCOMPARE(context().session.projectPath, project);
     ProjectDatabase db(project);
     QCOMPARE(db.scalar(QStringLiteral("SELECT Display_name FROM tblPanel WHERE Panel = 1")).toString(),
              QStringLiteral("Kept"));
@@ -256,10 +256,10 @@ void TestFirstTimer::usesTheUserDataFolderWhenTheProgramFolderIsNotWritable()
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
 
     const QString project = m_userData->filePath(QStringLiteral("Data/KivCards.mdb"));
-    QCOMPARE(context().state.projectPath, project);
+    QCOMPARE(context().session.projectPath, project);
     QCOMPARE(m_project->settings().program(QStringLiteral("A")), project);
     QVERIFY(QFile::exists(project));
-    QCOMPARE(context().state.iconPath, installed.program + QLatin1Char('/'));
+    QCOMPARE(context().session.iconPath, installed.program + QLatin1Char('/'));
 }
 
 void TestFirstTimer::reportsWhenNoFolderCanHoldTheProject()
@@ -283,7 +283,7 @@ void TestFirstTimer::reportsWhenNoFolderCanHoldTheProject()
     QVERIFY(lines.at(2).endsWith(QStringLiteral(", 70, First Time Set Up")));
     // Nothing written, so the set-up comes again at the next start.
     QVERIFY(m_project->settings().sections().isEmpty());
-    QVERIFY(!context().state.abortStartup);
+    QVERIFY(!context().session.abortStartup);
 }
 
 void TestFirstTimer::readOnlyFirstUserIsRefusedEveryRight()
@@ -295,17 +295,17 @@ void TestFirstTimer::readOnlyFirstUserIsRefusedEveryRight()
     QCOMPARE(m_project->settings().user(Login, QStringLiteral("Strength")), QStringLiteral("1"));
 
     // The next start signs the same user on, read-only.
-    context().state = ProgramState();
+    context().session = ProjectSession();
     SignOnDialog signOn(context());
     signOn.show();
     typeInto(box(&signOn, "txtLogin"), Login);
     typeInto(box(&signOn, "txtPass1"), Password);
     QTest::mouseClick(button(&signOn, "cmdMain(1)"), Qt::LeftButton);
     QCOMPARE(signOn.result(), int(QDialog::Accepted));
-    const ProgramState &state = context().state;
-    QCOMPARE(state.userStrength, QStringLiteral("1"));
-    QVERIFY(!UserRights::canChange(state));
-    QCOMPARE(UserRights::boardCaption(QStringLiteral("Works"), state), QStringLiteral("Works - Read Only User"));
+    const ProjectSession &session = context().session;
+    QCOMPARE(session.userStrength, QStringLiteral("1"));
+    QVERIFY(!UserRights::canChange(session));
+    QCOMPARE(UserRights::boardCaption(QStringLiteral("Works"), session), QStringLiteral("Works - Read Only User"));
 
     m_project->dialogs.clear();
     for (UserRights::Guarded action :
@@ -333,7 +333,7 @@ void TestFirstTimer::cancelEndsStartUp()
 
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    QVERIFY(context().state.abortStartup);
+    QVERIFY(context().session.abortStartup);
     QCOMPARE(m_project->dialogs.messages.size(), 1);
     QCOMPARE(m_project->dialogs.last().title, QStringLiteral("KivCards Lite Initial SetUp Cancelled"));
     QCOMPARE(m_project->dialogs.last().text,

@@ -97,8 +97,8 @@ SetPasswordDialog *TestSetPassword::open()
 
 PasswordStore::Check TestSetPassword::signOnCheck(const QString &password)
 {
-    ProgramState state;
-    SignOnCheck check(m_project->settings(), state);
+    ProjectSession session;
+    SignOnCheck check(m_project->settings(), session);
     const SignOnCheck::Result result = check.submit(Login, password, false).result;
     if (result == SignOnCheck::Result::SignedOn)
         return PasswordStore::Check::Right;
@@ -118,7 +118,7 @@ void TestSetPassword::showsTheSignedOnUsersRights()
 {
     QFETCH(QString, strength);
     QFETCH(bool, readOnlyShown);
-    context().state.userStrength = strength;
+    context().session.userStrength = strength;
     SetPasswordDialog *dialog = open();
 
     QCOMPARE(dialog->objectName(), QStringLiteral("frmSetPassword"));

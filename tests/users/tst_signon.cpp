@@ -84,9 +84,9 @@ void TestSignOn::init()
     // A workstation that has been set up, with one full user.
     m_project->settings().setProgram(QStringLiteral("iconpath"), m_project->folder() + QLatin1Char('/'));
     addUser(Login, Password, QStringLiteral("3"));
-    ProgramState &state = context().state;
-    state.userId.clear();
-    state.userStrength.clear();
+    ProjectSession &session = context().session;
+    session.userId.clear();
+    session.userStrength.clear();
 }
 
 void TestSignOn::addUser(const QString &login, const QString &password, const QString &strength)
@@ -144,7 +144,7 @@ void TestSignOn::programSectionIsNoLogin()
                             "Please choose another login."));
     QCOMPARE(m_project->dialogs.last().icon, MessageIcon::Warning);
     QVERIFY(dialog->isVisible());
-    QVERIFY(context().state.userId.isEmpty());
+    QVERIFY(context().session.userId.isEmpty());
     QCOMPARE(QApplication::focusWidget(), box(dialog, "txtLogin"));
 }
 
@@ -168,7 +168,7 @@ void TestSignOn::passwordLengthAtSignOn()
     QCOMPARE(dialog->isVisible(), !signedOn);
     if (signedOn) {
         QVERIFY(m_project->dialogs.messages.isEmpty());
-        QCOMPARE(context().state.userId, Login);
+        QCOMPARE(context().session.userId, Login);
         return;
     }
     QCOMPARE(m_project->dialogs.messages.size(), 1);
@@ -176,7 +176,7 @@ void TestSignOn::passwordLengthAtSignOn()
     QCOMPARE(m_project->dialogs.last().text, QStringLiteral("You must provide a password with a minimum of 6 characters"));
     QCOMPARE(QApplication::focusWidget(), box(dialog, "txtPass1"));
     QCOMPARE(dialog->failedAttempts(), 0);
-    QVERIFY(context().state.userId.isEmpty());
+    QVERIFY(context().session.userId.isEmpty());
 }
 
 void TestSignOn::missingLoginIsNotAnAttempt()
@@ -201,7 +201,7 @@ void TestSignOn::unknownLoginIsNotAnAttempt()
     QCOMPARE(QApplication::focusWidget(), box(dialog, "txtLogin"));
     QCOMPARE(dialog->failedAttempts(), 0);
     QVERIFY(dialog->isVisible());
-    QVERIFY(!context().state.abortStartup);
+    QVERIFY(!context().session.abortStartup);
 
     // The right login still signs on after those.
     signOn(dialog, Login, Password);
@@ -217,7 +217,7 @@ void TestSignOn::threeWrongPasswordsEndStartUp()
     QCOMPARE(box(dialog, "txtLogin")->text(), Login);
     signOn(dialog, Login, QStringLiteral("Wrong-2"));
     QVERIFY(dialog->isVisible());
-    QVERIFY(!context().state.abortStartup);
+    QVERIFY(!context().session.abortStartup);
     signOn(dialog, Login, QStringLiteral("Wrong-3"));
 
     const QList<RecordedMessage> &messages = m_project->dialogs.messages;
@@ -232,8 +232,8 @@ void TestSignOn::threeWrongPasswordsEndStartUp()
 
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    QVERIFY(context().state.abortStartup);
-    QVERIFY(context().state.userId.isEmpty());
+    QVERIFY(context().session.abortStartup);
+    QVERIFY(context().session.userId.isEmpty());
 }
 
 void TestSignOn::passwordsAreCaseSensitiveLoginsAreNot_data()
@@ -308,25 +308,25 @@ void TestSignOn::rightsAndAssistModeAfterSignOn()
     dialog->findChild<QCheckBox *>(QStringLiteral("chkAssist"))->setChecked(assist);
     signOn(dialog, QStringLiteral("Dee"), QStringLiteral("Dee-pass"));
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(context().state.userId, QStringLiteral("Dee"));
-    QCOMPARE(context().state.userStrength, strength);
-    QCOMPARE(context().state.assistMode, assist);
-    QVERIFY(!context().state.abortStartup);
+    QCOMPARE(context().session.userId, QStringLiteral("Dee"));
+    QCOMPARE(context().session.userStrength, strength);
+    QCOMPARE(context().session.assistMode, assist);
+    QVERIFY(!context().session.abortStartup);
 }
 
 void TestSignOn::commandLineFillsTheBoxesOnly()
 {
-    context().state.cmdLineUser = Login;
-    context().state.cmdLinePassword = Password;
+    context().session.cmdLineUser = Login;
+    context().session.cmdLinePassword = Password;
     SignOnDialog *dialog = openDialog();
     QCOMPARE(box(dialog, "txtLogin")->text(), Login);
     QCOMPARE(box(dialog, "txtPass1")->text(), Password);
     QVERIFY(dialog->isVisible());
-    QVERIFY(context().state.userId.isEmpty());
+    QVERIFY(context().session.userId.isEmpty());
 
     QTest::mouseClick(button(dialog, "cmdMain(1)"), Qt::LeftButton);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(context().state.userId, Login);
+    QCOMPARE(context().session.userId, Login);
 }
 
 void TestSignOn::cancelEndsStartUp_data()
@@ -348,7 +348,7 @@ void TestSignOn::cancelEndsStartUp()
 
     QVERIFY(!dialog->isVisible());
     QCOMPARE(dialog->result(), int(QDialog::Rejected));
-    QVERIFY(context().state.abortStartup);
+    QVERIFY(context().session.abortStartup);
     QCOMPARE(m_project->dialogs.messages.size(), 1);
     QCOMPARE(m_project->dialogs.last().title, QStringLiteral("KivCards Lite Sign On"));
     QCOMPARE(m_project->dialogs.last().text,
@@ -394,10 +394,10 @@ void TestSignOn::runSignOnChoosesTheDialog()
 
     QCOMPARE(shownDialog, setUp ? QStringLiteral("frmSignOn") : QStringLiteral("frmFirstTimer"));
     QCOMPARE(signedOn, !cancel);
-    QCOMPARE(context().state.abortStartup, cancel);
-    QCOMPARE(context().state.userId, cancel ? QString() : Login);
+    QCOMPARE(context().session.abortStartup, cancel);
+    QCOMPARE(context().session.userId, cancel ? QString() : Login);
     if (!setUp && !cancel)
-        QVERIFY(QFile::exists(context().state.projectPath));
+        QVERIFY(QFile::exists(context().session.projectPath));
 }
 
 KIVCARDS_TEST_MAIN(TestSignOn)

@@ -38,12 +38,12 @@ void TestUserRights::rightsByStrength()
     QFETCH(bool, fullUser);
     QFETCH(QString, caption);
     QFETCH(QString, rightsName);
-    ProgramState state;
-    state.userStrength = strength;
-    QCOMPARE(UserRights::canChange(state), canChange);
-    QCOMPARE(UserRights::isFullUser(state), fullUser);
-    QCOMPARE(UserRights::boardCaption(QStringLiteral("Acme Ltd"), state), caption);
-    QCOMPARE(UserRights::rightsName(state), rightsName);
+    ProjectSession session;
+    session.userStrength = strength;
+    QCOMPARE(UserRights::canChange(session), canChange);
+    QCOMPARE(UserRights::isFullUser(session), fullUser);
+    QCOMPARE(UserRights::boardCaption(QStringLiteral("Acme Ltd"), session), caption);
+    QCOMPARE(UserRights::rightsName(session), rightsName);
 }
 
 void TestUserRights::refusalMessages_data()
@@ -82,11 +82,11 @@ void TestUserRights::refusalMessages()
     TestProject project;
     const auto guarded = UserRights::Guarded(action);
 
-    project.state().userStrength = QStringLiteral("3");
+    project.session().userStrength = QStringLiteral("3");
     QVERIFY(!UserRights::refuse(project.context(), guarded));
     QVERIFY(project.dialogs.messages.isEmpty());
 
-    project.state().userStrength = QStringLiteral("1");
+    project.session().userStrength = QStringLiteral("1");
     QVERIFY(UserRights::refuse(project.context(), guarded));
     QCOMPARE(project.dialogs.messages.size(), 1);
     QCOMPARE(project.dialogs.last().title, title);
