@@ -11,25 +11,19 @@ void BoardDocument::setDisplayedDate(const QDate &date)
     emit changed();
 }
 
-void BoardDocument::setPeriodView(const QString &periodView)
+void BoardDocument::setText(QString &member, const QString &text)
 {
     // The text is kept as given (a Null stays Null); only a different text
     // changes what the board shows.
-    const bool differs = periodView != m_periodView;
-    m_periodView = periodView;
+    const bool differs = text != member;
+    member = text;
     if (differs)
         emit changed();
 }
 
-void BoardDocument::setDateView(const QString &dateView)
-{
-    // The text is kept as given (a Null stays Null); only a different text
-    // changes what the board shows.
-    const bool differs = dateView != m_dateView;
-    m_dateView = dateView;
-    if (differs)
-        emit changed();
-}
+void BoardDocument::setPeriodView(const QString &periodView) { setText(m_periodView, periodView); }
+
+void BoardDocument::setDateView(const QString &dateView) { setText(m_dateView, dateView); }
 
 void BoardDocument::setFlipMode(bool on)
 {
@@ -39,12 +33,4 @@ void BoardDocument::setFlipMode(bool on)
     emit changed();
 }
 
-void BoardDocument::setFlipField(const QString &field)
-{
-    // The text is kept as given (a Null stays Null); only a different text
-    // changes what the board shows.
-    const bool differs = field != m_flipField;
-    m_flipField = field;
-    if (differs)
-        emit changed();
-}
+void BoardDocument::setFlipField(const QString &field) { setText(m_flipField, field); }

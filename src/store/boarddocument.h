@@ -105,6 +105,8 @@ signals:
     void displayedDateChanged(const QDate &date);
 
 private:
+    void setText(QString &member, const QString &text);
+
     QDate m_displayedDate;
     QString m_periodView;
     QString m_dateView;
