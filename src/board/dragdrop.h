@@ -57,7 +57,7 @@ bool pressReporting(AppContext &context, double y);
 struct DropOutcome {
     bool moved = false;          // the card was written to its new place
     bool refreshBoard = false;   // RefreshBoard for the displayed date
-    bool resumeRefresh = false;  // ResumeRefresh
+    bool backAtBoard = false;    // the user is back at the board: its refresh may come back
 
     bool operator==(const DropOutcome &) const = default;
 };

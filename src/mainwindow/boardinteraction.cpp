@@ -90,7 +90,7 @@ void BoardInteraction::cardDragged(int button, int targetPanel, double yTwips)
     AfterCommand after = AfterCommand::Nothing;
     if (outcome.refreshBoard)
         after = AfterCommand::RefreshAndResume;
-    else if (outcome.resumeRefresh)
+    else if (outcome.backAtBoard)
         after = AfterCommand::Resume;
     CommandRunner(m_context, m_commands).finish(after);
 }
