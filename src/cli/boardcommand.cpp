@@ -67,6 +67,7 @@ int BoardCommand::run(const QStringList &arguments, CliStreams &streams)
     // (Re-analysis rewrites tblFlip, so it needs the file writable.)
     context.db.setReadOnly(!args.has(QStringLiteral("flip")));
     try {
+        prepareProject(context.db, streams, args.has(QStringLiteral("flip")) ? CliAccess::Changes : CliAccess::Reads);
         if (args.has(QStringLiteral("flip"))) {
             const ReanalysedBoard board = makeReanalysedBoard(context, request, args.text(QStringLiteral("flip")));
             streams.writeOut(boardJson(board.snapshot, dialogs.messages()));

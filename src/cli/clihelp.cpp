@@ -106,6 +106,20 @@ const std::vector<CommandHelp> &commands()
          {item("--rights full|read-only", "The new user's rights (required)."),
           item("--user LOGIN", "The full user, signed on, who adds the user; left out for the first\n"
                                "user.")}},
+        {QStringLiteral("info"), QStringLiteral("info PATH"),
+         QStringLiteral("Prints what a project file is as JSON, without changing it:\n"
+                        "{\"schemaVersion\", \"programSchemaVersion\", \"needsUpgrade\", \"readOnly\",\n"
+                        "\"cards\", \"panels\", \"wordIndex\": \"ready\"|\"absent\"|\"outdated\",\n"
+                        "\"journalMode\"}. A file made by a newer version opens read-only."),
+         {}},
+        {QStringLiteral("upgrade"), QStringLiteral("upgrade PATH"),
+         QStringLiteral("Brings a project made by an earlier version to this version, after a\n"
+                        "copy of it as it was (<name>.before-v<N>.mdb beside it), and builds its\n"
+                        "word index. Commands that change a project upgrade it the same way;\n"
+                        "those that only read read an older file as it is. Prints\n"
+                        "{\"fromVersion\", \"toVersion\", \"copy\", \"indexedCards\", \"wordIndex\"};\n"
+                        "exit code 1 with a one-line message when it cannot."),
+         {}},
     };
     return table;
 }
@@ -113,8 +127,8 @@ const std::vector<CommandHelp> &commands()
 const char *const Intro =
     "kivcards-cli works on KivCards project files without a window: it makes\n"
     "projects, prints the board as JSON, searches, replicates cards, renders\n"
-    "reports, exports cards, compacts a project and adds users. Results go\n"
-    "to standard output, messages to standard error.\n";
+    "reports, exports cards, compacts and upgrades a project and adds users.\n"
+    "Results go to standard output, messages to standard error.\n";
 
 const char *const LoginHelp =
     "\n"

@@ -1,5 +1,8 @@
 #include "cli/cliproject.h"
 
+#include "store/projectdatabase.h"
+#include "store/projectopener.h"
+#include "store/schemaupgrade.h"
 #include "store/settingsstore.h"
 
 #include <QFile>
@@ -16,4 +19,12 @@ bool projectFileMissing(const QString &path, CliStreams &streams)
         return false;
     streams.err << "kivcards-cli: " << path << ": no such project file\n";
     return true;
+}
+
+void prepareProject(ProjectDatabase &db, CliStreams &streams, CliAccess access)
+{
+    ProjectFile::verify(db);
+    const ProjectSchema::Opening opening = ProjectSchema::prepare(db, access == CliAccess::Changes);
+    if (opening.access == SchemaAccess::ReadOnlyNewer)
+        streams.err << "kivcards-cli: " << db.path() << ": " << opening.notice << "\n";
 }

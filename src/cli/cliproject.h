@@ -22,5 +22,18 @@ private:
     AppContext m_context;
 };
 
+class ProjectDatabase;
+
+// Whether a command changes the project or only reads it.
+enum class CliAccess { Reads, Changes };
+
+// What every command does before it works on a project: checks that the file
+// is a project and checks its version as opening it in the program does. A
+// command that changes the project upgrades an older file; one that only
+// reads reads it as it is (read-only) when it can, and refuses it otherwise.
+// A newer file is opened read-only, which is said on the error stream.
+// Throws KivError.
+void prepareProject(ProjectDatabase &db, CliStreams &streams, CliAccess access);
+
 // True, after saying so on the error stream, when no project file is there.
 bool projectFileMissing(const QString &path, CliStreams &streams);

@@ -1,4 +1,5 @@
 #include "cli/compactcommand.h"
+#include "cli/cliproject.h"
 
 #include "cli/cliarguments.h"
 #include "cli/clisignon.h"
@@ -28,7 +29,7 @@ int CompactCommand::run(const QStringList &arguments, CliStreams &streams)
     ProjectDatabase db(path);
     try {
         // Only a project is compacted.
-        ProjectFile::verify(db);
+        prepareProject(db, streams, CliAccess::Changes);
         const CompactOutcome outcome = ProjectFiles(db).compact(DailyBackup::CompactBusyTimeoutMs);
         switch (outcome.status) {
         case CompactOutcome::Status::Compacted:

@@ -76,7 +76,7 @@ int ExportCommand::run(const QStringList &arguments, CliStreams &streams)
     ProjectSession &session = context.session;
     BoardDocument &document = context.document;
     try {
-        ProjectFile::verify(context.db);
+        prepareProject(context.db, streams, CliAccess::Reads);
         session.userId = args.text(QStringLiteral("user"));
         if (!session.userId.isEmpty())
             UserView::restoreViewRow(context.db, session.userId, document);

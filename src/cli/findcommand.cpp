@@ -1,4 +1,5 @@
 #include "cli/findcommand.h"
+#include "cli/cliproject.h"
 
 #include "cli/cliarguments.h"
 #include "cli/orderedjson.h"
@@ -96,7 +97,7 @@ int FindCommand::run(const QStringList &arguments, CliStreams &streams)
 
     ProjectDatabase db(path);
     try {
-        ProjectFile::verify(db);
+        prepareProject(db, streams, CliAccess::Reads);
         StderrProgress progress(streams.err, path);
         FullTextIndex::ensure(db, &progress);
         streams.writeOut(hitsJson(FindSearch::run(db, criteria, scope, date)));

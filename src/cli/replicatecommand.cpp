@@ -83,6 +83,7 @@ int ReplicateCommand::run(const QStringList &arguments, CliStreams &streams)
 
     std::optional<CardDraft> card;
     try {
+        prepareProject(context.db, streams, CliAccess::Changes);
         OrgSettingsStore::loadInto(context.db, context.session.settings);
         card = ReplicateRun::savedCard(context.db, ref);
     } catch (const KivError &error) {

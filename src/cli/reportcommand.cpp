@@ -87,6 +87,7 @@ int ReportCommand::run(const QStringList &arguments, CliStreams &streams)
     // A report only reads: the project's folder stays as it was.
     context.db.setReadOnly(true);
     try {
+        prepareProject(context.db, streams, CliAccess::Reads);
         // The board the program would show: its view, its title and its cards.
         const BoardSnapshot snapshot = BoardSnapshotMaker(context).make(request);
         if (kind == Kind::Board) {

@@ -7,12 +7,10 @@
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "common/errorreport.h"
-#include "tools/findindexprogress.h"
 #include "store/appcontext.h"
 #include "store/dailybackup.h"
-#include "store/fulltextindex.h"
 #include "store/projectopener.h"
-#include "store/schema.h"
+#include "store/schemaupgrade.h"
 #include "store/userregistry.h"
 
 #include <QMainWindow>
@@ -26,7 +24,14 @@ BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
     db.setPath(session.projectPath);
 
     Result result;
+    // Read-only until the file is known: a file made by a newer version was
+    // opened read-only; this one may not be.
+    db.setReadOnly(false);
     ProjectFile::verify(db);
+    // The file's version: an older file is upgraded (unless this user may
+    // only read), a newer one is read-only.
+    const ProjectSchema::Opening schema = ProjectSchema::prepare(db, !session.isReadOnlyUser());
+    result.schemaNotice = schema.notice;
     result.readOnly = db.isReadOnly();
 
     if (!result.readOnly) {
@@ -38,12 +43,8 @@ BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
 
     // A new shared connection for the project.
     db.replace();
-    if (!result.readOnly) {
-        // Projects made before cards carried a change marker get it now.
-        Schema::ensureRowVersion(db);
+    if (!result.readOnly)
         UserRegistry::recordOpen(db, session.userId, today);
-        FullTextIndex::ensure(db, m_indexProgress);
-    }
 
     UserView::restoreOptions(m_context.settings, session.userId, document.options);
     result.reload = UserView::takeReloadRequest(m_context.settings, session.userId);
@@ -119,8 +120,7 @@ BoardLoadOutcome BoardWindow::load(const QDate &today)
     // A new load may bring other settings: its layout is said afresh.
     m_messages.forgetLayout();
     try {
-        FindIndexProgress indexProgress(m_frame.centralWidget());
-        const BoardLoadSequence::Result project = BoardLoadSequence(m_context, &indexProgress).openProject(today);
+        const BoardLoadSequence::Result project = BoardLoadSequence(m_context).openProject(today);
         BoardDocument &document = m_context.document;
         m_loadedSettings = project.settings;
         m_layout = BoardLayout::build(project.settings, m_context.session, document, project.reload,
@@ -135,8 +135,12 @@ BoardLoadOutcome BoardWindow::load(const QDate &today)
         m_frame.setCentralWidget(view);
         m_view = view;
         emit viewCreated(view);
-        if (project.readOnly)
-            m_context.dialogs.message(ErrorReport::ReadOnlyTitle, BoardLoadSequence::ReadOnlyText,
+        // One notice: the version's when there is one, else that of a file
+        // that cannot be written here.
+        if (!project.schemaNotice.isEmpty() || project.readOnly)
+            m_context.dialogs.message(ErrorReport::ReadOnlyTitle,
+                                      project.schemaNotice.isEmpty() ? BoardLoadSequence::ReadOnlyText
+                                                                     : project.schemaNotice,
                                       MessageIcon::Information, MessageButtons::Ok);
         return BoardLoadOutcome::Loaded;
     } catch (const KivError &error) {

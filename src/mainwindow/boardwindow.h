@@ -13,7 +13,6 @@
 #include <functional>
 
 class BoardView;
-class IndexProgress;
 class KivError;
 class QMainWindow;
 struct AppContext;
@@ -27,24 +26,23 @@ enum class BoardLoadOutcome {
 
 // The steps of the board window's Load that work on the project file, in
 // order: the check that the file is a project (before anything is written to
-// it), the day's backup and, after a new backup, the compaction; a new shared
-// connection; the user recorded in tblUsers; the word index of an older
-// project built (once, with progress); the user's options and view; the
-// organisation settings.
+// it), the check of its version (an older file upgraded, a newer one
+// read-only), the day's backup and, after a new backup, the compaction; a new
+// shared connection; the user recorded in tblUsers; the user's options and
+// view; the organisation settings. The word index of a project that lacks it
+// is built after the board is shown (IndexBuildJob).
 class BoardLoadSequence {
 public:
     struct Result {
         bool backupMade = false;
         bool compacted = false;
         bool readOnly = false;  // opened read-only: no backup, no compaction, no user row
+        QString schemaNotice;   // what the check of the file's version has to tell the user
         ReloadRequest reload;
         OrgSettings settings;
     };
 
-    explicit BoardLoadSequence(AppContext &context, IndexProgress *indexProgress = nullptr)
-        : m_context(context), m_indexProgress(indexProgress)
-    {
-    }
+    explicit BoardLoadSequence(AppContext &context) : m_context(context) {}
 
     // Throws KivError when a step fails.
     Result openProject(const QDate &today);
@@ -64,7 +62,6 @@ public:
 
 private:
     AppContext &m_context;
-    IndexProgress *m_indexProgress = nullptr;
 };
 
 // The board window frmMain inside the main window: loads the project into a

@@ -10,6 +10,7 @@
 #include "mainwindow/boardinteraction.h"
 #include "mainwindow/datenavigation.h"
 #include "mainwindow/helpcommands.h"
+#include "mainwindow/indexbuildstatus.h"
 #include "mainwindow/menurefresh.h"
 #include "mainwindow/refreshcontrol.h"
 #include "mainwindow/viewcommands.h"
@@ -25,6 +26,8 @@
 #include "reports/qtprintdialogs.h"
 #include "reports/reportcommands.h"
 #include "store/appcontext.h"
+#include "store/fulltextindex.h"
+#include "store/indexbuildjob.h"
 #include "store/projectopener.h"
 #include "store/userview.h"
 #include "tools/deletecommand.h"
@@ -44,6 +47,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolBar>
 
 namespace {
@@ -108,6 +112,9 @@ MainWindow::MainWindow(AppContext &context, MainWindowOptions options, QWidget *
         m_interaction->attach(view);
         WheelScroller::attach(*view);
     });
+
+    m_indexBuild = new IndexBuildJob(this);
+    new IndexBuildStatus(*m_indexBuild, *statusBar());
 
     connectCommands();
     connectFeatures();
@@ -443,6 +450,21 @@ void MainWindow::afterLoad()
     m_fastCreate->fillFields();
     if (m_context.document.options.refreshInterval > 0)
         backAtBoard();
+    buildWordIndexIfMissing();
+}
+
+void MainWindow::buildWordIndexIfMissing()
+{
+    ProjectDatabase &db = m_context.db;
+    try {
+        // The build of another project's index stops where it is.
+        if (m_indexBuild->projectPath() != db.path())
+            m_indexBuild->stop();
+        if (!db.isReadOnly() && !FullTextIndex::isPresent(db))
+            m_indexBuild->start(db.path());
+    } catch (const KivError &) {
+        // Find scans without the index; the next opening tries again.
+    }
 }
 
 void MainWindow::applyView()

@@ -18,6 +18,7 @@ class DateNavigation;
 class FastCreateBar;
 class RefreshControl;
 class BoardWindow;
+class IndexBuildJob;
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
@@ -97,6 +98,8 @@ public:
     // New, Save As, the recently-used entries and Compact; other commands
     // offer its saveAs().
     ProjectFileCommands &projectFiles() const { return *m_projectFiles; }
+    // The background build of the open project's word index.
+    IndexBuildJob &indexBuild() const { return *m_indexBuild; }
 
     static QString busyExitText();      // the Exit command's and the File menu's text
     static QString busyCloseText();     // the text when the window is being closed
@@ -114,6 +117,8 @@ private:
     void connectCommands();
     bool chooseProject(const QString &startAt = QString());
     void afterLoad();
+    // Starts building the word index when the loaded project lacks it.
+    void buildWordIndexIfMissing();
     void showLoadedBoard();
     bool loadAgainForNewSettings();
     void applyView();
@@ -134,6 +139,7 @@ private:
     std::unique_ptr<ProjectFileCommands> m_projectFiles;
     std::unique_ptr<PrintDialogs> m_ownPrintDialogs;
     ReportCommands *m_reports = nullptr;
+    IndexBuildJob *m_indexBuild = nullptr;
 
     QToolBar *m_coolBar = nullptr;
     QWidget *m_band = nullptr;

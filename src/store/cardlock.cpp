@@ -40,19 +40,12 @@ bool hasStampColumn(ProjectDatabase &db)
 
 }  // namespace
 
-void ensureStampColumn(ProjectDatabase &db)
+bool addStampColumn(ProjectDatabase &db)
 {
     if (hasStampColumn(db))
-        return;
-    const QString add = QStringLiteral("ALTER TABLE tblUsers ADD COLUMN %1 TEXT").arg(StampColumn);
-    if (db.inWriteTransaction()) {
-        db.exec(add);
-        return;
-    }
-    Transaction transaction(db);
-    if (!hasStampColumn(db))
-        db.exec(add);
-    transaction.commit();
+        return false;
+    db.exec(QStringLiteral("ALTER TABLE tblUsers ADD COLUMN %1 TEXT").arg(StampColumn));
+    return true;
 }
 
 std::optional<Holder> holder(ProjectDatabase &db, qint64 ref, const QString &userId)
@@ -87,9 +80,10 @@ std::optional<QString> heldElsewhere(ProjectDatabase &db, qint64 ref, const QStr
 
 void take(ProjectDatabase &db, const QString &userId, qint64 ref, const QDate &today)
 {
-    ensureStampColumn(db);
     UserRegistry::record(db, userId, today, ref);
-    db.exec(QStringLiteral("UPDATE tblUsers SET %1 = %2 WHERE userId = ? COLLATE NOCASE").arg(StampColumn, Now),
+    // A project of a version before stamps (read as it is) keeps a lock without one.
+    if (hasStampColumn(db))
+        db.exec(QStringLiteral("UPDATE tblUsers SET %1 = %2 WHERE userId = ? COLLATE NOCASE").arg(StampColumn, Now),
             {userId});
 }
 
@@ -110,9 +104,8 @@ void release(ProjectDatabase &db, const QString &userId, const QDate &today)
 
 bool refresh(ProjectDatabase &db, const QString &userId, qint64 ref)
 {
-    if (db.isReadOnly() || ref == 0)
+    if (db.isReadOnly() || ref == 0 || !hasStampColumn(db))
         return false;
-    ensureStampColumn(db);
     Transaction transaction(db);
     const int rows = db.exec(QStringLiteral("UPDATE tblUsers SET %1 = %2 WHERE userId = ? COLLATE NOCASE "
                                             "AND kivrefopen = ?")

@@ -32,9 +32,9 @@ struct Holder {
     bool stale = false;
 };
 
-// Adds tblUsers.lockstamp to a project made before it existed (once; in a
-// transaction of its own unless one is open).
-void ensureStampColumn(ProjectDatabase &db);
+// Adds tblUsers.lockstamp to a project made before it existed (in the
+// caller's write transaction). Returns true when it changed the file.
+bool addStampColumn(ProjectDatabase &db);
 
 // The other user who has card ref open, live or stale, if any.
 std::optional<Holder> holder(ProjectDatabase &db, qint64 ref, const QString &userId);

@@ -4,15 +4,18 @@
 #include "store/projectdatabase.h"
 #include "store/schema.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 namespace FullTextIndex {
 
 namespace {
 
-const QString SourceTable = QStringLiteral("ftsFindTextSource");
 const QString FinditView = QStringLiteral("qryFindit");
+const QString BuiltUptoColumn = QStringLiteral("Built_Upto");
 
 // How the triggers keep the index in step: which columns they watch and how
 // an entry is added and removed.
@@ -64,18 +67,46 @@ const QStringList &triggerNames()
     return names;
 }
 
+// The condition that a card (the NEW or OLD row of a trigger) is one the
+// index holds: every card once the build is complete, else those up to where
+// it has got. The cards above are left to the build.
+QString indexedCondition(const QString &row)
+{
+    return QStringLiteral("%1.Kiv_Ref <= (SELECT coalesce(%2, %1.Kiv_Ref) FROM %3 WHERE Source_Id = 1)")
+        .arg(row, BuiltUptoColumn, SourceTable);
+}
+
 // The statements that make the triggers named by triggerNames(), in order.
 QStringList triggerStatements(const TriggerPlan &plan)
 {
     const QStringList &names = triggerNames();
+    const QString whenNew = indexedCondition(QStringLiteral("NEW"));
+    const QString whenOld = indexedCondition(QStringLiteral("OLD"));
     return {
-        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON tblKivCards BEGIN %2 END").arg(names.at(0), plan.addNew),
-        QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON tblKivCards BEGIN %3 END")
-            .arg(names.at(1), plan.watched, plan.removeOld),
-        QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON tblKivCards BEGIN %3 END")
-            .arg(names.at(2), plan.watched, plan.addNew),
-        QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON tblKivCards BEGIN %2 END").arg(names.at(3), plan.removeOld),
+        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON tblKivCards WHEN %2 BEGIN %3 END")
+            .arg(names.at(0), whenNew, plan.addNew),
+        QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON tblKivCards WHEN %3 BEGIN %4 END")
+            .arg(names.at(1), plan.watched, whenOld, plan.removeOld),
+        QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON tblKivCards WHEN %3 BEGIN %4 END")
+            .arg(names.at(2), plan.watched, whenNew, plan.addNew),
+        QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON tblKivCards WHEN %2 BEGIN %3 END")
+            .arg(names.at(3), whenOld, plan.removeOld),
     };
+}
+
+QString triggerDefinition(ProjectDatabase &db, const QString &name)
+{
+    return db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ? COLLATE NOCASE"),
+                     {name})
+        .toString();
+}
+
+void makeTriggers(ProjectDatabase &db)
+{
+    for (const QString &name : triggerNames())
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+    for (const QString &statement : triggerStatements(triggerPlan(db)))
+        db.exec(statement);
 }
 
 QString finditDefinition(ProjectDatabase &db)
@@ -91,63 +122,60 @@ qint64 fileBytes(ProjectDatabase &db)
            * db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
 }
 
-void dropObjects(ProjectDatabase &db)
-{
-    for (const QString &name : triggerNames())
-        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
-    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(TableName));
-    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(SourceTable));
-}
-
 struct Chunk {
     qint64 lastRef = 0;
     qint64 cards = 0;
 };
 
-// The next ProgressStep cards after a reference.
-Chunk nextChunk(ProjectDatabase &db, qint64 after)
+// The next cards (at most limit) after a reference.
+Chunk nextChunk(ProjectDatabase &db, qint64 after, int limit)
 {
     const auto row = db.first(QStringLiteral("SELECT max(Kiv_Ref), count(*) FROM (SELECT Kiv_Ref FROM tblKivCards"
                                              " WHERE Kiv_Ref > ? ORDER BY Kiv_Ref LIMIT ?)"),
-                              {after, ProgressStep});
+                              {after, limit});
     return row ? Chunk{row->value(0).toLongLong(), row->value(1).toLongLong()} : Chunk{};
 }
 
-void build(ProjectDatabase &db, IndexProgress *progress, IndexBuild &result)
+bool hasBuildRecordColumn(ProjectDatabase &db)
 {
-    dropObjects(db);
-    // detail=none keeps only which cards hold each trigram: a term is looked
-    // up as the AND of its trigrams, and the exact test does the rest.
-    db.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Alltext, content='%2', content_rowid='Kiv_Ref',"
-                           " tokenize='trigram', detail='none')")
-                .arg(TableName, FinditView));
-    db.exec(QStringLiteral("CREATE TABLE %1 (Source_Id INTEGER PRIMARY KEY, View_Sql TEXT)").arg(SourceTable));
-    db.exec(QStringLiteral("INSERT INTO %1 (Source_Id, View_Sql) VALUES (1, ?)").arg(SourceTable),
-            {finditDefinition(db)});
+    return db.columns(SourceTable).contains(BuiltUptoColumn, Qt::CaseInsensitive);
+}
 
-    const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toLongLong();
-    if (progress)
-        progress->started(total);
-    qint64 done = 0;
-    qint64 after = 0;
-    while (done < total) {
-        const Chunk chunk = nextChunk(db, after);
-        if (chunk.cards == 0)
-            break;
-        db.exec(QStringLiteral("INSERT INTO %1 (rowid, Alltext) SELECT Kiv_Ref, Alltext FROM qryFindit"
-                               " WHERE Kiv_Ref > ? AND Kiv_Ref <= ?")
-                    .arg(TableName),
-                {after, chunk.lastRef});
-        done += chunk.cards;
-        after = chunk.lastRef;
-        if (progress)
-            progress->advanced(done);
+// Where the build has got: every card up to the reference is indexed;
+// nothing when the build is complete.
+std::optional<qint64> builtUpto(ProjectDatabase &db)
+{
+    if (!hasBuildRecordColumn(db))
+        return std::nullopt;  // made complete by an earlier version
+    const QVariant upto =
+        db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE Source_Id = 1").arg(BuiltUptoColumn, SourceTable));
+    if (upto.isNull())
+        return std::nullopt;
+    return upto.toLongLong();
+}
+
+void recordBuiltUpto(ProjectDatabase &db, const QVariant &upto)
+{
+    db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Source_Id = 1").arg(SourceTable, BuiltUptoColumn), {upto});
+}
+
+bool canBeIndexed(ProjectDatabase &db)
+{
+    return db.tableExists(QStringLiteral("tblKivCards")) && !finditDefinition(db).isEmpty();
+}
+
+// Cards indexed so far, for progress.
+qint64 cardsIndexed(ProjectDatabase &db)
+{
+    switch (state(db)) {
+    case State::Ready:
+        return db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toLongLong();
+    case State::Building:
+        return db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE Kiv_Ref <= ?"), {*builtUpto(db)})
+            .toLongLong();
+    default:
+        return 0;
     }
-    // One merged index answers lookups fastest.
-    db.exec(QStringLiteral("INSERT INTO %1 (%1) VALUES ('optimize')").arg(TableName));
-    for (const QString &statement : triggerStatements(triggerPlan(db)))
-        db.exec(statement);
-    result.cards = done;
 }
 
 // The distinct three-character pieces of a term, each as an FTS5 string.
@@ -170,16 +198,123 @@ QStringList trigramStrings(const QString &term)
 
 }  // namespace
 
+State state(ProjectDatabase &db)
+{
+    if (!db.tableExists(TableName) || !db.tableExists(SourceTable))
+        return State::Absent;
+    const QVariant recorded =
+        db.scalar(QStringLiteral("SELECT View_Sql FROM %1 WHERE Source_Id = 1").arg(SourceTable));
+    if (!recorded.isValid() || recorded.toString() != finditDefinition(db))
+        return State::Outdated;
+    // Without its triggers the index may have missed changes.
+    for (const QString &trigger : triggerNames())
+        if (!db.triggerExists(trigger))
+            return State::Outdated;
+    return builtUpto(db) ? State::Building : State::Ready;
+}
+
+QString stateName(State state)
+{
+    switch (state) {
+    case State::Absent:
+        return QStringLiteral("absent");
+    case State::Building:
+        return QStringLiteral("building");
+    case State::Outdated:
+        return QStringLiteral("outdated");
+    case State::Ready:
+        break;
+    }
+    return QStringLiteral("ready");
+}
+
 bool isPresent(ProjectDatabase &db)
+{
+    return state(db) == State::Ready;
+}
+
+bool hasCurrentTriggers(ProjectDatabase &db)
+{
+    const QStringList expected = triggerStatements(triggerPlan(db));
+    const QStringList &names = triggerNames();
+    for (int i = 0; i < names.size(); ++i)
+        if (triggerDefinition(db, names.at(i)) != expected.at(i))
+            return false;
+    return true;
+}
+
+bool create(ProjectDatabase &db)
+{
+    if (db.tableExists(TableName) || !canBeIndexed(db))
+        return false;
+    dropObjects(db);
+    // detail=none keeps only which cards hold each trigram: a term is looked
+    // up as the AND of its trigrams, and the exact test does the rest.
+    db.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Alltext, content='%2', content_rowid='Kiv_Ref',"
+                           " tokenize='trigram', detail='none')")
+                .arg(TableName, FinditView));
+    db.exec(QStringLiteral("CREATE TABLE %1 (Source_Id INTEGER PRIMARY KEY, View_Sql TEXT, %2 INTEGER)")
+                .arg(SourceTable, BuiltUptoColumn));
+    // A project without cards has nothing to build: its index is complete.
+    const bool noCards = !db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblKivCards)")).toBool();
+    db.exec(QStringLiteral("INSERT INTO %1 (Source_Id, View_Sql, %2) VALUES (1, ?, ?)").arg(SourceTable, BuiltUptoColumn),
+            {finditDefinition(db), noCards ? QVariant() : QVariant(0)});
+    makeTriggers(db);
+    return true;
+}
+
+bool renew(ProjectDatabase &db)
 {
     if (!db.tableExists(TableName) || !db.tableExists(SourceTable))
         return false;
-    for (const QString &trigger : triggerNames())
-        if (!db.triggerExists(trigger))
-            return false;
-    const QVariant recorded =
-        db.scalar(QStringLiteral("SELECT View_Sql FROM %1 WHERE Source_Id = 1").arg(SourceTable));
-    return recorded.isValid() && recorded.toString() == finditDefinition(db);
+    bool changed = false;
+    if (!hasBuildRecordColumn(db)) {
+        // Null: the earlier version's index holds every card.
+        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(SourceTable, BuiltUptoColumn));
+        changed = true;
+    }
+    if (!hasCurrentTriggers(db)) {
+        makeTriggers(db);
+        changed = true;
+    }
+    return changed;
+}
+
+Step buildStep(ProjectDatabase &db, int maxCards)
+{
+    Step step;
+    Transaction transaction(db);
+    switch (state(db)) {
+    case State::Ready:
+        step.complete = true;
+        return step;
+    case State::Outdated:
+        // Built from another query: started again from nothing.
+        dropObjects(db);
+        [[fallthrough]];
+    case State::Absent:
+        if (!create(db))
+            throw KivError(ErrorNumber::TableMissing,
+                           QStringLiteral("The project has no tblKivCards or qryFindit to index."),
+                           QStringLiteral("KivCards Database"));
+        break;
+    case State::Building:
+        renew(db);
+        break;
+    }
+    const qint64 after = builtUpto(db).value_or(0);
+    const Chunk chunk = nextChunk(db, after, maxCards);
+    if (chunk.cards > 0)
+        db.exec(QStringLiteral("INSERT INTO %1 (rowid, Alltext) SELECT Kiv_Ref, Alltext FROM qryFindit"
+                               " WHERE Kiv_Ref > ? AND Kiv_Ref <= ?")
+                    .arg(TableName),
+                {after, chunk.lastRef});
+    step.cards = chunk.cards;
+    // Fewer cards than asked for: none is left after these.
+    step.complete = chunk.cards < maxCards;
+    recordBuiltUpto(db, step.complete ? QVariant() : QVariant(chunk.lastRef));
+    transaction.commit();
+    return step;
 }
 
 IndexBuild ensure(ProjectDatabase &db, IndexProgress *progress)
@@ -190,32 +325,61 @@ IndexBuild ensure(ProjectDatabase &db, IndexProgress *progress)
         result.outcome = IndexBuild::Outcome::Present;
         return result;
     }
-    if (!db.tableExists(QStringLiteral("tblKivCards")) || finditDefinition(db).isEmpty()) {
+    if (!canBeIndexed(db)) {
         result.reason = QStringLiteral("The project has no tblKivCards or qryFindit to index.");
         return result;
     }
-    const qint64 sizeBefore = fileBytes(db);
-    try {
-        Transaction transaction(db);
-        // Another user may have built it while this one waited for the lock.
-        if (isPresent(db)) {
-            result.outcome = IndexBuild::Outcome::Present;
-            return result;
-        }
-        build(db, progress, result);
-        transaction.commit();
-    } catch (const KivError &error) {
-        if (progress)
-            progress->finished();
-        result.cards = 0;
-        result.reason = error.description();
+    if (db.isReadOnly()) {
+        result.reason = db.readOnlyError().description();
         return result;
+    }
+    const qint64 sizeBefore = fileBytes(db);
+    const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toLongLong();
+    qint64 done = cardsIndexed(db);
+    if (progress)
+        progress->started(total);
+    // Steps sized to hold the lock about StepTargetMs, whatever the machine.
+    int stepCards = 2000;
+    qint64 reported = done;
+    try {
+        for (;;) {
+            if (progress && progress->cancelled()) {
+                result.outcome = IndexBuild::Outcome::Stopped;
+                break;
+            }
+            QElapsedTimer timer;
+            timer.start();
+            const Step step = buildStep(db, stepCards);
+            const qint64 elapsed = std::max<qint64>(1, timer.elapsed());
+            stepCards = int(std::clamp<qint64>(stepCards * StepTargetMs / elapsed, 200, 50000));
+            done += step.cards;
+            result.cards += step.cards;
+            if (progress && (step.complete || done / ProgressStep > reported / ProgressStep)) {
+                progress->advanced(done);
+                reported = done;
+            }
+            if (step.complete) {
+                result.outcome = IndexBuild::Outcome::Built;
+                break;
+            }
+        }
+    } catch (const KivError &error) {
+        // Every finished step stays: the next build goes on from there.
+        result.outcome = IndexBuild::Outcome::Unavailable;
+        result.reason = error.description();
     }
     if (progress)
         progress->finished();
-    result.outcome = IndexBuild::Outcome::Built;
     result.fileGrowth = fileBytes(db) - sizeBefore;
     return result;
+}
+
+void dropObjects(ProjectDatabase &db)
+{
+    for (const QString &name : triggerNames())
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(TableName));
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(SourceTable));
 }
 
 void drop(ProjectDatabase &db)

@@ -9,22 +9,25 @@
 
 class ProjectDatabase;
 
-// Reports the one-off building of the word index, so a window can show a
-// progress bar and a test or the command line can run without one.
+// Reports the building of the word index, so a window can show its progress
+// and a test or the command line can run without one. The build stops between
+// two of its steps when cancelled() says so.
 class IndexProgress {
 public:
     virtual ~IndexProgress() = default;
     virtual void started(qint64 cards) = 0;
     virtual void advanced(qint64 cardsDone) = 0;
     virtual void finished() = 0;
+    virtual bool cancelled() { return false; }
 };
 
 // What ensure() found or did.
 struct IndexBuild {
     enum class Outcome {
         Present,      // the index was there and in step with the cards
-        Built,        // the index was (re)built now
-        Unavailable,  // no index: searches scan the cards (reason says why)
+        Built,        // the index was (re)built, or its build finished, now
+        Unavailable,  // no usable index: searches scan the cards (reason says why)
+        Stopped,      // the build was cancelled; the next build goes on from there
     };
     Outcome outcome = Outcome::Unavailable;
     qint64 cards = 0;        // cards indexed by a build
@@ -43,27 +46,72 @@ struct IndexCondition {
 // tokenizer over qryFindit.Alltext, kept in step with tblKivCards by
 // triggers. It only ever narrows a search: the exact LIKE test still runs on
 // the narrowed rows, so the index can never change what a search finds, only
-// how fast. Everything SQLite-specific about it stays in this class.
+// how fast. Everything SQLite-specific about it stays in this namespace.
+//
+// The index is built in steps, each a short write transaction of its own, so
+// that other users go on saving while a large project is indexed. Its build
+// record (ftsFindTextSource) holds the query it was built from and how far
+// the build has gone (Built_Upto: every card up to that reference is indexed;
+// Null once every card is). The triggers keep the indexed cards in step and
+// leave the others to the build, so a build stopped anywhere (cancelled, the
+// program killed) leaves a consistent index that the next build goes on with.
 namespace FullTextIndex {
 
 inline const QString TableName = QStringLiteral("ftsFindText");
+inline const QString SourceTable = QStringLiteral("ftsFindTextSource");
 // Shortest term (in characters) the index can narrow; shorter terms scan.
 constexpr int MinimumTermLength = 3;
-// Cards indexed between two progress reports.
+// Cards indexed between two progress reports of ensure().
 constexpr int ProgressStep = 10000;
+// How long one build step aims to hold the project's write lock.
+constexpr int StepTargetMs = 100;
 
-// True when the index, its triggers and its record of the query it was built
-// from are all present and the query is unchanged.
+enum class State {
+    Absent,    // no index
+    Building,  // made and consistent, but not every card is in it yet
+    Outdated,  // built from another definition of qryFindit, or its triggers are
+               // missing: it has to be built again
+    Ready,     // every card is in it and the triggers are the current ones
+};
+State state(ProjectDatabase &db);
+// "absent", "building", "outdated", "ready".
+QString stateName(State state);
+
+// True when the index is ready to narrow searches.
 bool isPresent(ProjectDatabase &db);
 
-// Builds the index when it is missing or out of date, in one write
-// transaction with the triggers, reporting progress. A project another user
-// holds locked, or one without qryFindit, is left without an index (the
-// outcome says so); the project is never left half-indexed.
+// Whether the triggers are those the program makes today (a project indexed
+// by an earlier version has others).
+bool hasCurrentTriggers(ProjectDatabase &db);
+
+// Makes the index, empty and ready to be built, unless there is one (in the
+// caller's write transaction; instant at any size). Returns true when it made it.
+bool create(ProjectDatabase &db);
+// Gives an index the build record and triggers the program makes today (in
+// the caller's write transaction). An index made by an earlier version was
+// complete: it keeps its entries. Returns true when it changed anything.
+bool renew(ProjectDatabase &db);
+
+// One build step in a write transaction of its own: indexes up to maxCards
+// more cards, and marks the index complete when none is left. An outdated
+// index is first emptied and started again. Returns the cards indexed.
+struct Step {
+    qint64 cards = 0;
+    bool complete = false;
+};
+Step buildStep(ProjectDatabase &db, int maxCards);
+
+// Makes and builds the index to the end, step by step, reporting progress;
+// a ready index is left as it is. A project another user holds locked for
+// longer than a step waits (error 541 leaves the index as far as it got), a
+// project without qryFindit has no index, and a cancelled build stops
+// between steps; each says so in the outcome.
 IndexBuild ensure(ProjectDatabase &db, IndexProgress *progress = nullptr);
 
-// Removes the index and its triggers (searches then scan).
+// Removes the index and its triggers (searches then scan): drop() in a write
+// transaction of its own, dropObjects() in the caller's.
 void drop(ProjectDatabase &db);
+void dropObjects(ProjectDatabase &db);
 
 // Bytes the index takes in the project file (0 when it is absent).
 qint64 sizeBytes(ProjectDatabase &db);
@@ -74,7 +122,7 @@ bool canNarrow(const QString &term);
 // The condition "refColumn names a card the index lists for the search",
 // where the search is an OR of groups and each group an AND of terms matched
 // as substrings without regard to case. Nothing when a group has no term the
-// index can narrow (such a search must scan) or the index is absent.
+// index can narrow (such a search must scan) or the index is not ready.
 std::optional<IndexCondition> candidates(ProjectDatabase &db, const QString &refColumn,
                                          const QList<QStringList> &groups);
 

@@ -146,10 +146,11 @@ QString ProjectDatabase::sqliteName(const QString &path, const QString &mode)
 
 KivError ProjectDatabase::readOnlyError() const
 {
+    const QString reason =
+        m_readOnlyReason.isEmpty() ? QStringLiteral("its file or its folder cannot be written") : m_readOnlyReason;
     return KivError(ErrorNumber::ProjectReadOnly,
-                    QStringLiteral("The project %1 is open read-only: its file or its folder cannot be written. "
-                                   "Nothing was changed.")
-                        .arg(QDir::toNativeSeparators(m_path)),
+                    QStringLiteral("The project %1 is open read-only: %2. Nothing was changed.")
+                        .arg(QDir::toNativeSeparators(m_path), reason),
                     QStringLiteral("KivCards"));
 }
 

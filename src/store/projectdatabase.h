@@ -36,7 +36,13 @@ public:
     // tool) that no one has open, with no -wal or -shm file beside it, is then
     // opened immutable: a reader of a WAL file would otherwise leave those
     // two files behind.
-    void setReadOnly(bool readOnly) { m_readOnlyRequested = readOnly; }
+    // A reason, when given, is what the error of a refused write says
+    // instead of the file or folder that cannot be written.
+    void setReadOnly(bool readOnly, const QString &reason = {})
+    {
+        m_readOnlyRequested = readOnly;
+        m_readOnlyReason = readOnly ? reason : QString();
+    }
     // A WAL-mode file with neither side file: every committed change is in
     // the file itself.
     static bool isSettledWalFile(const QString &path);
@@ -116,6 +122,7 @@ private:
     QString m_connectionName;
     int m_generation = 0;
     bool m_readOnlyRequested = false;
+    QString m_readOnlyReason;
     bool m_openedReadOnly = false;
     int m_openWrites = 0;
     FileIdentity m_openedFile;  // the file the open connection holds

@@ -6,6 +6,7 @@
 #include "store/outputtarget.h"
 #include "store/partialfiles.h"
 #include "store/projectdatabase.h"
+#include "store/sqlitesnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,7 +53,7 @@ QString ProjectFiles::writeSnapshotBeside(const QString &target)
     PartialFiles::removeStale(QFileInfo(target).absolutePath());
     const QString partial = PartialFiles::nameBeside(target);
     try {
-        m_db.exec(QStringLiteral("VACUUM INTO ?"), {partial});
+        SqliteSnapshot::write(m_db.handle(), partial);
     } catch (const KivError &) {
         PartialFiles::remove(partial);
         throw;

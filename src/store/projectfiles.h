@@ -21,8 +21,8 @@ struct CompactOutcome {
 
 // Copying and compacting whole project files without ever losing one.
 //
-// A copy is a consistent snapshot of the open project (VACUUM INTO, so other
-// users may go on writing while it is taken) written under a private name
+// A copy is a consistent snapshot of the open project (SqliteSnapshot: other
+// users' saves wait only while its pages are read) written under a private name
 // beside its target and renamed into place only when complete: a copy that
 // fails leaves the target as it was and nothing half-written behind.
 //

@@ -2,6 +2,7 @@
 
 #include "common/errornumbers.h"
 #include "common/kiverror.h"
+#include "store/fulltextindex.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
 
@@ -455,11 +456,15 @@ GeneratedProject ProjectGenerator::generate(const QString &path) const
             BulkLoadMode bulkLoad(db);
             Transaction transaction(db);
             DeferredCardIndexes indexes(db);
+            // The word index is left to be built in steps, as for a project
+            // of an earlier version: its triggers would index each card here.
+            FullTextIndex::dropObjects(db);
             {
                 CardInserter inserter(db);
                 writer.write(inserter);
             }
             indexes.rebuild();
+            FullTextIndex::create(db);
             const int slotsPerPanel = std::clamp(writer.mostInOnePanel(), MinSlots, Limit::MaxSlots);
             writePanels(db, texts, m_options.panels, slotsPerPanel);
             writeSettings(db, panelsNumFor(m_options.panels));

@@ -1,8 +1,10 @@
 #include "store/schema.h"
 
 #include "store/colournames.h"
+#include "store/fulltextindex.h"
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
+#include "store/schemaversion.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -184,20 +186,20 @@ void createTables(ProjectDatabase &db)
     Transaction transaction(db);
     for (const QString &statement : schemaStatements())
         db.exec(statement);
+    FullTextIndex::create(db);
+    SchemaVersion::stamp(db, SchemaVersion::Program);
     transaction.commit();
 }
 
-bool ensureRowVersion(ProjectDatabase &db)
+bool addRowVersion(ProjectDatabase &db)
 {
     const bool hasColumn = db.columns(QStringLiteral("tblKivCards")).contains(RowVersionColumn, Qt::CaseInsensitive);
     const bool hasTrigger = db.triggerExists(QStringLiteral("trgKivCardsRowVersion"));
     if (hasColumn && hasTrigger)
         return false;
-    Transaction transaction(db);
     if (!hasColumn)
         db.exec(QStringLiteral("ALTER TABLE tblKivCards ADD COLUMN %1 INTEGER NOT NULL DEFAULT 0").arg(RowVersionColumn));
     db.exec(rowVersionTriggerSql());
-    transaction.commit();
     return true;
 }
 
@@ -214,7 +216,9 @@ void fillColours(ProjectDatabase &db)
 namespace {
 
 // SQLite creates the file when the first connection opens it; the project
-// connection refuses to create files, so make an empty database first.
+// connection refuses to create files, so make an empty database first. (Its
+// stamp says version 1 until the tables are made and stamped; files of
+// earlier versions of the program kept it so whatever their shape.)
 void createEmptyDatabaseFile(const QString &path)
 {
     const QString name = QStringLiteral("kivcards-create-%1").arg(reinterpret_cast<quintptr>(&path));

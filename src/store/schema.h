@@ -28,8 +28,9 @@ constexpr int OwnerMaxLength = 50;
 inline const QString RowVersionColumn = QStringLiteral("Row_Version");
 
 // Gives a project made before the change marker existed its column and
-// trigger (in one transaction). Returns true when it changed the file.
-bool ensureRowVersion(ProjectDatabase &db);
+// trigger (in the caller's write transaction). Returns true when it changed
+// the file.
+bool addRowVersion(ProjectDatabase &db);
 
 // Tables a project file must have to be opened.
 const QStringList &requiredTables();
@@ -47,7 +48,9 @@ QString finditAllTextSql(const QString &row = {});
 // elsewhere may define it otherwise).
 bool hasOwnFinditView(ProjectDatabase &db);
 
-// Creates every table, view and index of a project in an empty database.
+// Creates every table, view, trigger and index of a project in an empty
+// database, the word index among them, and stamps it with the program's
+// schema version.
 void createTables(ProjectDatabase &db);
 
 // Creates a complete new project file at path: the schema, the 25 aliases,

@@ -1,6 +1,5 @@
 #include "store/userregistry.h"
 
-#include "store/cardlock.h"
 #include "store/sqlvalue.h"
 #include "store/projectdatabase.h"
 
@@ -24,8 +23,6 @@ void record(ProjectDatabase &db, const QString &userId, const QDate &today, qint
 void recordOpen(ProjectDatabase &db, const QString &userId, const QDate &today)
 {
     Transaction transaction(db);
-    // Projects made before locks carried a time stamp get the column now.
-    CardLock::ensureStampColumn(db);
     record(db, userId, today, 0);
     transaction.commit();
 }

@@ -11,6 +11,7 @@
 #include "store/cardlock.h"
 #include "editor/cardeditor.h"
 #include "store/orgsettings.h"
+#include "store/schemaupgrade.h"
 #include "store/userregistry.h"
 #include "support/scripteddialogs.h"
 #include "support/testproject.h"
@@ -328,12 +329,13 @@ void TestCardLock::openEditorKeepsItsLockAlive()
 }
 
 // A project made before locks carried a stamp: its locks count as live, and
-// the board's Load adds the column (once).
+// its upgrade on opening adds the column (once).
 void TestCardLock::olderProjectGetsTheStampColumn()
 {
     TestProject project(QStringLiteral("bob"));
     ProjectDatabase &db = project.db();
     db.exec(QStringLiteral("ALTER TABLE tblUsers DROP COLUMN lockstamp"));
+    db.exec(QStringLiteral("PRAGMA user_version = 1"));  // as such files were stamped
     db.exec(QStringLiteral("INSERT INTO tblUsers (userId, userdate, kivrefopen) VALUES ('carol', '2001-01-01', 5)"));
     QCOMPARE(CardLock::heldElsewhere(db, 5, QStringLiteral("bob")).value_or(QString()), QStringLiteral("carol"));
     // Before the column is added (an older file opened read-only cannot get
@@ -346,6 +348,8 @@ void TestCardLock::olderProjectGetsTheStampColumn()
 
     const QDate today = QDate::currentDate();
     UserRegistry::recordOpen(db, QStringLiteral("bob"), today);
+    QCOMPARE(ProjectSchema::prepare(db, true).access, SchemaAccess::Upgrade);
+    QCOMPARE(ProjectSchema::prepare(db, true).access, SchemaAccess::AsItIs);
     UserRegistry::recordOpen(db, QStringLiteral("bob"), today);
     QCOMPARE(db.columns(QStringLiteral("tblUsers")).count(QStringLiteral("lockstamp")), 1);
     QCOMPARE(CardLock::heldElsewhere(db, 5, QStringLiteral("bob")).value_or(QString()), QStringLiteral("carol"));

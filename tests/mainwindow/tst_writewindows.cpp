@@ -4,7 +4,6 @@
 #include "support/testmain.h"
 #include "common/qtdialogs.h"
 #include "mainwindow/boardwindow.h"
-#include "store/fulltextindex.h"
 #include "support/testproject.h"
 
 #include <QApplication>
@@ -60,7 +59,6 @@ class TestWriteWindows : public QObject {
 private slots:
     void qtDialogsRefuseInsideAWrite_data();
     void qtDialogsRefuseInsideAWrite();
-    void wordIndexIsBuiltWithoutAWindow();
 };
 
 void TestWriteWindows::qtDialogsRefuseInsideAWrite_data()
@@ -116,34 +114,6 @@ void TestWriteWindows::qtDialogsRefuseInsideAWrite()
         closeTheNextBox();
         QCOMPARE(static_cast<Dialogs &>(dialogs).message(QStringLiteral("Title"), QStringLiteral("Text")), DialogAnswer::Ok);
     }
-}
-
-// An older project without the word index: the Load builds it inside one
-// write transaction, showing its progress in the board's workspace, never in
-// a window of its own.
-void TestWriteWindows::wordIndexIsBuiltWithoutAWindow()
-{
-    TestProject project;
-    testerSignsOn(project.context());
-    for (int i = 0; i < 30; ++i)
-        project.addCard({{"Owning_Panel", 1 + i % 4}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", QStringLiteral("Boiler %1").arg(i)}});
-    FullTextIndex::drop(project.db());
-    QVERIFY(!FullTextIndex::isPresent(project.db()));
-
-    QMainWindow frame;
-    frame.resize(800, 600);
-    frame.show();
-    BoardWindow board(project.context(), frame);
-    QTRY_VERIFY(frame.centralWidget()->isVisible());
-    ShownInsideWrite shown(project.db());
-    QCOMPARE(board.load(QDate(2030, 6, 12)), BoardLoadOutcome::Loaded);
-
-    QVERIFY(FullTextIndex::isPresent(project.db()));
-    QVERIFY2(shown.windows.isEmpty(), qPrintable(shown.windows.join(QStringLiteral(", "))));
-    QVERIFY2(shown.children.contains(QStringLiteral("QLabel lblFindIndex")),
-             qPrintable(shown.children.join(QStringLiteral(", "))));
-    QVERIFY(!frame.findChild<QWidget *>(QStringLiteral("lblFindIndex")));
-    QVERIFY(!QApplication::overrideCursor());
 }
 
 KIVCARDS_TEST_MAIN(TestWriteWindows)

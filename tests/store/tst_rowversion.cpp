@@ -63,6 +63,8 @@ void TestRowVersion::olderProjectsGetItWhenOpened()
     ProjectDatabase &db = project.db();
     db.exec(QStringLiteral("DROP TRIGGER trgKivCardsRowVersion"));
     db.exec(QStringLiteral("ALTER TABLE tblKivCards DROP COLUMN Row_Version"));
+    // Such files were stamped 1, whatever their shape.
+    db.exec(QStringLiteral("PRAGMA user_version = 1"));
     QVERIFY(!db.columns(QStringLiteral("tblKivCards")).contains(Schema::RowVersionColumn));
     db.close();
 
@@ -75,7 +77,7 @@ void TestRowVersion::olderProjectsGetItWhenOpened()
     QCOMPARE(versionOf(db, ref), 1);
 
     // Already there: nothing more to do.
-    QVERIFY(!Schema::ensureRowVersion(db));
+    QVERIFY(!Schema::addRowVersion(db));
 }
 
 KIVCARDS_TEST_MAIN(TestRowVersion)

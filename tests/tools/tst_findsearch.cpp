@@ -87,6 +87,7 @@ private slots:
     void olderProjectIsIndexedOnceWithProgress();
     void lockedProjectIsSearchedWithoutIndex();
     void changedQueryDefinitionRebuildsTheIndex();
+    void othersSaveBetweenBuildStepsAndAStoppedBuildGoesOn();
 };
 
 // Which terms were pressed with which button, and where the search looks.
@@ -331,7 +332,11 @@ void TestFindSearch::olderProjectIsIndexedOnceWithProgress()
     QCOMPARE(built.outcome, IndexBuild::Outcome::Built);
     QCOMPARE(built.cards, count);
     QCOMPARE(progress.total, count);
-    QCOMPARE(progress.steps, (QList<qint64>{qint64(FullTextIndex::ProgressStep), count}));
+    // Reported as it goes, at most once every ProgressStep cards, ending with all.
+    QVERIFY(!progress.steps.isEmpty());
+    QCOMPARE(progress.steps.last(), count);
+    for (qsizetype i = 1; i < progress.steps.size(); ++i)
+        QVERIFY(progress.steps.at(i) / FullTextIndex::ProgressStep > progress.steps.at(i - 1) / FullTextIndex::ProgressStep);
     QCOMPARE(progress.finishes, 1);
     QVERIFY(FullTextIndex::sizeBytes(cards.db()) > 0);
     QVERIFY(FindSearch::build(cards.db(), allTerms({QStringLiteral("needle")}), FindScope::AllDates, Shown)
@@ -387,6 +392,76 @@ void TestFindSearch::changedQueryDefinitionRebuildsTheIndex()
     // Kiv4 is no longer part of the text searched.
     QCOMPARE(cards.found(allTerms({QStringLiteral("boiler")}), FindScope::AllDates), Refs{});
     QCOMPARE(cards.found(allTerms({QStringLiteral("mill")}), FindScope::AllDates), Refs{ref});
+}
+
+namespace {
+// Between two steps of the build another user saves (with no patience for a
+// lock at all): a card already indexed is changed and a new one added. The
+// first build is stopped after its first report.
+class SavingBetweenSteps : public IndexProgress {
+public:
+    explicit SavingBetweenSteps(const QString &path) : m_other(path)
+    {
+        m_other.exec(QStringLiteral("PRAGMA busy_timeout = 0"));
+    }
+    void started(qint64) override {}
+    void advanced(qint64) override
+    {
+        ++reports;
+        Transaction transaction(m_other);
+        m_other.exec(QStringLiteral("UPDATE tblKivCards SET Kiv3 = ? WHERE Kiv_Ref = ?"),
+                     {QStringLiteral("needle moved %1").arg(reports), firstMovedRef + reports});
+        m_other.exec(QStringLiteral("INSERT INTO tblKivCards (Owning_Panel, Kiv_Start, Kiv3) VALUES (1, ?, ?)"),
+                     {Shown.toString(Qt::ISODate), QStringLiteral("needle added %1").arg(reports)});
+        transaction.commit();
+        ++saves;
+    }
+    void finished() override {}
+    bool cancelled() override { return stopAfter > 0 && reports >= stopAfter; }
+
+    int reports = 0;
+    int saves = 0;
+    int stopAfter = 0;
+    qint64 firstMovedRef = 0;
+
+private:
+    ProjectDatabase m_other;
+};
+}  // namespace
+
+void TestFindSearch::othersSaveBetweenBuildStepsAndAStoppedBuildGoesOn()
+{
+    Cards cards;
+    FullTextIndex::drop(cards.db());
+    const int count = 3 * FullTextIndex::ProgressStep;
+    cards.db().exec(QStringLiteral("INSERT INTO tblKivCards (Owning_Panel, Kiv_Start, Kiv3)"
+                                   " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                                   " SELECT 1 + i % 4, ?, 'hay ' || i FROM n"),
+                    {count, Shown.toString(Qt::ISODate)});
+
+    SavingBetweenSteps first(cards.project.path());
+    first.stopAfter = 1;
+    const IndexBuild stopped = FullTextIndex::ensure(cards.db(), &first);
+    QCOMPARE(stopped.outcome, IndexBuild::Outcome::Stopped);
+    QCOMPARE(first.saves, 1);
+    QCOMPARE(FullTextIndex::state(cards.db()), FullTextIndex::State::Building);
+    // Until it is complete, Find scans and finds everything.
+    const FindCriteria needle = allTerms({QStringLiteral("needle")});
+    QVERIFY(!FindSearch::build(cards.db(), needle, FindScope::AllDates, Shown).narrowedByIndex);
+    QCOMPARE(cards.found(needle, FindScope::AllDates), cards.scanned(QStringLiteral("needle")));
+
+    SavingBetweenSteps second(cards.project.path());
+    second.firstMovedRef = 100;
+    const IndexBuild built = FullTextIndex::ensure(cards.db(), &second);
+    QCOMPARE(built.outcome, IndexBuild::Outcome::Built);
+    QVERIFY(second.saves >= 1);
+    QVERIFY(built.cards < count);  // went on from where the first build stopped
+    QVERIFY(FullTextIndex::isPresent(cards.db()));
+    cards.db().exec(QStringLiteral("INSERT INTO %1 (%1, rank) VALUES ('integrity-check', 1)").arg(FullTextIndex::TableName));
+    QVERIFY(FindSearch::build(cards.db(), needle, FindScope::AllDates, Shown).narrowedByIndex);
+    const Refs found = cards.found(needle, FindScope::AllDates);
+    QCOMPARE(found, cards.scanned(QStringLiteral("needle")));
+    QCOMPARE(found.size(), 2 * (first.saves + second.saves));
 }
 
 KIVCARDS_TEST_GUILESS_MAIN(TestFindSearch)

@@ -1,0 +1,60 @@
+#include "store/schemaversion.h"
+
+#include "store/cardlock.h"
+#include "store/fulltextindex.h"
+#include "store/projectdatabase.h"
+#include "store/schema.h"
+
+namespace SchemaVersion {
+
+namespace {
+
+// The word-index triggers of version 3 read a card's text back through
+// qryFindit; from version 4 on, those of the program's own qryFindit read the
+// row itself.
+bool triggersReadTheRow(ProjectDatabase &db)
+{
+    if (!Schema::hasOwnFinditView(db))
+        return true;  // a query of its own: its triggers read through it in every version
+    const QString insertTrigger =
+        db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = 'trgFindTextInsert'"))
+            .toString();
+    return !insertTrigger.contains(QStringLiteral("FROM qryFindit"));
+}
+
+}  // namespace
+
+int stamped(ProjectDatabase &db)
+{
+    return db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
+}
+
+void stamp(ProjectDatabase &db, int version)
+{
+    // A pragma takes no bound value; version is a number of this program's.
+    db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+int fromShape(ProjectDatabase &db)
+{
+    if (!db.columns(QStringLiteral("tblKivCards")).contains(Schema::RowVersionColumn, Qt::CaseInsensitive)
+        || !db.triggerExists(QStringLiteral("trgKivCardsRowVersion")))
+        return 1;
+    if (!db.tableExists(FullTextIndex::TableName) || !db.tableExists(FullTextIndex::SourceTable))
+        return 2;
+    if (!triggersReadTheRow(db))
+        return 3;
+    if (!db.columns(QStringLiteral("tblUsers")).contains(CardLock::StampColumn, Qt::CaseInsensitive))
+        return 4;
+    if (!FullTextIndex::hasCurrentTriggers(db))
+        return 5;
+    return Program;
+}
+
+int of(ProjectDatabase &db)
+{
+    const int stamp = stamped(db);
+    return stamp > First ? stamp : fromShape(db);
+}
+
+}  // namespace SchemaVersion
