@@ -111,8 +111,8 @@ void report(benchmark::State &state, Colleague &colleague)
 {
     colleague.stop();
     state.counters["colleagueLongestWaitMs"] = double(colleague.longestWaitMs);
-    state.counters["colleagueSaves"] = colleague.saves;
-    state.counters["colleagueRefused"] = colleague.refused;
+    state.counters["colleagueSaves"] = double(colleague.saves);
+    state.counters["colleagueRefused"] = double(colleague.refused);
 }
 
 // The opening of the first-version file by a full user: its upgrade (the

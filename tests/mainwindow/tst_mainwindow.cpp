@@ -8,6 +8,10 @@
 #include "mainwindow/boardwindow.h"
 #include "store/schema.h"
 #include "support/testproject.h"
+#include "store/fulltextindex.h"
+#include "store/indexbuildjob.h"
+#include "store/schemaupgrade.h"
+#include "store/schemaversion.h"
 
 #include <QAction>
 #include <QApplication>
@@ -77,6 +81,7 @@ private slots:
     void windowSizes();
 
     void startsOnTheMostRecentProject();
+    void olderProjectIsUpgradedAndIndexedAfterTheBoardShows();
     void missingProjectThenOpenDialog_data();
     void missingProjectThenOpenDialog();
     void unusableProjectOffersAnotherOne();
@@ -360,6 +365,28 @@ void TestMainWindow::startsOnTheMostRecentProject()
     QVERIFY(first->isVisible());
     QCOMPARE(first->text(), QStringLiteral("&1 ") + harness.project.path());
     QVERIFY(!harness.action(QStringLiteral("mnuFileMRU1"))->isVisible());
+}
+
+void TestMainWindow::olderProjectIsUpgradedAndIndexedAfterTheBoardShows()
+{
+    Harness harness;
+    TestProject &project = harness.project;
+    project.addCard({{"Owning_Panel", 1}, {"Kiv_Start", QDate::currentDate().toString(Qt::ISODate)}, {"Kiv3", "Boiler"}});
+    // A project of version 2: no word index, stamped 1 as such files were.
+    FullTextIndex::drop(project.db());
+    project.db().exec(QStringLiteral("ALTER TABLE tblUsers DROP COLUMN lockstamp"));
+    project.db().exec(QStringLiteral("PRAGMA user_version = 1"));
+    project.db().close();
+
+    QSignalSpy indexed(&harness.window->indexBuild(), &IndexBuildJob::finished);
+    QVERIFY(harness.window->start(QString()));
+    QVERIFY(harness.window->board().isLoaded());
+    QVERIFY2(project.dialogs.messages.isEmpty(), qPrintable(project.dialogs.titles().join(',')));
+    QCOMPARE(SchemaVersion::stamped(project.db()), SchemaVersion::Program);
+    QVERIFY(QFile::exists(SchemaUpgrade::copyPathFor(project.path(), SchemaVersion::Program)));
+    QVERIFY(indexed.wait(20000));
+    QCOMPARE(indexed.last().at(0).value<IndexBuild::Outcome>(), IndexBuild::Outcome::Built);
+    QVERIFY(FullTextIndex::isPresent(project.db()));
 }
 
 void TestMainWindow::missingProjectThenOpenDialog_data()
