@@ -6,6 +6,7 @@
 #include "support/bareinsert.h"
 #include "support/benchproject.h"
 
+#include "store/cardhistory.h"
 #include "store/cardwriter.h"
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
@@ -38,7 +39,7 @@ void BM_BatchWriter_UpdatePanel(benchmark::State &state)
     ProjectDatabase db(BenchProject::indexedPath());
     int rows = 0;
     for (auto _ : state) {
-        CardWriter writer(db);
+        CardWriter writer(db, CardHistory::Kind::Update);
         rows = writer.updateWhere({{QStringLiteral("Kiv20"), QStringLiteral("checked")}},
                                   QStringLiteral("Owning_Panel = ?"), {Panel});
     }  // rolled back
@@ -72,7 +73,7 @@ void BM_BatchWriter_Insert10k(benchmark::State &state)
         cards << sampleCard(i);
     int rows = 0;
     for (auto _ : state) {
-        CardWriter writer(db);
+        CardWriter writer(db, CardHistory::Kind::Update);
         for (const CardRecord &card : cards)
             writer.insert(card);
         rows = writer.rowsChanged();

@@ -23,14 +23,20 @@ BoardSnapshot BoardSnapshotMaker::make(const BoardRequest &request)
         document.setPeriodView(*request.periodView);
     if (request.dateView)
         document.setDateView(*request.dateView);
-    const OrgSettings settings = OrgSettingsStore::loadInto(db, session.settings);
-
     BoardSnapshot snapshot;
     snapshot.date = request.date;
-    snapshot.layout = BoardLayout::build(settings, session, document, ReloadRequest{},
-                                         Periods::viewText(document.periodView(), request.date));
-    snapshot.layout.applyTo(document.geometry, session.settings);
+    snapshot.layout = layOut(Periods::viewText(document.periodView(), request.date));
     snapshot.outcome = BoardRefresher(m_context).refresh(request.date, snapshot.layout.geometry.panelCount(),
                                                          snapshot.layout.geometry.slotCount());
     return snapshot;
+}
+
+BoardLayout BoardSnapshotMaker::layOut(const QString &periodText)
+{
+    ProjectSession &session = m_context.session;
+    BoardDocument &document = m_context.document;
+    const OrgSettings settings = OrgSettingsStore::loadInto(m_context.db, session.settings);
+    BoardLayout layout = BoardLayout::build(settings, session, document, ReloadRequest{}, periodText);
+    layout.applyTo(document.geometry, session.settings);
+    return layout;
 }

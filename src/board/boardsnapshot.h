@@ -35,6 +35,10 @@ public:
     explicit BoardSnapshotMaker(AppContext &context) : m_context(context) {}
 
     BoardSnapshot make(const BoardRequest &request);
+    // Only the layout, from the project's settings, put in force for the
+    // session (the panels a card may be filed in ...): what a command needs
+    // before it saves a card without a board.
+    BoardLayout layOut(const QString &periodText = {});
 
 private:
     AppContext &m_context;

@@ -6,6 +6,7 @@
 #include "common/errorreport.h"
 #include "store/appcontext.h"
 #include "store/cardlock.h"
+#include "store/cardhistory.h"
 #include "store/cardwriter.h"
 #include "store/cardrecord.h"
 #include "store/sqlvalue.h"
@@ -146,7 +147,7 @@ std::optional<NotMoved> moveCard(AppContext &context, qint64 ref, qint64 shownVe
     if (!notice.isEmpty())
         context.dialogs.message(QString(), notice, MessageIcon::None, MessageButtons::Ok);
 
-    CardWriter writer(context.db);
+    CardWriter writer(context.db, CardHistory::Kind::Drop);
     // Again under the write lock: the card may have been opened meanwhile.
     if (auto holder = CardLock::heldElsewhere(context.db, ref, userId))
         return NotMoved{NotMoved::Reason::Held, *holder};  // rolled back: nothing written

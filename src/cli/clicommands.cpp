@@ -1,6 +1,7 @@
 #include "cli/clicommands.h"
 
 #include "cli/boardcommand.h"
+#include "cli/cardcommand.h"
 #include "cli/cliarguments.h"
 #include "cli/clicommand.h"
 #include "cli/clihelp.h"
@@ -8,6 +9,7 @@
 #include "cli/exportcommand.h"
 #include "cli/findcommand.h"
 #include "cli/generatecommand.h"
+#include "cli/historycommand.h"
 #include "cli/infocommand.h"
 #include "cli/newcommand.h"
 #include "cli/replicatecommand.h"
@@ -36,6 +38,8 @@ std::vector<std::unique_ptr<CliCommand>> allCommands()
     commands.push_back(std::make_unique<UserCommand>());
     commands.push_back(std::make_unique<InfoCommand>());
     commands.push_back(std::make_unique<UpgradeCommand>());
+    commands.push_back(std::make_unique<HistoryCommand>());
+    commands.push_back(std::make_unique<CardCommand>());
     return commands;
 }
 

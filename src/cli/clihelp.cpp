@@ -120,6 +120,25 @@ const std::vector<CommandHelp> &commands()
                         "{\"fromVersion\", \"toVersion\", \"copy\", \"indexedCards\", \"wordIndex\"};\n"
                         "exit code 1 with a one-line message when it cannot."),
          {}},
+        {QStringLiteral("history"), QStringLiteral("history PATH --ref N | --since YYYY-MM-DD [--user LOGIN]"),
+         QStringLiteral("Prints the card history as JSON, newest first: {\"count\", \"entries\": [{\"id\",\n"
+                        "\"ref\", \"at\" (UTC), \"user\" (null for a change made by another program),\n"
+                        "\"kind\", \"text\", \"changes\": {column: [before, after]}}]}."),
+         {item("--ref N", "The changes of one card."),
+          item("--since YYYY-MM-DD", "Every change made on or after that day."),
+          item("--user LOGIN", "With --since: the changes that login made.")}},
+        {QStringLiteral("card"), QStringLiteral("card PATH --ref N | --new --set FIELD=VALUE ... --user LOGIN"),
+         QStringLiteral("Changes a saved card, or adds one, exactly as the card editor's save\n"
+                        "does: the same checks and messages (posting into the past, the card\n"
+                        "lock, the overbooking questions answered No, the fields' rules, a card\n"
+                        "changed meanwhile). Prints {\"ref\": N}; exit code 1 with the program's\n"
+                        "message when a check refuses."),
+         {item("--ref N", "The card to change."),
+          item("--new", "A new card (panel 1 unless Owning_Panel is set)."),
+          item("--set FIELD=VALUE", "A field by column: Owning_Panel, Kiv_Start, Kiv_End (YYYY-MM-DD),\n"
+                                    "Start_Time, End_Time (hh:mm), Kiv3..Kiv20 (30 characters at most),\n"
+                                    "Kiv_memo, Colour (0x00BBGGRR), Completed, Removed (yes|no). Repeat it."),
+          item("--user LOGIN", "The user who saves (full rights, signed on; required).")}},
     };
     return table;
 }

@@ -82,6 +82,7 @@ int ReplicateCommand::run(const QStringList &arguments, CliStreams &streams)
         return 1;
 
     std::optional<CardDraft> card;
+    context.db.setUserLogin(context.session.userId);
     try {
         prepareProject(context.db, streams, CliAccess::Changes);
         OrgSettingsStore::loadInto(context.db, context.session.settings);

@@ -5,6 +5,8 @@
 #include "board/dragdrop.h"
 #include "common/colour.h"
 #include "editor/cardexit.h"
+#include "editor/cardrestore.h"
+#include "editor/historydialog.h"
 #include "editor/cardsave.h"
 #include "editor/editorlabels.h"
 #include "editor/editorplacement.h"
@@ -14,6 +16,7 @@
 #include "editor/replicatedialog.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
+#include "store/cardhistory.h"
 #include "store/cardlock.h"
 #include "common/notice.h"
 #include "users/userrights.h"
@@ -316,6 +319,10 @@ void CardEditor::buildTop()
     m_replicate->setIcon(style->standardIcon(QStyle::SP_FileDialogListView));
     m_print = button(pic, QStringLiteral("btnPrint"), 805, CardLoader::printToolTipFor(0));
     m_print->setIcon(style->standardIcon(QStyle::SP_FileIcon));
+    m_history = twips.place(named(new QPushButton(pic), QStringLiteral("btnHistory")), right + 205, 360, 900, 300);
+    m_history->setText(QStringLiteral("History..."));
+    m_history->setToolTip(QStringLiteral("Who changed this card, and when"));
+    m_history->setEnabled(false);
     m_done = button(m_top, QStringLiteral("btnDone"), 1105, QStringLiteral("OK save me"));
     m_done->setIcon(style->standardIcon(QStyle::SP_DialogApplyButton));
     // A click on the save button first asks the drop-down box for validation
@@ -355,6 +362,7 @@ void CardEditor::buildTop()
     connect(m_done, &QPushButton::clicked, this, &CardEditor::save);
     connect(m_print, &QPushButton::clicked, this, &CardEditor::printCard);
     connect(m_replicate, &QPushButton::clicked, this, &CardEditor::replicateCard);
+    connect(m_history, &QPushButton::clicked, this, &CardEditor::showHistory);
 }
 
 void CardEditor::buildBase()
@@ -449,6 +457,8 @@ void CardEditor::applyLoad()
     m_memo->setGeometry(twips.rect(60, memoTop, 3795, MemoHeight - (memoTop - MemoTop)));
     startLockRefresh();
     m_replicate->setEnabled(m_load.replicateAllowed);
+    m_history->setEnabled(!draft.isNew() && CardHistory::isPresent(m_context.db));
+    m_saveKind = m_load.fastCreate ? CardHistory::Kind::FastCreate : CardHistory::Kind::Save;
     m_print->setEnabled(m_load.printAllowed && m_printer != nullptr);
     m_print->setToolTip(m_load.printToolTip);
     setColour(draft.colour);
@@ -618,6 +628,37 @@ void CardEditor::say(const Notice &notice)
     showNotice(m_context.dialogs, notice);
 }
 
+// --- the card's history ----------------------------------------------------------------
+
+void CardEditor::showHistory()
+{
+    const CardDraft current = draft();
+    if (current.isNew())
+        return;
+    QList<CardHistory::Entry> entries;
+    try {
+        entries = CardHistory::forCard(m_context.db, current.ref());
+    } catch (const KivError &error) {
+        ErrorReport(m_context).report(error, CardSave::Operation);
+        return;
+    }
+    HistoryDialog dialog(entries, current.ref(), this);
+    if (dialog.exec() == QDialog::Accepted && dialog.chosen())
+        restoreVersion(dialog.chosen()->id);
+}
+
+void CardEditor::restoreVersion(qint64 entryId)
+{
+    CardDraft restored = draft();
+    const QList<CardHistory::ColumnChange> state = CardHistory::stateBefore(m_context.db, restored.ref(), entryId);
+    if (state.isEmpty())
+        return;
+    CardRestore::applyEarlierState(restored, state);
+    m_load.draft = restored;
+    applyLoad();
+    m_saveKind = CardHistory::Kind::Restore;
+}
+
 // --- the two ways out ------------------------------------------------------------------
 
 void CardEditor::save()
@@ -626,7 +667,7 @@ void CardEditor::save()
         return;
     CardDraft card = draft();
     const SaveOutcome outcome =
-        CardSave(m_context, QDate::currentDate()).save(card, [this] { setPartsVisible(false); });
+        CardSave(m_context, QDate::currentDate(), m_saveKind).save(card, [this] { setPartsVisible(false); });
     if (!outcome.saved()) {
         m_load.draft.cardY = card.cardY;
         m_load.draft.newCardY = card.newCardY;

@@ -112,6 +112,11 @@ public:
     // btnDone and btnExit.
     void save();
     void exitEditor();
+    // btnHistory: the card's changes; a version chosen there is restored.
+    void showHistory();
+    // Puts the card's state before the change entryId into the controls; the
+    // next save writes it back (recorded as a restore).
+    void restoreVersion(qint64 entryId);
 
 signals:
     void saved(qint64 ref);
@@ -212,6 +217,9 @@ private:
     QPushButton *m_exit = nullptr;
     QPushButton *m_replicate = nullptr;
     QPushButton *m_print = nullptr;
+    QPushButton *m_history = nullptr;
+    // The card history's name for the next save.
+    QString m_saveKind;
     QPushButton *m_done = nullptr;
     std::array<QLineEdit *, 18> m_fields{};
     std::array<QLabel *, 18> m_fieldLabels{};

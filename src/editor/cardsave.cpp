@@ -72,9 +72,9 @@ CardColumns columns(const CardDraft &draft, const ProjectSession &session, const
 }
 
 Written write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &columns, const QString &userId,
-              const QDate &today)
+              const QDate &today, const QString &kind)
 {
-    CardWriter writer(db);
+    CardWriter writer(db, kind);
     if (!draft.isNew()) {
         // Under the write lock: another user may have taken the card over.
         if (auto other = CardLock::heldElsewhere(db, draft.ref(), userId))
@@ -114,7 +114,10 @@ std::optional<qint64> currentVersion(ProjectDatabase &db, qint64 ref)
 
 }  // namespace CardWrite
 
-CardSave::CardSave(AppContext &context, const QDate &today) : m_context(context), m_today(today) {}
+CardSave::CardSave(AppContext &context, const QDate &today, const QString &kind)
+    : m_context(context), m_today(today), m_kind(kind)
+{
+}
 
 QString CardSave::retroText(const QDate &start, const QDate &today)
 {
@@ -190,7 +193,7 @@ SaveOutcome CardSave::run(CardDraft &draft, const HideEditor &hideEditor)
         const CardColumns columns = CardWrite::columns(draft, session, m_today, yCoord);
         CardWrite::Written written;
         try {
-            written = CardWrite::write(m_context.db, draft, columns, session.userId, m_today);
+            written = CardWrite::write(m_context.db, draft, columns, session.userId, m_today, m_kind);
         } catch (const KivError &error) {
             // The write was rolled back. Changed while the questions were
             // open: ask again. Deleted meanwhile: offer a new card.

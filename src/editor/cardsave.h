@@ -61,7 +61,7 @@ struct Written {
 // gone, and with ErrorNumber::ChangedMeanwhile (nothing written) when the row's change
 // marker is no longer the draft's rowVersion.
 Written write(ProjectDatabase &db, const CardDraft &draft, const CardColumns &columns, const QString &userId,
-              const QDate &today);
+              const QDate &today, const QString &kind);
 
 // The card row's change marker now; nothing when the row is gone or the
 // project has no marker.
@@ -78,7 +78,8 @@ class CardSave {
 public:
     using HideEditor = std::function<void()>;
 
-    CardSave(AppContext &context, const QDate &today);
+    // kind: the card history's name for the save (a CardHistory::Kind).
+    CardSave(AppContext &context, const QDate &today, const QString &kind = QStringLiteral("save"));
 
     // hideEditor hides the editor's two card windows before an overbooking
     // question is asked (their shadows stay).
@@ -114,4 +115,5 @@ private:
 
     AppContext &m_context;
     QDate m_today;
+    QString m_kind;
 };

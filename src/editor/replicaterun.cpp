@@ -5,6 +5,7 @@
 #include "editor/overbooking.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
+#include "store/cardhistory.h"
 #include "store/cardwriter.h"
 #include "store/cardrecord.h"
 #include "store/daterange.h"
@@ -125,7 +126,7 @@ QList<QDate> ReplicateRun::agreedDates(const CardDraft &card, const QList<QDate>
 QList<qint64> ReplicateRun::write(const CardDraft &card, const QList<QDate> &dates)
 {
     QList<qint64> refs;
-    CardWriter writer(m_context.db);
+    CardWriter writer(m_context.db, CardHistory::Kind::Replicate);
     for (const QDate &date : dates)
         refs << writer.insert(ReplicateRules::copyOf(card, m_context.session, date, m_today));
     writer.commit();

@@ -27,6 +27,7 @@ BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
     // Read-only until the file is known: a file made by a newer version was
     // opened read-only; this one may not be.
     db.setReadOnly(false);
+    db.setUserLogin(session.userId);
     ProjectFile::verify(db);
     // The file's version: an older file is upgraded (unless this user may
     // only read), a newer one is read-only.

@@ -31,6 +31,7 @@
 #include "store/projectopener.h"
 #include "store/userview.h"
 #include "tools/deletecommand.h"
+#include "tools/deletedcardsdialog.h"
 #include "tools/finddialog.h"
 #include "tools/replacedialog.h"
 #include "tools/transferdialog.h"
@@ -400,6 +401,10 @@ void MainWindow::connectCardTools(ToolbarCommands &toolbar)
     QAction *transfer = action(QStringLiteral("mnuTransfer"));
     transfer->setEnabled(true);
     connect(transfer, &QAction::triggered, this, [this, headings] { TransferDialog::open(m_context, *this, headings()); });
+
+    QAction *deleted = action(QStringLiteral("mnuDeletedCards"));
+    deleted->setEnabled(true);
+    connect(deleted, &QAction::triggered, this, [this] { DeletedCardsDialog::open(m_context, *this, this); });
 
     // Remove Old KivCards offers the project's Save As before its dialog.
     const auto removeOldCards = [this, headings] {

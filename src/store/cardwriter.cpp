@@ -1,9 +1,14 @@
 #include "store/cardwriter.h"
 
 #include "common/kiverror.h"
+#include "store/cardhistory.h"
 #include "store/schema.h"
 
-CardWriter::CardWriter(ProjectDatabase &db) : m_db(db) { m_transaction.emplace(db); }
+CardWriter::CardWriter(ProjectDatabase &db, const QString &kind) : m_db(db)
+{
+    m_transaction.emplace(db);
+    CardHistory::recordWriter(db, db.userLogin(), kind);
+}
 
 CardWriter::~CardWriter()
 {
@@ -74,6 +79,17 @@ qint64 CardWriter::insert(const CardColumns &columns)
     return statement(sql).lastInsertId().toLongLong();
 }
 
+void CardWriter::insertWithRef(qint64 ref, const CardColumns &columns)
+{
+    const QStringList names = checkedNames(columns);
+    QVariantList values{ref};
+    for (const CardColumn &column : columns)
+        values << column.value;
+    run(QStringLiteral("INSERT INTO tblKivCards (Kiv_Ref,%1) VALUES (?%2)")
+            .arg(names.join(QLatin1Char(',')), QString(QStringLiteral(",?")).repeated(names.size())),
+        values);
+}
+
 int CardWriter::update(qint64 ref, const CardColumns &columns)
 {
     return updateWhere(columns, QStringLiteral("Kiv_Ref = ?"), {ref});
@@ -114,6 +130,7 @@ void CardWriter::commit()
 {
     Q_ASSERT(m_transaction);
     m_statements.clear();
+    CardHistory::forgetWriter(m_db);
     m_transaction->commit();
     m_transaction.reset();
 }

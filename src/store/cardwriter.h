@@ -22,8 +22,10 @@
 // 0x80040E10 for any other); values and WHERE conditions are bound.
 class CardWriter {
 public:
-    // Throws KivError (541 when another user holds the lock).
-    explicit CardWriter(ProjectDatabase &db);
+    // Throws KivError (541 when another user holds the lock). The card
+    // history records kind (a CardHistory::Kind) and the connection's user
+    // beside every change written.
+    explicit CardWriter(ProjectDatabase &db, const QString &kind);
     ~CardWriter();
     CardWriter(const CardWriter &) = delete;
     CardWriter &operator=(const CardWriter &) = delete;
@@ -34,6 +36,9 @@ public:
     // A new card with just these columns set; the others take the table's
     // defaults.
     qint64 insert(const CardColumns &columns);
+    // A card brought back under the reference it had (a deleted card);
+    // refused by the database when that reference is in use.
+    void insertWithRef(qint64 ref, const CardColumns &columns);
 
     // Sets columns of the card ref; returns the rows changed (0 when the
     // card is gone).

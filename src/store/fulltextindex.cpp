@@ -9,6 +9,8 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace FullTextIndex {
 
@@ -362,6 +364,7 @@ IndexBuild ensure(ProjectDatabase &db, IndexProgress *progress)
                 result.outcome = IndexBuild::Outcome::Built;
                 break;
             }
+            std::this_thread::sleep_for(std::chrono::milliseconds(PauseBetweenStepsMs));
         }
     } catch (const KivError &error) {
         // Every finished step stays: the next build goes on from there.

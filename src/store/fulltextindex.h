@@ -63,8 +63,11 @@ inline const QString SourceTable = QStringLiteral("ftsFindTextSource");
 constexpr int MinimumTermLength = 3;
 // Cards indexed between two progress reports of ensure().
 constexpr int ProgressStep = 10000;
-// How long one build step aims to hold the project's write lock.
+// How long one build step aims to hold the project's write lock, and the
+// pause after it. SQLite's busy handler retries a waiting write at least
+// every 100 ms, so a pause that long lets every waiting save through.
 constexpr int StepTargetMs = 100;
+constexpr int PauseBetweenStepsMs = 100;
 
 enum class State {
     Absent,    // no index

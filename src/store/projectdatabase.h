@@ -67,6 +67,11 @@ public:
     void close();
     // Throws the connection away and puts a new, unopened one in its place.
     void replace();
+    // The KivCards login of the user working through this connection: the
+    // card history names it beside every change written.
+    void setUserLogin(const QString &login) { m_userLogin = login; }
+    const QString &userLogin() const { return m_userLogin; }
+
     // Counts replacements, so callers and tests can tell a new connection.
     int generation() const { return m_generation; }
 
@@ -123,6 +128,7 @@ private:
     int m_generation = 0;
     bool m_readOnlyRequested = false;
     QString m_readOnlyReason;
+    QString m_userLogin;
     bool m_openedReadOnly = false;
     int m_openWrites = 0;
     FileIdentity m_openedFile;  // the file the open connection holds

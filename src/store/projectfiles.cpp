@@ -47,13 +47,15 @@ bool ProjectFiles::replaceWith(const QString &source, const QString &target)
     return !error;
 }
 
-QString ProjectFiles::writeSnapshotBeside(const QString &target)
+QString ProjectFiles::writeSnapshotBeside(const QString &target, Sync sync)
 {
     OutputTarget::check(target);
     PartialFiles::removeStale(QFileInfo(target).absolutePath());
     const QString partial = PartialFiles::nameBeside(target);
     try {
         SqliteSnapshot::write(m_db.handle(), partial);
+        if (sync == Sync::Now)
+            SqliteSnapshot::sync(partial);
     } catch (const KivError &) {
         PartialFiles::remove(partial);
         throw;

@@ -48,7 +48,10 @@ public:
     // returns that name; the caller renames it into place. Throws KivError
     // and leaves nothing behind when the snapshot cannot be written; 75 when
     // target is a project open in this process.
-    QString writeSnapshotBeside(const QString &target);
+    // With Sync::Later the copy is not yet flushed to the disk: the caller
+    // calls SqliteSnapshot::sync() once it has let go of the project.
+    enum class Sync { Now, Later };
+    QString writeSnapshotBeside(const QString &target, Sync sync = Sync::Now);
 
     // Compacts the project in place on a fresh connection that waits at most
     // busyTimeoutMs for another user's lock; the shared connection is

@@ -1,5 +1,6 @@
 #include "store/schema.h"
 
+#include "store/cardhistory.h"
 #include "store/colournames.h"
 #include "store/fulltextindex.h"
 #include "store/orgsettings.h"
@@ -187,6 +188,7 @@ void createTables(ProjectDatabase &db)
     for (const QString &statement : schemaStatements())
         db.exec(statement);
     FullTextIndex::create(db);
+    CardHistory::create(db);
     SchemaVersion::stamp(db, SchemaVersion::Program);
     transaction.commit();
 }

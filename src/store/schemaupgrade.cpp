@@ -1,6 +1,7 @@
 #include "store/schemaupgrade.h"
 
 #include "common/kiverror.h"
+#include "store/cardhistory.h"
 #include "store/cardlock.h"
 #include "store/fulltextindex.h"
 #include "store/partialfiles.h"
@@ -8,6 +9,7 @@
 #include "store/projectfiles.h"
 #include "store/schema.h"
 #include "store/schemaversion.h"
+#include "store/sqlitesnapshot.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +38,7 @@ const QList<SchemaStep> &SchemaUpgrade::steps()
         // The triggers and build record of today's index: what step 4 makes
         // now already, so for most files this step finds nothing to do.
         {6, QStringLiteral("the word index built in steps"), &FullTextIndex::renew},
+        {7, QStringLiteral("the card history"), &CardHistory::create},
     };
     return list;
 }
@@ -77,29 +80,47 @@ UpgradeResult SchemaUpgrade::run()
     // user from changing it before the steps do. Read on a connection of its
     // own: SQLite copies nothing from a connection in a write transaction.
     const QString copyPath = copyPathFor(m_db.path(), SchemaVersion::Program);
+    // The copy reaches the disk, and its name, after the commit: other
+    // users wait only for the pages to be read.
     ProjectDatabase reader(m_db.path());
     reader.setReadOnly(true);
-    const QString partial = ProjectFiles(reader).writeSnapshotBeside(copyPath);
+    const QString partial = ProjectFiles(reader).writeSnapshotBeside(copyPath, ProjectFiles::Sync::Later);
     reader.close();
+    try {
+        for (const SchemaStep &step : steps()) {
+            if (step.version <= result.fromVersion)
+                continue;
+            step.apply(m_db);
+            SchemaVersion::stamp(m_db, step.version);
+        }
+        transaction.commit();
+    } catch (const KivError &) {
+        PartialFiles::remove(partial);
+        throw;
+    }
+    result.toVersion = SchemaVersion::Program;
+    placeCopy(partial, copyPath);
+    result.copyPath = copyPath;
+    return result;
+}
+
+void SchemaUpgrade::placeCopy(const QString &partial, const QString &copyPath)
+{
+    try {
+        SqliteSnapshot::sync(partial);
+    } catch (const KivError &) {
+        PartialFiles::remove(partial);
+        throw;
+    }
     if (!ProjectFiles::replaceWith(partial, copyPath)) {
         PartialFiles::remove(partial);
         throw KivError(ErrorNumber::PathAccessError,
-                       QStringLiteral("The copy %1 of the project before its upgrade could not be written; the project "
-                                      "is unchanged.")
+                       QStringLiteral("The project was brought up to date, but the copy of it as it was, %1, could "
+                                      "not be written.")
                            .arg(QDir::toNativeSeparators(copyPath)),
                        QStringLiteral("KivCards"));
     }
-    for (const SchemaStep &step : steps()) {
-        if (step.version <= result.fromVersion)
-            continue;
-        step.apply(m_db);
-        SchemaVersion::stamp(m_db, step.version);
-    }
-    transaction.commit();
-    result.toVersion = SchemaVersion::Program;
-    result.copyPath = copyPath;
     keepOnlyCopy(copyPath);
-    return result;
 }
 
 void SchemaUpgrade::keepOnlyCopy(const QString &copyPath)

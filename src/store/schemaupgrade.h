@@ -34,8 +34,9 @@ struct UpgradeResult {
 // The ordered steps from each version to the next, and the upgrade of a file
 // by them.
 //
-// An upgrade runs in one write transaction: the copy of the file as it was,
-// then every step from the file's version on, each stamping its version.
+// An upgrade runs in one write transaction: the copy of the file as it was
+// (flushed and named after the commit), then every step from the file's
+// version on, each stamping its version.
 // A kill at any moment leaves the file at its old version or at the new one;
 // another user opening the same file meanwhile waits for the lock like for
 // any other change, then finds it upgraded. Every step is instant at any
@@ -58,6 +59,8 @@ public:
     UpgradeResult run();
 
 private:
+    // Makes the copy durable and gives it its name; the older copies go.
+    void placeCopy(const QString &partial, const QString &copyPath);
     void keepOnlyCopy(const QString &copyPath);
 
     ProjectDatabase &m_db;

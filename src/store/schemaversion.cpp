@@ -1,5 +1,6 @@
 #include "store/schemaversion.h"
 
+#include "store/cardhistory.h"
 #include "store/cardlock.h"
 #include "store/fulltextindex.h"
 #include "store/projectdatabase.h"
@@ -48,6 +49,8 @@ int fromShape(ProjectDatabase &db)
         return 4;
     if (!FullTextIndex::hasCurrentTriggers(db))
         return 5;
+    if (!CardHistory::isPresent(db))
+        return 6;
     return Program;
 }
 

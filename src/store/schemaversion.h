@@ -13,6 +13,8 @@ class ProjectDatabase;
 //   4  word-index triggers that read a card's text from the row itself
 //   5  tblUsers.lockstamp, the card lock's sign of life
 //   6  the word index built in steps (its build record says how far)
+//   7  the card history (tblCardHistory, its triggers, tblHistoryWriter and
+//      tblOrg.History_Days)
 // The number is stamped in the file (SQLite's user_version). Files written
 // before the stamp was kept say 0 or 1 whatever their shape, so for those the
 // version is read from the shape.
@@ -20,7 +22,7 @@ namespace SchemaVersion {
 
 constexpr int First = 1;
 // The shape this program makes and works on.
-constexpr int Program = 6;
+constexpr int Program = 7;
 // The oldest shape this program can read as it stands (without upgrading it).
 constexpr int OldestReadable = 1;
 

@@ -9,6 +9,10 @@
 
 #include <sqlite3.h>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace SqliteSnapshot {
 
 namespace {
@@ -36,9 +40,10 @@ public:
         m_status = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
                                    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
         if (m_status == SQLITE_OK) {
-            // A copy written once: no journal; one sync when it is complete.
+            // A copy written once: no journal, and synced by sync() when the
+            // source is no longer held.
             sqlite3_exec(m_db, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_db, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
         }
     }
     ~Destination() { sqlite3_close(m_db); }
@@ -78,6 +83,19 @@ void write(const QSqlDatabase &source, const QString &target)
         throw failure(QStringLiteral("the disk is full"), ErrorNumber::DiskFull);
     if (code != SQLITE_DONE && code != SQLITE_OK)
         throw failure(QString::fromUtf8(sqlite3_errstr(code)));
+}
+
+void sync(const QString &path)
+{
+    QFile file(path);
+    // The copy's own file, never the project's: closing it releases no lock
+    // SQLite holds on the project.
+    if (!file.open(QIODevice::ReadWrite))
+        throw failure(file.errorString());
+#ifdef Q_OS_UNIX
+    if (::fsync(file.handle()) != 0)
+        throw failure(QStringLiteral("it could not be written to the disk"));
+#endif
 }
 
 }  // namespace SqliteSnapshot

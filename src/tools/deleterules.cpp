@@ -2,6 +2,7 @@
 
 #include "store/cardlock.h"
 
+#include "store/cardhistory.h"
 #include "store/cardwriter.h"
 #include "store/projectdatabase.h"
 
@@ -47,7 +48,7 @@ Outcome remove(ProjectDatabase &db, const Request &request, const QString &userI
     const QString batch =
         QStringLiteral("Kiv_Ref IN (SELECT Kiv_Ref FROM tblKivCards WHERE %1 LIMIT %2)").arg(where.sql).arg(Batch);
     Outcome outcome;
-    CardWriter writer(db);
+    CardWriter writer(db, CardHistory::Kind::Delete);
     for (;;) {
         const int removed = writer.removeWhere(batch, where.values);
         outcome.deleted += removed;

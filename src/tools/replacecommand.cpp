@@ -6,6 +6,7 @@
 #include "common/kiverror.h"
 #include "store/appcontext.h"
 #include "common/busypointer.h"
+#include "store/cardhistory.h"
 #include "store/cardwriter.h"
 #include "users/userrights.h"
 
@@ -104,7 +105,7 @@ ReplaceOutcome ReplaceCommand::run(const ReplaceRequest &request)
 bool ReplaceCommand::write(const ReplacePlan &plan)
 {
     ProjectDatabase &db = m_context.db;
-    CardWriter writer(db);
+    CardWriter writer(db, CardHistory::Kind::Replace);
 
     // Cards another user has open in the editor would be overwritten by
     // that user's save.

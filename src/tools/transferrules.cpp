@@ -1,6 +1,7 @@
 #include "tools/transferrules.h"
 
 #include "store/orgsettings.h"
+#include "store/cardhistory.h"
 #include "store/cardwriter.h"
 #include "store/cardrecord.h"
 #include "store/daterange.h"
@@ -272,7 +273,8 @@ int copy(ProjectDatabase &source, const QString &destinationPath, const Request 
 {
     const BoundSql where = condition(request);
     ProjectDatabase destination(destinationPath);
-    CardWriter writer(destination);
+    destination.setUserLogin(source.userLogin());
+    CardWriter writer(destination, CardHistory::Kind::Transfer);
     QSqlQuery rows = source.exec(QStringLiteral("SELECT %1 FROM tblKivCards WHERE %2 ORDER BY Kiv_Ref")
                                      .arg(sourceColumns().join(QLatin1Char(',')), where.sql),
                                  where.values);

@@ -4,6 +4,7 @@
 // leaves the file at one version or the other.
 #include "support/testmain.h"
 #include "mainwindow/boardwindow.h"
+#include "store/cardhistory.h"
 #include "store/cardwriter.h"
 #include "store/fulltextindex.h"
 #include "store/projectdatabase.h"
@@ -181,7 +182,7 @@ void TestSchemaUpgrade::olderFileOpensUpgradedAndWorksAsANewOne()
 
     // The copy beside it is the file as it was.
     const QString copy = SchemaUpgrade::copyPathFor(older.path(), SchemaVersion::Program);
-    QCOMPARE(QFileInfo(copy).fileName(), QFileInfo(older.path()).completeBaseName() + QStringLiteral(".before-v6.mdb"));
+    QCOMPARE(QFileInfo(copy).fileName(), QFileInfo(older.path()).completeBaseName() + QStringLiteral(".before-v%1.mdb").arg(SchemaVersion::Program));
     QCOMPARE(versionOfFile(copy), version);
     {
         ProjectDatabase copied(copy);
@@ -205,7 +206,7 @@ void TestSchemaUpgrade::olderFileOpensUpgradedAndWorksAsANewOne()
     // A save: the same change marker and the same find on both.
     for (TestProject *project : {&made, &older}) {
         ProjectDatabase &each = project->db();
-        CardWriter writer(each);
+        CardWriter writer(each, CardHistory::Kind::Update);
         QCOMPARE(writer.update(2, {{QStringLiteral("Kiv3"), QStringLiteral("Chimney sweep")}}, 0), 1);
         writer.commit();
         QCOMPARE(each.scalar(QStringLiteral("SELECT Row_Version FROM tblKivCards WHERE Kiv_Ref = 2")).toInt(), 1);
@@ -252,7 +253,7 @@ void TestSchemaUpgrade::newerFileIsOnlyRead()
 
     // Every write is refused as for a read-only project.
     try {
-        CardWriter writer(project.db());
+        CardWriter writer(project.db(), CardHistory::Kind::Update);
         writer.update(ref, {{QStringLiteral("Kiv3"), QStringLiteral("Changed")}});
         writer.commit();
         QFAIL("a newer file was written");
@@ -327,7 +328,7 @@ void TestSchemaUpgrade::commandsThatOnlyReadLeaveAnOlderFileAlone()
     const CliRun info = m_cli.run({QStringLiteral("info"), path});
     QCOMPARE(info.exitCode, 0);
     QCOMPARE(info.out,
-             QByteArray("{\"schemaVersion\": 1, \"programSchemaVersion\": 6, \"needsUpgrade\": true, \"readOnly\": false, "
+             QByteArray("{\"schemaVersion\": 1, \"programSchemaVersion\": 7, \"needsUpgrade\": true, \"readOnly\": false, "
                         "\"cards\": 5, \"panels\": 8, \"wordIndex\": \"absent\", \"journalMode\": \"delete\"}\n"));
     const CliRun found = m_cli.run({QStringLiteral("find"), path, QStringLiteral("boiler")});
     QCOMPARE(found.exitCode, 0);

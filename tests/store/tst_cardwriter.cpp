@@ -2,6 +2,7 @@
 // keeps, the columns it refuses, and that nothing stays written unless it
 // commits.
 #include "support/testmain.h"
+#include "store/cardhistory.h"
 #include "store/cardwriter.h"
 
 #include "store/orgsettings.h"
@@ -62,7 +63,7 @@ void TestCardWriter::insertsCardsAsRecorded()
 
     qint32 first = 0, second = 0;
     {
-        CardWriter writer(project.db());
+        CardWriter writer(project.db(), CardHistory::Kind::Update);
         QVERIFY(project.db().inWriteTransaction());
         first = writer.insert(card);
         card.text(3) = QStringLiteral("second");
@@ -106,7 +107,7 @@ void TestCardWriter::updatesByRefAndByBoundCondition()
     const qint64 b = project.addCard({{"Kiv3", "it's 50%"}, {"Owning_Panel", 2}});
     const qint64 c = project.addCard({{"Kiv3", "other"}, {"Owning_Panel", 2}});
 
-    CardWriter writer(project.db());
+    CardWriter writer(project.db(), CardHistory::Kind::Update);
     // The condition's value is bound, quotes and percent signs included.
     QCOMPARE(writer.updateWhere({{QStringLiteral("Kiv4"), QStringLiteral("matched")}}, QStringLiteral("Kiv3 = ?"),
                                 {QStringLiteral("it's 50%")}),
@@ -130,7 +131,7 @@ void TestCardWriter::removesByRefAndByCondition()
     project.addCard({{"Kiv_Start", "2008-01-02"}});
     project.addCard({{"Kiv_Start", "2009-01-01"}});
 
-    CardWriter writer(project.db());
+    CardWriter writer(project.db(), CardHistory::Kind::Update);
     QCOMPARE(writer.remove(qint32(a)), 1);
     QCOMPARE(writer.removeWhere(QStringLiteral("Kiv_Start < ?"), {QStringLiteral("2008-12-31")}), 1);
     QCOMPARE(writer.rowsChanged(), 2);
@@ -143,7 +144,7 @@ void TestCardWriter::nothingStaysWithoutCommit()
     TestProject project;
     const qint64 a = project.addCard({{"Kiv3", "keep"}});
     {
-        CardWriter writer(project.db());
+        CardWriter writer(project.db(), CardHistory::Kind::Update);
         writer.insert(CardRecord());
         writer.update(qint32(a), {{QStringLiteral("Kiv3"), QStringLiteral("changed")}});
         writer.remove(qint32(a));
@@ -163,7 +164,7 @@ void TestCardWriter::aRefusedValueUndoesTheWholeBatch()
     TestProject project;
     const qint64 a = project.addCard({{"Kiv3", "before"}});
     try {
-        CardWriter writer(project.db());
+        CardWriter writer(project.db(), CardHistory::Kind::Update);
         writer.update(qint32(a), {{QStringLiteral("Kiv3"), QStringLiteral("after")}});
         writer.insert(CardRecord());
         // 31 characters: the project refuses it.
@@ -199,7 +200,7 @@ void TestCardWriter::refusesColumnsThatAreNotCardColumns()
         }
         return 0;
     };
-    CardWriter writer(project.db());
+    CardWriter writer(project.db(), CardHistory::Kind::Update);
     QCOMPARE(errorOf([&] { writer.update(qint32(a), {{column, QStringLiteral("x")}}); }), ErrorNumber::ColumnMissing);
     QCOMPARE(errorOf([&] { writer.updateWhere({{column, 1}}, QStringLiteral("1 = 1")); }), ErrorNumber::ColumnMissing);
     QCOMPARE(writer.rowsChanged(), 0);
@@ -226,7 +227,7 @@ void TestCardWriter::updatesOnlyOverTheVersionRead()
         transaction.commit();
     }
     {
-        CardWriter writer(project.db());
+        CardWriter writer(project.db(), CardHistory::Kind::Update);
         QCOMPARE(writer.update(ref, {{QStringLiteral("Kiv3"), QStringLiteral("mine")}}, read), 0);
         writer.commit();
     }
@@ -234,7 +235,7 @@ void TestCardWriter::updatesOnlyOverTheVersionRead()
     QCOMPARE(text(project, ref, "Kiv4"), QStringLiteral("theirs"));
 
     // Read again, the change goes over theirs and keeps it.
-    CardWriter writer(project.db());
+    CardWriter writer(project.db(), CardHistory::Kind::Update);
     QCOMPARE(writer.update(ref, {{QStringLiteral("Kiv3"), QStringLiteral("mine")}}, versionNow()), 1);
     writer.commit();
     QCOMPARE(text(project, ref, "Kiv3"), QStringLiteral("mine"));
@@ -249,7 +250,7 @@ void TestCardWriter::keepsReferencesPastThirtyTwoBits()
     const qint64 large = Q_INT64_C(5000000000);
     project.db().exec(QStringLiteral("INSERT INTO tblKivCards (Kiv_Ref, Kiv3) VALUES (?, 'large')"), {large});
 
-    CardWriter writer(project.db());
+    CardWriter writer(project.db(), CardHistory::Kind::Update);
     const qint64 next = writer.insert(CardRecord());
     QCOMPARE(next, large + 1);
     QCOMPARE(writer.update(large, {{QStringLiteral("Kiv4"), QStringLiteral("found")}}), 1);

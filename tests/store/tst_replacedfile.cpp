@@ -3,6 +3,7 @@
 // user is told, and the file now at the path is opened again.
 #include "support/testmain.h"
 #include "board/commandrunner.h"
+#include "store/cardhistory.h"
 #include "store/cardwriter.h"
 #include "store/projectdatabase.h"
 #include "support/recordingboard.h"
@@ -96,7 +97,7 @@ void TestReplacedFile::swapDuringTheWriteIsNotReportedAsDone()
     SwapFixture fixture;
     ProjectDatabase &db = fixture.project.db();
     expectReplaced([&] {
-        CardWriter writer(db);
+        CardWriter writer(db, CardHistory::Kind::Update);
         writer.update(1, {{QStringLiteral("Kiv3"), QStringLiteral("changed")}});
         QVERIFY(fixture.swap());
         writer.commit();

@@ -41,6 +41,15 @@ public:
         if (!query.exec(sql))
             throw std::runtime_error((sql + QStringLiteral(": ") + query.lastError().text()).toStdString());
     }
+    QStringList columnsOf(const QString &table)
+    {
+        QSqlQuery query(QSqlDatabase::database(m_name, false));
+        query.exec(QStringLiteral("SELECT name FROM main.pragma_table_info('%1')").arg(table));
+        QStringList names;
+        while (query.next())
+            names << query.value(0).toString();
+        return names;
+    }
 
 private:
     static inline int s_count = 0;
@@ -75,8 +84,12 @@ void make(const QString &path, int version)
     Schema::createProject(fresh, QStringLiteral("tester"));
     PlainConnection db(path);
     db.exec(QStringLiteral("ATTACH DATABASE '%1' AS fresh").arg(QString(fresh).replace(QLatin1Char('\''), QStringLiteral("''"))));
-    for (const char *table : {"tblPanel", "tblOrg", "tblTCA", "tblColours"})
-        db.exec(QStringLiteral("INSERT INTO main.%1 SELECT * FROM fresh.%1").arg(QLatin1String(table)));
+    // The columns the older file has (a later version may have added some).
+    for (const QString &table : {QStringLiteral("tblPanel"), QStringLiteral("tblOrg"), QStringLiteral("tblTCA"),
+                                 QStringLiteral("tblColours")}) {
+        const QString columns = db.columnsOf(table).join(QLatin1Char(','));
+        db.exec(QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM fresh.%1").arg(table, columns));
+    }
     db.exec(QStringLiteral("DETACH DATABASE fresh"));
 }
 

@@ -1,0 +1,307 @@
+#include "store/cardhistory.h"
+
+#include "common/kiverror.h"
+#include "store/cardwriter.h"
+#include "store/projectdatabase.h"
+#include "store/schema.h"
+#include "store/sqlvalue.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+namespace CardHistory {
+
+namespace {
+
+const QString KeepDaysColumn = QStringLiteral("History_Days");
+const QString Now = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', 'now')");
+
+// The columns whose changes are recorded: every card column (the change
+// marker is the trigger's own bookkeeping, not a change of the card).
+const QStringList &recordedColumns()
+{
+    return Schema::cardColumns();
+}
+
+// A JSON object {column: [before, after]} of the columns for which keep
+// holds, built in SQL from the trigger's OLD and NEW rows (either may be
+// missing: an insert has no OLD, a delete no NEW).
+QString changesSql(const QString &before, const QString &after, const QString &keep)
+{
+    QStringList pieces;
+    for (const QString &column : recordedColumns()) {
+        const QString was = before.isEmpty() ? QStringLiteral("NULL") : before + QLatin1Char('.') + column;
+        const QString is = after.isEmpty() ? QStringLiteral("NULL") : after + QLatin1Char('.') + column;
+        pieces << QStringLiteral("SELECT '%1' AS Col, json_array(%2, %3) AS Val WHERE %4")
+                      .arg(column, was, is, QString(keep).replace(QStringLiteral("%was"), was).replace(QStringLiteral("%is"), is));
+    }
+    return QStringLiteral("(SELECT json_group_object(Col, json(Val)) FROM (%1))").arg(pieces.join(QStringLiteral(" UNION ALL ")));
+}
+
+QString entryInsert(const QString &ref, const QString &plainKind, const QString &changes, const QString &condition)
+{
+    return QStringLiteral("INSERT INTO %1 (Kiv_Ref, Changed_At, Changed_By, Change_Kind, Changes)"
+                          " SELECT %2, %3, w.Login, coalesce(w.Kind, '%4'), c.Changes"
+                          " FROM (SELECT %5 AS Changes) AS c LEFT JOIN %6 AS w ON w.Writer_Id = 1"
+                          " WHERE %7;")
+        .arg(TableName, ref, Now, plainKind, changes, WriterTable, condition);
+}
+
+QStringList objectStatements()
+{
+    const QString updateChanges = changesSql(QStringLiteral("OLD"), QStringLiteral("NEW"), QStringLiteral("%was IS NOT %is"));
+    return {
+        QStringLiteral("CREATE TABLE %1 (History_Id INTEGER PRIMARY KEY AUTOINCREMENT, Kiv_Ref INTEGER NOT NULL,"
+                       " Changed_At TEXT NOT NULL, Changed_By TEXT, Change_Kind TEXT NOT NULL, Changes TEXT NOT NULL)")
+            .arg(TableName),
+        QStringLiteral("CREATE INDEX idxCardHistoryRef ON %1 (Kiv_Ref, History_Id)").arg(TableName),
+        QStringLiteral("CREATE INDEX idxCardHistoryTime ON %1 (Changed_At)").arg(TableName),
+        QStringLiteral("CREATE TABLE %1 (Writer_Id INTEGER PRIMARY KEY, Login TEXT, Kind TEXT)").arg(WriterTable),
+        QStringLiteral("CREATE TRIGGER trgCardHistoryInsert AFTER INSERT ON tblKivCards BEGIN %1 END")
+            .arg(entryInsert(QStringLiteral("NEW.Kiv_Ref"), Kind::Insert,
+                             changesSql({}, QStringLiteral("NEW"), QStringLiteral("%is IS NOT NULL")),
+                             QStringLiteral("1"))),
+        // The change marker's own update changes no recorded column: no entry.
+        QStringLiteral("CREATE TRIGGER trgCardHistoryUpdate AFTER UPDATE ON tblKivCards BEGIN %1 END")
+            .arg(entryInsert(QStringLiteral("NEW.Kiv_Ref"), Kind::Update, updateChanges,
+                             QStringLiteral("c.Changes IS NOT NULL AND c.Changes <> '{}'"))),
+        QStringLiteral("CREATE TRIGGER trgCardHistoryDelete BEFORE DELETE ON tblKivCards BEGIN %1 END")
+            .arg(entryInsert(QStringLiteral("OLD.Kiv_Ref"), Kind::Delete,
+                             changesSql(QStringLiteral("OLD"), {}, QStringLiteral("%was IS NOT NULL")),
+                             QStringLiteral("1"))),
+    };
+}
+
+QVariant fromJson(const QJsonValue &value)
+{
+    if (value.isNull() || value.isUndefined())
+        return {};
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        const qint64 whole = qint64(number);
+        return double(whole) == number ? QVariant(whole) : QVariant(number);
+    }
+    if (value.isBool())
+        return qint64(value.toBool() ? 1 : 0);
+    return value.toVariant();
+}
+
+QList<ColumnChange> changesOf(const QString &json)
+{
+    QList<ColumnChange> changes;
+    const QJsonObject object = QJsonDocument::fromJson(json.toUtf8()).object();
+    // In the table's order, whatever order the JSON keeps.
+    for (const QString &column : recordedColumns()) {
+        const auto found = object.constFind(column);
+        if (found == object.constEnd())
+            continue;
+        const QJsonArray pair = found->toArray();
+        changes.append({column, fromJson(pair.at(0)), fromJson(pair.at(1))});
+    }
+    return changes;
+}
+
+QList<Entry> entries(ProjectDatabase &db, const QString &where, const QVariantList &values, const QString &tail = {})
+{
+    QList<Entry> list;
+    QSqlQuery query = db.exec(QStringLiteral("SELECT History_Id, Kiv_Ref, Changed_At, Changed_By, Change_Kind, Changes"
+                                             " FROM %1 WHERE %2 ORDER BY History_Id DESC %3")
+                                  .arg(TableName, where, tail),
+                              values);
+    while (query.next()) {
+        Entry entry;
+        entry.id = query.value(0).toLongLong();
+        entry.ref = query.value(1).toLongLong();
+        entry.at = QDateTime::fromString(query.value(2).toString(), Qt::ISODateWithMs);
+        entry.at.setTimeSpec(Qt::UTC);
+        entry.login = SqlValue::text(query.value(3));
+        entry.kind = query.value(4).toString();
+        entry.changes = changesOf(query.value(5).toString());
+        list << entry;
+    }
+    return list;
+}
+
+QString shown(const QVariant &value)
+{
+    return value.isNull() ? QStringLiteral("(empty)") : value.toString();
+}
+
+}  // namespace
+
+const ColumnChange *Entry::change(const QString &column) const
+{
+    for (const ColumnChange &each : changes)
+        if (each.column == column)
+            return &each;
+    return nullptr;
+}
+
+bool isPresent(ProjectDatabase &db)
+{
+    return db.tableExists(TableName) && db.triggerExists(QStringLiteral("trgCardHistoryUpdate"));
+}
+
+bool create(ProjectDatabase &db)
+{
+    if (isPresent(db))
+        return false;
+    for (const QString &name : {QStringLiteral("trgCardHistoryInsert"), QStringLiteral("trgCardHistoryUpdate"),
+                                QStringLiteral("trgCardHistoryDelete")})
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(WriterTable));
+    if (db.tableExists(TableName))
+        db.exec(QStringLiteral("DROP TABLE %1").arg(TableName));
+    for (const QString &statement : objectStatements())
+        db.exec(statement);
+    if (!db.columns(QStringLiteral("tblOrg")).contains(KeepDaysColumn, Qt::CaseInsensitive))
+        db.exec(QStringLiteral("ALTER TABLE tblOrg ADD COLUMN %1 INTEGER NOT NULL DEFAULT %2")
+                    .arg(KeepDaysColumn)
+                    .arg(DefaultKeepDays));
+    return true;
+}
+
+void recordWriter(ProjectDatabase &db, const QString &login, const QString &kind)
+{
+    if (!isPresent(db))
+        return;  // a project of an earlier version read as it is
+    db.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (Writer_Id, Login, Kind) VALUES (1, ?, ?)").arg(WriterTable),
+            {login.isEmpty() ? QVariant() : QVariant(login), kind.isEmpty() ? QVariant() : QVariant(kind)});
+}
+
+void forgetWriter(ProjectDatabase &db)
+{
+    if (db.tableExists(WriterTable))
+        db.exec(QStringLiteral("DELETE FROM %1").arg(WriterTable));
+}
+
+QList<Entry> forCard(ProjectDatabase &db, qint64 ref, int limit)
+{
+    if (!db.tableExists(TableName))
+        return {};
+    return entries(db, QStringLiteral("Kiv_Ref = ?"), {ref},
+                   limit > 0 ? QStringLiteral("LIMIT %1").arg(limit) : QString());
+}
+
+QList<Entry> since(ProjectDatabase &db, const QDate &day, const QString &login)
+{
+    if (!db.tableExists(TableName))
+        return {};
+    // The local day's start, in the UTC the entries are stamped with.
+    const QString from = QDateTime(day, QTime(0, 0)).toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    if (login.isEmpty())
+        return entries(db, QStringLiteral("Changed_At >= ?"), {from});
+    return entries(db, QStringLiteral("Changed_At >= ? AND Changed_By = ? COLLATE NOCASE"), {from, login});
+}
+
+QList<Entry> deletedCards(ProjectDatabase &db)
+{
+    if (!db.tableExists(TableName))
+        return {};
+    // The last entry of each card that is no longer there, when it is a delete.
+    return entries(db,
+                   QStringLiteral("History_Id IN (SELECT max(History_Id) FROM %1 h WHERE NOT EXISTS"
+                                  " (SELECT 1 FROM tblKivCards k WHERE k.Kiv_Ref = h.Kiv_Ref) GROUP BY Kiv_Ref)"
+                                  " AND json_extract(Changes, '$.Kiv_Ref[0]') IS NOT NULL"
+                                  " AND json_extract(Changes, '$.Kiv_Ref[1]') IS NULL AND Change_Kind <> '%2'")
+                       .arg(TableName, Kind::Transfer),
+                   {});
+}
+
+QString whoText(const Entry &entry)
+{
+    return entry.login.isEmpty() ? QStringLiteral("another program") : entry.login;
+}
+
+QString describe(const Entry &entry)
+{
+    const ColumnChange *ref = entry.change(QStringLiteral("Kiv_Ref"));
+    const bool created = ref && ref->before.isNull();
+    const bool deleted = ref && ref->after.isNull() && !ref->before.isNull();
+    if (created)
+        return QStringLiteral("new card");
+    if (deleted)
+        return QStringLiteral("deleted");
+    QStringList parts;
+    const ColumnChange *panel = entry.change(QStringLiteral("Owning_Panel"));
+    const ColumnChange *start = entry.change(QStringLiteral("Kiv_Start"));
+    if (panel || start) {
+        QString moved = QStringLiteral("moved");
+        if (panel)
+            moved += QStringLiteral(" from panel %1 to panel %2").arg(shown(panel->before), shown(panel->after));
+        if (start)
+            moved += (panel ? QStringLiteral(", ") : QStringLiteral(" ")) + shown(start->before)
+                     + QStringLiteral(" → ") + shown(start->after);
+        parts << moved;
+    }
+    for (const ColumnChange &change : entry.changes) {
+        if (change.column == QStringLiteral("Owning_Panel") || change.column == QStringLiteral("Kiv_Start"))
+            continue;
+        parts << QStringLiteral("%1: %2 → %3").arg(change.column, shown(change.before), shown(change.after));
+    }
+    return parts.join(QStringLiteral("; "));
+}
+
+QList<ColumnChange> stateBefore(ProjectDatabase &db, qint64 ref, qint64 entryId)
+{
+    const QList<Entry> all = forCard(db, ref);
+    bool found = false;
+    for (const Entry &entry : all)
+        found = found || entry.id == entryId;
+    if (!found)
+        return {};
+    // The card now (nothing when it was deleted since).
+    QMap<QString, QVariant> state;
+    if (const auto row = db.first(QStringLiteral("SELECT * FROM tblKivCards WHERE Kiv_Ref = ?"), {ref}))
+        for (const QString &column : recordedColumns())
+            state.insert(column, row->value(column));
+    // Back through every change down to entryId: each column as it was before.
+    for (const Entry &entry : all) {
+        for (const ColumnChange &change : entry.changes)
+            state.insert(change.column, change.before);
+        if (entry.id == entryId)
+            break;
+    }
+    QList<ColumnChange> columns;
+    for (const QString &column : recordedColumns())
+        columns.append({column, state.value(column), {}});
+    return columns;
+}
+
+void bringBack(ProjectDatabase &db, const Entry &deleted)
+{
+    CardColumns columns;
+    for (const ColumnChange &change : deleted.changes)
+        if (change.column != QStringLiteral("Kiv_Ref"))
+            columns.append({change.column, change.before});
+    CardWriter writer(db, Kind::Restore);
+    if (db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE Kiv_Ref = ?"), {deleted.ref}).toInt() > 0)
+        throw KivError(ErrorNumber::ValueRejected,
+                       QStringLiteral("KivCard %1 is in the project again; it was not brought back.").arg(deleted.ref),
+                       QStringLiteral("KivCards"));
+    writer.insertWithRef(deleted.ref, columns);
+    writer.commit();
+}
+
+int removeOlderEntries(ProjectDatabase &db)
+{
+    if (!db.tableExists(TableName))
+        return 0;
+    const QVariant keep = db.columns(QStringLiteral("tblOrg")).contains(KeepDaysColumn, Qt::CaseInsensitive)
+                              ? db.scalar(QStringLiteral("SELECT %1 FROM tblOrg ORDER BY Org_Id LIMIT 1").arg(KeepDaysColumn))
+                              : QVariant();
+    const int days = keep.isValid() && keep.toInt() > 0 ? keep.toInt() : DefaultKeepDays;
+    Transaction transaction(db);
+    const int removed = db.exec(QStringLiteral("DELETE FROM %1 WHERE Changed_At < strftime('%Y-%m-%dT%H:%M:%f', 'now', ?)")
+                                    .arg(TableName),
+                                {QStringLiteral("-%1 days").arg(days)})
+                            .numRowsAffected();
+    transaction.commit();
+    return removed;
+}
+
+}  // namespace CardHistory
