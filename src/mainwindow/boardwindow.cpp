@@ -8,6 +8,7 @@
 #include "common/kiverror.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
+#include "store/cardhistory.h"
 #include "store/dailybackup.h"
 #include "store/projectopener.h"
 #include "store/schemaupgrade.h"
@@ -44,8 +45,12 @@ BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
 
     // A new shared connection for the project.
     db.replace();
-    if (!result.readOnly)
+    if (!result.readOnly) {
         UserRegistry::recordOpen(db, session.userId, today);
+        // The day's maintenance: card history older than the project keeps.
+        if (result.backupMade)
+            CardHistory::removeOlderEntries(db);
+    }
 
     UserView::restoreOptions(m_context.settings, session.userId, document.options);
     result.reload = UserView::takeReloadRequest(m_context.settings, session.userId);
