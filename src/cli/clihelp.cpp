@@ -151,11 +151,13 @@ const char *const Intro =
 
 const char *const LoginHelp =
     "\n"
-    "Commands that change a project (replicate, compact, board --flip) need\n"
+    "Commands that change cards or compact a project (replicate, card,\n"
+    "compact, board --flip) need\n"
     "--user LOGIN: a user of this workstation with full rights, signed on with\n"
     "the password stored for it. The password comes from the environment\n"
     "variable KIVCARDS_PASSWORD or is asked for on the terminal; it is never\n"
-    "an argument. Commands that only read (board, find, report, export) and\n"
+    "an argument. Commands that only read (board, find, report, export,\n"
+    "info, history), upgrade, and\n"
     "new and generate, which make a new file, need no login; there --user\n"
     "only chooses whose view options are used.\n"
     "\n"
