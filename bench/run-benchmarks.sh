@@ -98,6 +98,12 @@ def ratio(a, b, limit):
         r, c = real[a] / real[b], cpu[a] / cpu[b]
         print(f"{a} / {b}: wall {r:.2f}x, cpu {c:.2f}x (target at most {limit}x) {verdict(max(r, c) <= limit)}")
 
+def wall_ratio(a, b, limit):
+    # For a yardstick run as another process, whose CPU time is not this one's.
+    if a in real and b in real:
+        r = real[a] / real[b]
+        print(f"{a} / {b}: wall {r:.2f}x (target at most {limit}x) {verdict(r <= limit)}")
+
 def target(name, limit_ms):
     if name in real:
         print(f"{name}: wall {real[name]:.2f} ms, cpu {cpu[name]:.2f} ms (target under {limit_ms} ms)"
@@ -117,6 +123,7 @@ reference("BM_BoardRefresh_Day", "BM_BareQuery_DayEveryColumn")
 reference("BM_BoardRefresh_Week", "BM_BareQuery_WeekEveryColumn")
 reference("BM_BatchWriter_UpdatePanel", "BM_BareSql_UpdatePanel")
 reference("BM_BatchWriter_Insert10k", "BM_BareSql_Insert10k")
+wall_ratio("BM_CsvAllCardsAllFields/iterations:1/real_time", "BM_ShellCsv_AllCardsAllFields/iterations:1/real_time", 1.3)
 target("BM_SignOnCheck", 300)
 reference("BM_SignOnCheck", "BM_BareOpenSsl_Pbkdf2")
 target("BM_PaintBoard_Day", 16)

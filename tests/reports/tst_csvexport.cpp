@@ -11,6 +11,7 @@
 #include "store/projectdatabase.h"
 #include "support/testproject.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -60,7 +61,7 @@ public:
         add({{"Owning_Panel", 3}, {"Kiv_Start", "2008-02-29"}, {"Kiv_End", "2009-02-29"}, {"Start_Time", "25:00:00"},
              {"End_Time", "noon"}, {"Kiv3", "Gone"}, {"Completed", 2}, {"Removed", 1}, {"Removed_Date", "2008-03-16"},
              {"Removed_by", "bob"}, {"Removed_Reason", "Cancelled, \"no show\""}, {"Y_Coord", 1e20},
-             {"Created_date", "2008-03-15T08:00:00"}});
+             {"Created_date", "2008-03-15T08:00:00"}, {"Completed_Date", "2008-02-30T10:00"}});
         // Numbers where text is kept, and the other way round.
         add({{"Owning_Panel", 2}, {"Kiv_Start", "2008-03-16"}, {"Kiv_End", 20080316}, {"Start_Time", "9:05:07"},
              {"End_Time", "24:00:00"}, {"Kiv3", 42}, {"Kiv4", 2.5}, {"Colour", QVariant()}, {"Completed", -1},
@@ -130,6 +131,7 @@ class TestCsvExport : public QObject {
 private slots:
     void fileIsAsBefore_data();
     void fileIsAsBefore();
+    void anotherUsersLockLeavesNoFile();
 };
 
 void TestCsvExport::fileIsAsBefore_data()
@@ -175,6 +177,27 @@ void TestCsvExport::fileIsAsBefore()
             QCOMPARE(got.at(i), want.at(i));
         QCOMPARE(got.size(), want.size());
     }
+}
+
+// Another program holding the file exclusively (in the middle of its
+// commit) past the busy timeout: the export says the project is locked,
+// and no file, not even a part of one, is left.
+void TestCsvExport::anotherUsersLockLeavesNoFile()
+{
+    OddCards cards;
+    ProjectDatabase other(cards.project.path());
+    other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    try {
+        cards.exported({BuilderFields::AllFields}, BuilderOptions{});
+        QFAIL("the export read through another user's exclusive lock");
+    } catch (const KivError &error) {
+        QCOMPARE(error.number(), ErrorNumber::RecordLocked);
+        QCOMPARE(error.description(), ProjectLockedText);
+    }
+    other.exec(QStringLiteral("ROLLBACK"));
+    QCOMPARE(QDir(cards.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    // Once it is let go, the same export goes through.
+    QVERIFY(cards.exported({BuilderFields::AllFields}, BuilderOptions{}).startsWith("\xEF\xBB\xBF"));
 }
 
 KIVCARDS_TEST_MAIN(TestCsvExport)
