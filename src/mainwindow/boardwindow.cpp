@@ -9,7 +9,6 @@
 #include "common/errorreport.h"
 #include "tools/findindexprogress.h"
 #include "store/appcontext.h"
-#include "store/dailybackup.h"
 #include "store/fulltextindex.h"
 #include "store/projectopener.h"
 #include "store/schema.h"
@@ -28,13 +27,8 @@ BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
     Result result;
     ProjectFile::verify(db);
     result.readOnly = db.isReadOnly();
-
-    if (!result.readOnly) {
-        DailyBackup backup(db);
-        result.backupMade = backup.makeBackup(today);
-        if (result.backupMade)
-            result.compacted = backup.compact();
-    }
+    // The day's backup copy and compaction follow once the board is drawn
+    // (DailyHousekeeping, on a thread of its own).
 
     // A new shared connection for the project.
     db.replace();

@@ -27,15 +27,14 @@ enum class BoardLoadOutcome {
 
 // The steps of the board window's Load that work on the project file, in
 // order: the check that the file is a project (before anything is written to
-// it), the day's backup and, after a new backup, the compaction; a new shared
-// connection; the user recorded in tblUsers; the word index of an older
-// project built (once, with progress); the user's options and view; the
-// organisation settings.
+// it); a new shared connection; the user recorded in tblUsers; the word index
+// of an older project built (once, with progress); the user's options and
+// view; the organisation settings. The day's backup and compaction are not
+// among them: the main window starts them once the board is drawn
+// (DailyHousekeeping).
 class BoardLoadSequence {
 public:
     struct Result {
-        bool backupMade = false;
-        bool compacted = false;
         bool readOnly = false;  // opened read-only: no backup, no compaction, no user row
         ReloadRequest reload;
         OrgSettings settings;

@@ -10,6 +10,7 @@
 #include "mainwindow/boardinteraction.h"
 #include "mainwindow/datenavigation.h"
 #include "mainwindow/helpcommands.h"
+#include "mainwindow/housekeepingstatus.h"
 #include "mainwindow/menurefresh.h"
 #include "mainwindow/refreshcontrol.h"
 #include "mainwindow/viewcommands.h"
@@ -44,6 +45,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolBar>
 
 namespace {
@@ -109,12 +111,16 @@ MainWindow::MainWindow(AppContext &context, MainWindowOptions options, QWidget *
         WheelScroller::attach(*view);
     });
 
+    statusBar()->setObjectName(QStringLiteral("sbrStatus"));
+    m_housekeeping = new HousekeepingStatus(*statusBar(), *this, this);
+
     connectCommands();
     connectFeatures();
     resize(1024, 700);
 }
 
-MainWindow::~MainWindow() = default;
+// The day's housekeeping stops before the rest of the window goes.
+MainWindow::~MainWindow() { m_housekeeping->stop(); }
 
 void MainWindow::buildCoolBar()
 {
@@ -417,7 +423,7 @@ void MainWindow::reloadBoard()
             return outcome == BoardLoadOutcome::Loaded;
         });
         if (outcome == BoardLoadOutcome::Loaded) {
-            afterLoad();
+            afterLoad(today);
             break;
         }
         if (outcome != BoardLoadOutcome::OfferOpenProject || !chooseProject())
@@ -436,13 +442,17 @@ void MainWindow::showLoadedBoard()
     applyView();
 }
 
-void MainWindow::afterLoad()
+void MainWindow::afterLoad(const QDate &today)
 {
     showLoadedBoard();
     m_refresh->refreshBoard();
     m_fastCreate->fillFields();
     if (m_context.document.options.refreshInterval > 0)
         backAtBoard();
+    // The board is drawn: now the day's backup copy and compaction, away
+    // from the window's thread (a read-only project gets neither).
+    if (!m_context.db.isReadOnly())
+        m_housekeeping->start(m_context.session.projectPath, today);
 }
 
 void MainWindow::applyView()

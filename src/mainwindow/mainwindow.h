@@ -16,6 +16,7 @@ class ProjectFileCommands;
 class ToolbarCommands;
 class DateNavigation;
 class FastCreateBar;
+class HousekeepingStatus;
 class RefreshControl;
 class BoardWindow;
 class QComboBox;
@@ -92,6 +93,7 @@ public:
     QAction *action(const QString &name) const { return m_menus.action(name); }
     QTimer &refreshTimer() { return m_refreshTimer; }
     RefreshControl &refreshControl() const { return *m_refresh; }
+    HousekeepingStatus &housekeeping() const { return *m_housekeeping; }
     // The fast-create boxes cboAutoField and cboAutoComp.
     FastCreateBar &fastCreate() const { return *m_fastCreate; }
     // New, Save As, the recently-used entries and Compact; other commands
@@ -113,7 +115,7 @@ private:
     void arrangeCoolBar();
     void connectCommands();
     bool chooseProject(const QString &startAt = QString());
-    void afterLoad();
+    void afterLoad(const QDate &today);
     void showLoadedBoard();
     bool loadAgainForNewSettings();
     void applyView();
@@ -134,6 +136,7 @@ private:
     std::unique_ptr<ProjectFileCommands> m_projectFiles;
     std::unique_ptr<PrintDialogs> m_ownPrintDialogs;
     ReportCommands *m_reports = nullptr;
+    HousekeepingStatus *m_housekeeping = nullptr;
 
     QToolBar *m_coolBar = nullptr;
     QWidget *m_band = nullptr;

@@ -3,16 +3,23 @@
 #include "common/errornumbers.h"
 #include "common/kiverror.h"
 #include "store/fileidentity.h"
+#include "store/nativeconnection.h"
 #include "store/outputtarget.h"
 #include "store/partialfiles.h"
 #include "store/projectdatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
 
 QString ProjectFiles::withDefaultExtension(const QString &name)
 {
@@ -46,16 +53,134 @@ bool ProjectFiles::replaceWith(const QString &source, const QString &target)
     return !error;
 }
 
-QString ProjectFiles::writeSnapshotBeside(const QString &target)
+QString ProjectFiles::newPartialBeside(const QString &target)
 {
     OutputTarget::check(target);
     PartialFiles::removeStale(QFileInfo(target).absolutePath());
-    const QString partial = PartialFiles::nameBeside(target);
+    return PartialFiles::nameBeside(target);
+}
+
+QString ProjectFiles::writeSnapshotBeside(const QString &target)
+{
+    const QString partial = newPartialBeside(target);
     try {
         m_db.exec(QStringLiteral("VACUUM INTO ?"), {partial});
     } catch (const KivError &) {
         PartialFiles::remove(partial);
         throw;
+    }
+    return partial;
+}
+
+namespace {
+
+// The online backup of one project into a new file, closed whatever happens.
+class PageCopy {
+public:
+    PageCopy(sqlite3 *source, const QString &path) : m_path(path)
+    {
+        const int opened = sqlite3_open_v2(path.toUtf8().constData(), &m_copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                                           nullptr);
+        if (opened == SQLITE_OK) {
+            // A private file, renamed into place only when whole and on
+            // disk: it needs no journal of its own.
+            sqlite3_exec(m_copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+            m_backup = sqlite3_backup_init(m_copy, "main", source, "main");
+        }
+        if (!m_backup) {
+            const KivError error = NativeConnection::error(m_copy, opened == SQLITE_OK ? sqlite3_errcode(m_copy) : opened);
+            close();  // no destructor runs for a constructor that throws
+            throw error;
+        }
+    }
+    ~PageCopy() { close(); }
+    PageCopy(const PageCopy &) = delete;
+    PageCopy &operator=(const PageCopy &) = delete;
+
+    // One slice (or, with -1, the rest); true when the copy is complete.
+    // Throws KivError, 541 when another user keeps the project locked past
+    // the busy timeout.
+    bool step(int pages)
+    {
+        for (QElapsedTimer waiting;;) {
+            const int stepped = sqlite3_backup_step(m_backup, pages);
+            if (stepped == SQLITE_DONE)
+                return true;
+            if (stepped == SQLITE_OK)
+                return false;
+            if (stepped != SQLITE_BUSY && stepped != SQLITE_LOCKED)
+                throw NativeConnection::error(m_copy, stepped);
+            if (!waiting.isValid())
+                waiting.start();
+            if (waiting.elapsed() > ProjectDatabase::BusyTimeoutMs)
+                throw NativeConnection::error(nullptr, stepped);
+            QThread::msleep(10);
+        }
+    }
+    int remaining() const { return sqlite3_backup_remaining(m_backup); }
+
+    // Ends the copy and puts it on disk; throws KivError when it cannot.
+    void finish()
+    {
+        const int finished = sqlite3_backup_finish(m_backup);
+        m_backup = nullptr;
+        if (finished != SQLITE_OK)
+            throw NativeConnection::error(m_copy, finished);
+        close();
+        QFile file(m_path);
+        if (!file.open(QIODevice::ReadWrite) || ::fsync(file.handle()) != 0)
+            throw KivError(ErrorNumber::PathAccessError,
+                           QStringLiteral("The copy %1 could not be put on disk.").arg(m_path), QStringLiteral("KivCards"));
+    }
+
+private:
+    void close()
+    {
+        if (m_backup)
+            sqlite3_backup_finish(m_backup);
+        m_backup = nullptr;
+        if (m_copy)
+            sqlite3_close(m_copy);
+        m_copy = nullptr;
+    }
+
+    QString m_path;
+    sqlite3 *m_copy = nullptr;
+    sqlite3_backup *m_backup = nullptr;
+};
+
+}  // namespace
+
+std::optional<QString> ProjectFiles::writeCopyBeside(const QString &target, const std::function<bool()> &keepGoing)
+{
+    const QString partial = newPartialBeside(target);
+    bool stopped = false;
+    try {
+        PageCopy copy(NativeConnection::of(m_db), partial);
+        int newStarts = 0;
+        int lastRemaining = -1;
+        for (bool complete = false; !complete;) {
+            if (keepGoing && !keepGoing()) {
+                stopped = true;
+                break;
+            }
+            complete = copy.step(newStarts < NewStartsAllowed ? PagesPerSlice : -1);
+            // Another connection's write since the last slice sends the copy
+            // back to its first page.
+            const int remaining = copy.remaining();
+            if (lastRemaining >= 0 && remaining > lastRemaining)
+                ++newStarts;
+            lastRemaining = remaining;
+        }
+        if (!stopped)
+            copy.finish();
+    } catch (const KivError &) {
+        PartialFiles::remove(partial);
+        throw;
+    }
+    if (stopped) {
+        PartialFiles::remove(partial);
+        return std::nullopt;
     }
     return partial;
 }
@@ -89,7 +214,7 @@ void ProjectFiles::copyTo(const QString &target)
     }
 }
 
-CompactOutcome ProjectFiles::compact(int busyTimeoutMs)
+CompactOutcome ProjectFiles::compact(int busyTimeoutMs, const std::function<bool()> &keepGoing)
 {
     CompactOutcome outcome;
     const QString path = m_db.path();
@@ -98,6 +223,14 @@ CompactOutcome ProjectFiles::compact(int busyTimeoutMs)
         // A fresh connection does the work and is released again.
         m_db.replace();
         m_db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs));
+        if (keepGoing) {
+            // Asked every few thousand steps of SQLite's machine: a "no"
+            // interrupts the VACUUM, which then rolls back.
+            sqlite3_progress_handler(
+                NativeConnection::of(m_db), 1000,
+                [](void *ask) { return (*static_cast<const std::function<bool()> *>(ask))() ? 0 : 1; },
+                const_cast<std::function<bool()> *>(&keepGoing));
+        }
         m_db.exec(QStringLiteral("VACUUM"));
         outcome.status = CompactOutcome::Status::Compacted;
     } catch (const KivError &error) {

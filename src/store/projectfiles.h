@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class ProjectDatabase;
 
 // How a compaction ended.
@@ -50,11 +53,23 @@ public:
     // target is a project open in this process.
     QString writeSnapshotBeside(const QString &target);
 
+    // Writes a copy of the project page by page (SQLite's online backup) to
+    // a new private name beside target and returns that name, as
+    // writeSnapshotBeside() does; the copy is the file as it stands, free
+    // pages and all. Between slices of pages the file is free, so other
+    // users' saves go on while it copies: a save between two slices makes
+    // the copy start again, and after a few such new starts the rest is
+    // copied in one go. keepGoing is asked before every slice: false stops
+    // the copy, removes what was written and returns nothing.
+    std::optional<QString> writeCopyBeside(const QString &target, const std::function<bool()> &keepGoing = {});
+
     // Compacts the project in place on a fresh connection that waits at most
     // busyTimeoutMs for another user's lock; the shared connection is
     // released before and after, so the next operation connects anew. Never
     // throws for the compaction itself; a missing project is error 53.
-    CompactOutcome compact(int busyTimeoutMs);
+    // keepGoing, when given, is asked while it runs: false stops it, and the
+    // file is left as it was (status Failed).
+    CompactOutcome compact(int busyTimeoutMs, const std::function<bool()> &keepGoing = {});
 
     // The name a save dialog returns, with ".mdb" added when it has no
     // extension at all (the dialog's default extension).
@@ -68,6 +83,14 @@ public:
     // there. False when the move failed (source is then left in place).
     static bool replaceWith(const QString &source, const QString &target);
 
+    // Pages copied per slice by writeCopyBeside() (4 MB at the usual page
+    // size: a few milliseconds), and the new starts it allows before it
+    // copies the rest in one go.
+    static constexpr int PagesPerSlice = 1024;
+    static constexpr int NewStartsAllowed = 3;
+
 private:
+    QString newPartialBeside(const QString &target);
+
     ProjectDatabase &m_db;
 };

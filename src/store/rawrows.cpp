@@ -1,28 +1,12 @@
 #include "store/rawrows.h"
 
-#include "store/projectdatabase.h"
-
-#include <QSqlDriver>
-#include <QSqlError>
+#include "store/nativeconnection.h"
 
 #include <sqlite3.h>
 
-namespace {
-
-sqlite3 *connectionOf(ProjectDatabase &db)
-{
-    const QVariant handle = db.handle().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw KivError(ErrorNumber::Unspecified, QStringLiteral("The project's connection is not an SQLite one."),
-                       QStringLiteral("KivCards Database"));
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
-}  // namespace
-
 RawRows::RawRows(ProjectDatabase &db, const QString &sql, const QVariantList &values) : m_db(db)
 {
-    sqlite3 *connection = connectionOf(db);
+    sqlite3 *connection = NativeConnection::of(db);
     const QByteArray text = sql.toUtf8();
     const int prepared = sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &m_statement, nullptr);
     if (prepared != SQLITE_OK)
@@ -58,8 +42,11 @@ RawRows::RawRows(ProjectDatabase &db, const QString &sql, const QVariantList &va
             }
             }
         }
-        if (bound != SQLITE_OK)
-            fail(bound);
+        if (bound != SQLITE_OK) {
+            const KivError error = NativeConnection::error(connection, bound);
+            sqlite3_finalize(m_statement);  // no destructor runs for a constructor that throws
+            throw error;
+        }
     }
 }
 
@@ -67,10 +54,7 @@ RawRows::~RawRows() { sqlite3_finalize(m_statement); }
 
 void RawRows::fail(int code) const
 {
-    sqlite3 *connection = m_statement ? sqlite3_db_handle(m_statement) : connectionOf(m_db);
-    const int extended = connection ? sqlite3_extended_errcode(connection) : code;
-    const QString text = QString::fromUtf8(connection ? sqlite3_errmsg(connection) : sqlite3_errstr(code));
-    throw translateSqlError(QSqlError(text, text, QSqlError::StatementError, QString::number(extended)));
+    throw NativeConnection::error(m_statement ? sqlite3_db_handle(m_statement) : NativeConnection::of(m_db), code);
 }
 
 bool RawRows::next()

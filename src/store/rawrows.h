@@ -13,9 +13,7 @@ struct sqlite3_stmt;
 // SQLite holds, without the QVariant and QString the SQL layer makes of
 // every value. variant() gives a value as the SQL layer would, for the
 // rare value that needs the general reading.
-//
-// The connection is the SQL layer's own (its driver's handle): the program
-// links the SQLite library the Qt driver uses, so the two are one.
+// The connection is the SQL layer's own (see NativeConnection).
 class RawRows {
 public:
     // SQLite's storage classes, numbered as SQLite numbers them.
