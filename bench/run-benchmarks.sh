@@ -104,6 +104,11 @@ def wall_ratio(a, b, limit):
         r = real[a] / real[b]
         print(f"{a} / {b}: wall {r:.2f}x (target at most {limit}x) {verdict(r <= limit)}")
 
+def wall_target(name, limit_ms):
+    # For a time taken by the clock, whose process goes on working off it.
+    if name in real:
+        print(f"{name}: wall {real[name]:.2f} ms (target under {limit_ms} ms) {verdict(real[name] < limit_ms)}")
+
 def target(name, limit_ms):
     if name in real:
         print(f"{name}: wall {real[name]:.2f} ms, cpu {cpu[name]:.2f} ms (target under {limit_ms} ms)"
@@ -124,8 +129,10 @@ reference("BM_BoardRefresh_Week", "BM_BareQuery_WeekEveryColumn")
 reference("BM_BatchWriter_UpdatePanel", "BM_BareSql_UpdatePanel")
 reference("BM_BatchWriter_Insert10k", "BM_BareSql_Insert10k")
 wall_ratio("BM_CsvAllCardsAllFields/iterations:1/real_time", "BM_ShellCsv_AllCardsAllFields/iterations:1/real_time", 1.3)
-target("BM_SignOnCheck", 300)
-reference("BM_SignOnCheck", "BM_BareOpenSsl_Pbkdf2")
+target("BM_SignOnCheck/iterations:5", 300)
+reference("BM_SignOnCheck/iterations:5", "BM_BareOpenSsl_Pbkdf2/iterations:5")
+wall_target("BM_FirstOpenOfTheDay/iterations:3/manual_time", 1000)
+wall_ratio("BM_FirstOpenOfTheDay/iterations:3/manual_time", "BM_SecondOpenOfTheDay/iterations:3/manual_time", 1.3)
 target("BM_PaintBoard_Day", 16)
 target("BM_OpenToDrawnBoard", 500)
 target("BM_Replicate_999Daily", 500)
