@@ -11,7 +11,7 @@
 #include "mainwindow/refreshcontrol.h"
 #include "store/dailybackup.h"
 #include "store/projectdatabase.h"
-#include "store/projectgenerator.h"
+#include "support/largeproject.h"
 #include "support/testproject.h"
 
 #include <QDir>
@@ -55,24 +55,15 @@ struct Harness {
     }
 };
 
-// Cards enough for several copy slices (about 12 MB), in a folder of its own.
+// A project of several copy slices in a folder of its own.
 QString generatedProject(const QTemporaryDir &dir)
 {
-    GeneratorOptions options;
-    options.cards = 50000;
-    options.panels = 20;
-    options.days = 400;
-    options.userId = QStringLiteral("tester");
     const QString path = dir.filePath(QStringLiteral("Large.mdb"));
-    ProjectGenerator(options).generate(path);
+    LargeProject::generate(path);
     return path;
 }
 
-bool integrityOk(const QString &path)
-{
-    ProjectDatabase db(path);
-    return db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() == QLatin1String("ok");
-}
+using LargeProject::integrityOk;
 
 }  // namespace
 
@@ -116,10 +107,7 @@ void TestHousekeepingStatus::compactionHoldsTheTimedRefreshOff()
 {
     QTemporaryDir dir;
     const QString path = generatedProject(dir);
-    {
-        ProjectDatabase db(path);
-        db.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref <= (SELECT max(Kiv_Ref) / 3 FROM tblKivCards)"));
-    }
+    LargeProject::deleteFirstThird(path);
     Harness harness(path);
     std::optional<bool> pausedWhileCompacting;
     QObject::connect(&harness.runner(), &HousekeepingRunner::stepStarted, [&](DailyHousekeeping::Step step) {

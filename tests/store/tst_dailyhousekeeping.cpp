@@ -8,7 +8,7 @@
 
 #include "store/projectdatabase.h"
 #include "store/projectfiles.h"
-#include "store/projectgenerator.h"
+#include "support/largeproject.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -27,22 +27,15 @@ namespace {
 // 3 March 2008 was a Monday.
 const QDate Monday(2008, 3, 3);
 
-// A generated project of several copy slices (about 12 MB), with or without
-// a third of its cards deleted (free pages enough to be worth compacting).
+// A generated project of several copy slices, with or without a third of
+// its cards deleted (free pages enough to be worth compacting).
 class BigProject {
 public:
     explicit BigProject(bool withFreePages = false)
     {
-        GeneratorOptions options;
-        options.cards = 50000;
-        options.panels = 20;
-        options.days = 400;
-        options.lastDay = Monday;
-        ProjectGenerator(options).generate(path());
-        if (withFreePages) {
-            ProjectDatabase db(path());
-            db.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref <= (SELECT max(Kiv_Ref) / 3 FROM tblKivCards)"));
-        }
+        LargeProject::generate(path(), Monday);
+        if (withFreePages)
+            LargeProject::deleteFirstThird(path());
     }
 
     QString path() const { return m_dir.filePath(QStringLiteral("Works.mdb")); }
@@ -77,11 +70,7 @@ QByteArray fileHash(const QString &path)
     return hash.result();
 }
 
-bool integrityOk(const QString &path)
-{
-    ProjectDatabase db(path);
-    return db.scalar(QStringLiteral("PRAGMA integrity_check")).toString() == QLatin1String("ok");
-}
+using LargeProject::integrityOk;
 
 }  // namespace
 
