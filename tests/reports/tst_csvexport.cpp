@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -132,6 +133,8 @@ private slots:
     void fileIsAsBefore_data();
     void fileIsAsBefore();
     void anotherUsersLockLeavesNoFile();
+    void queryPlans_data();
+    void queryPlans();
 };
 
 void TestCsvExport::fileIsAsBefore_data()
@@ -198,6 +201,43 @@ void TestCsvExport::anotherUsersLockLeavesNoFile()
     QCOMPARE(QDir(cards.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     // Once it is let go, the same export goes through.
     QVERIFY(cards.exported({BuilderFields::AllFields}, BuilderOptions{}).startsWith("\xEF\xBB\xBF"));
+}
+
+// How SQLite reads the cards: a whole project in file order, then sorted
+// (never the panel or date index with a lookup of the row per card); a date's
+// cards through the date index; the look for any card without a sort.
+void TestCsvExport::queryPlans_data()
+{
+    QTest::addColumn<bool>("useDate");
+    QTest::addColumn<QString>("readsBy");
+    QTest::newRow("every card") << false << QStringLiteral("SCAN tblKivCards");
+    QTest::newRow("a week") << true << QStringLiteral("SEARCH tblKivCards USING INDEX idxKivCardsStart");
+}
+
+void TestCsvExport::queryPlans()
+{
+    QFETCH(bool, useDate);
+    QFETCH(QString, readsBy);
+    OddCards cards;
+    ReportChoice choice;
+    choice.choose(cards.field(BuilderFields::AllFields));
+    BuilderOptions options;
+    options.useDate = useDate;
+    options.criterion = 1;
+    const BuilderQuery query = ReportBuilder::build(choice, options, Displayed, false);
+    const auto plan = [&](const BoundSql &sql) {
+        QStringList steps;
+        QSqlQuery rows = cards.project.db().exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.sql, sql.values);
+        while (rows.next())
+            steps << rows.value(3).toString();
+        return steps;
+    };
+    const QStringList rows = plan(query.query);
+    QVERIFY2(rows.first().startsWith(readsBy), qPrintable(rows.join(QStringLiteral("; "))));
+    QVERIFY2(!rows.join(QLatin1Char(' ')).contains(QStringLiteral("idxKivCardsPanel")),
+             qPrintable(rows.join(QStringLiteral("; "))));
+    const QStringList anyRow = plan(query.anyRow);
+    QVERIFY2(!anyRow.join(QLatin1Char(' ')).contains(QStringLiteral("B-TREE")), qPrintable(anyRow.join(QStringLiteral("; "))));
 }
 
 KIVCARDS_TEST_MAIN(TestCsvExport)
