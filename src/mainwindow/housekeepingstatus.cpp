@@ -3,6 +3,7 @@
 #include "board/boardcommands.h"
 
 #include <QStatusBar>
+#include <QTimer>
 
 HousekeepingStatus::HousekeepingStatus(QStatusBar &bar, BoardCommands &board, QObject *parent)
     : QObject(parent), m_bar(bar), m_board(board)
@@ -18,7 +19,12 @@ QString HousekeepingStatus::failedText(const KivError &error)
     return QStringLiteral("Today's backup copy could not be made: ") + error.description();
 }
 
-void HousekeepingStatus::start(const QString &path, const QDate &today) { m_runner.start(path, today); }
+void HousekeepingStatus::start(const QString &path, const QDate &today)
+{
+    // After the events already waiting, the board's first paint among them:
+    // the copy's thread does not compete with it.
+    QTimer::singleShot(0, this, [this, path, today] { m_runner.start(path, today); });
+}
 
 void HousekeepingStatus::stop()
 {

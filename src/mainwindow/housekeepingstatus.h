@@ -20,7 +20,9 @@ public:
     HousekeepingStatus(QStatusBar &bar, BoardCommands &board, QObject *parent = nullptr);
     ~HousekeepingStatus() override;
 
-    // Starts the day's work for the project at path (see HousekeepingRunner::start).
+    // Starts the day's work for the project at path (see
+    // HousekeepingRunner::start) once the window has dealt with the events
+    // waiting now, the drawing of the board among them.
     void start(const QString &path, const QDate &today);
     // Stops a run under way and waits for it (the window closing).
     void stop();

@@ -98,7 +98,9 @@ void TestHousekeepingStatus::copyFollowsTheDrawnBoard()
 
     // Loaded again the same day (a settings change, a reopen): nothing more.
     harness.window->reloadBoard();
-    QVERIFY(!harness.runner().isRunning() || finished.wait(30000));
+    QVERIFY(finished.wait(30000));
+    const auto again = finished.last().first().value<DailyHousekeeping::Outcome>();
+    QVERIFY(!again.copied && !again.compacted && !again.heldElsewhere && !again.error);
     QCOMPARE(harness.statusLines.size(), 2);
     QCOMPARE(harness.backupFolder(harness.project.path()).size(), 1);
 }
