@@ -3,7 +3,7 @@
 // a day, whose backup copy and compaction follow the drawn board on a thread
 // of their own, beside the second open of the same day, which has neither.
 // Each open waits, off the clock, for the day's work to end before the
-// window goes.
+// window goes. Then the day's copy itself, beside the bare VACUUM INTO.
 #include "support/benchproject.h"
 
 #include "board/boardview.h"
@@ -13,6 +13,8 @@
 #include "mainwindow/mainwindow.h"
 #include "store/appcontext.h"
 #include "store/dailybackup.h"
+#include "store/dailyhousekeeping.h"
+#include "store/projectdatabase.h"
 #include "store/scratchsettings.h"
 #include "users/passwordstore.h"
 #include "users/signoncheck.h"
@@ -20,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QPixmap>
 
 #include <benchmark/benchmark.h>
@@ -109,7 +112,36 @@ void BM_SecondOpenOfTheDay(benchmark::State &state)
     QFile::remove(todaysCopy());
 }
 
+// The day's copy itself, off the window's thread once the board is drawn:
+// page by page (other users' saves go on between slices) beside the one
+// statement copy the board's load used to wait for.
+void BM_DailyCopy_PageByPage(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QFile::remove(todaysCopy());
+        const DailyHousekeeping::Outcome outcome =
+            DailyHousekeeping(BenchProject::indexedPath(), QDate::currentDate()).run();
+        if (!outcome.copied)
+            state.SkipWithError("no copy was made");
+        state.counters["compacted"] = outcome.compacted ? 1 : 0;
+    }
+    state.counters["file_mb"] = double(QFileInfo(todaysCopy()).size()) / 1048576.0;
+    QFile::remove(todaysCopy());
+}
+
+void BM_BareVacuumInto(benchmark::State &state)
+{
+    ProjectDatabase db(BenchProject::indexedPath());
+    for (auto _ : state) {
+        QFile::remove(todaysCopy());
+        db.exec(QStringLiteral("VACUUM INTO ?"), {todaysCopy()});
+    }
+    QFile::remove(todaysCopy());
+}
+
 }  // namespace
 
+BENCHMARK(BM_DailyCopy_PageByPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_BareVacuumInto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_FirstOpenOfTheDay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(BM_SecondOpenOfTheDay)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
