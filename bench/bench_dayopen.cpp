@@ -76,13 +76,11 @@ double openToDrawnBoard(Workstation &workstation, int &messages)
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
     benchmark::DoNotOptimize(drawn.cacheKey());
 
-    // Off the clock: the day's work ends before the window goes.
-    HousekeepingRunner &runner = window->housekeeping().runner();
-    if (runner.isRunning()) {
-        QEventLoop loop;
-        QObject::connect(&runner, &HousekeepingRunner::finished, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    // Off the clock: the day's work, which starts once the window is back in
+    // its event loop, ends before the window goes.
+    QEventLoop loop;
+    QObject::connect(&window->housekeeping().runner(), &HousekeepingRunner::finished, &loop, &QEventLoop::quit);
+    loop.exec();
     messages = int(workstation.dialogs.messages().size());
     window.reset();
     return seconds;
