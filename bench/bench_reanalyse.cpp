@@ -1,7 +1,9 @@
 // Re-analysis on the large project: regrouping the busiest day's board by a
 // text field (Kiv4, twenty distinct values) and drawing the regrouped board,
 // beside the bare SQLite work it cannot do without: emptying tblFlip and one
-// INSERT of the field's distinct values, ranked, over every card.
+// INSERT of the field's distinct values, ranked, over every card (into the
+// stored table in a write transaction, and into a temporary one as the
+// program does), and the program's regrouping without the board.
 #include "support/benchboard.h"
 #include "support/benchproject.h"
 
@@ -31,6 +33,32 @@ void BM_BareGroupInsert_Kiv4(benchmark::State &state)
         db.exec(QStringLiteral("COMMIT"));
         values = db.scalar(QStringLiteral("SELECT count(*) FROM tblFlip")).toInt();
     }
+    state.counters["panels"] = values;
+}
+
+// The same regrouping as bare SQL on a connection's own temporary tblFlip, as
+// the program does it: emptied, then the distinct values inserted, ranked.
+void BM_BareDistinctRegroup_Kiv4(benchmark::State &state)
+{
+    ProjectDatabase db(BenchProject::get().path);
+    db.exec(QStringLiteral("CREATE TEMP TABLE tblFlip (Flip_Id INTEGER PRIMARY KEY, flipfield, rank INTEGER)"));
+    int values = 0;
+    for (auto _ : state) {
+        db.exec(QStringLiteral("DELETE FROM temp.tblFlip"));
+        db.exec(QStringLiteral("INSERT INTO temp.tblFlip (flipfield, rank) SELECT Kiv4, row_number() OVER (ORDER BY Kiv4)"
+                               " FROM (SELECT DISTINCT Kiv4 FROM tblKivCards WHERE Removed = 0)"));
+        values = db.scalar(QStringLiteral("SELECT count(*) FROM temp.tblFlip")).toInt();
+    }
+    state.counters["panels"] = values;
+}
+
+// The program's regrouping alone, without the board's refresh and drawing.
+void BM_Regroup_Kiv4(benchmark::State &state)
+{
+    ProjectDatabase db(BenchProject::get().path);
+    int values = 0;
+    for (auto _ : state)
+        values = int(ReanalyseBoard::regroup(db, Field, false).size());
     state.counters["panels"] = values;
 }
 
@@ -101,5 +129,7 @@ void BM_ReanalyseAndDraw_FirstWithPause(benchmark::State &state)
 }  // namespace
 
 BENCHMARK(BM_BareGroupInsert_Kiv4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDistinctRegroup_Kiv4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Regroup_Kiv4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReanalyseAndDraw_Kiv4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReanalyseAndDraw_FirstWithPause)->Unit(benchmark::kMillisecond)->Iterations(1);

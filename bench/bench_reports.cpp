@@ -1,7 +1,8 @@
 // The reports on the large project, each beside the bare SQLite work it
 // needs: "Listing for the Day" of the busiest day into a PDF, 200 T-card
 // pages into a PDF, and the report builder's CSV of every card with every
-// field (streamed: the peak memory is reported after it).
+// field (streamed: the peak memory is reported after it) beside the sqlite3
+// shell's CSV of the same statement.
 //
 // The CSV runs first, so the process's peak memory right after it is the
 // CSV's own.
@@ -19,6 +20,8 @@
 #include "store/projectdatabase.h"
 
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -98,7 +101,49 @@ void BM_BareQuery_CsvAllCardsAllFields(benchmark::State &state)
     state.counters["cards"] = double(rows);
 }
 
-BENCHMARK(BM_CsvAllCardsAllFields)->Unit(benchmark::kMillisecond)->Iterations(1);
+// The sqlite3 shell writing the same columns in the same order as CSV
+// (".mode csv"), the statement's values written into it: the yardstick of a
+// whole project's export. Timed by the clock, the work being another process's.
+QString withValuesWritten(const BoundSql &query)
+{
+    QString sql = query.sql;
+    for (const QVariant &value : query.values) {
+        const qsizetype mark = sql.indexOf(QLatin1Char('?'));
+        QString literal = value.toString();
+        literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+        sql.replace(mark, 1, QLatin1Char('\'') + literal + QLatin1Char('\''));
+    }
+    return sql;
+}
+
+void BM_ShellCsv_AllCardsAllFields(benchmark::State &state)
+{
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (shell.isEmpty()) {
+        state.SkipWithError("no sqlite3 shell");
+        return;
+    }
+    const BuilderQuery query = allCardsAllFields();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("shell.csv"));
+    const QByteArray script = QStringLiteral(".headers on\n.mode csv\n.once %1\n%2;\n")
+                                  .arg(path, withValuesWritten(query.query))
+                                  .toUtf8();
+    for (auto _ : state) {
+        QProcess process;
+        process.start(shell, {QStringLiteral("-readonly"), BenchProject::get().path});
+        process.write(script);
+        process.closeWriteChannel();
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            state.SkipWithError("the sqlite3 shell failed");
+            return;
+        }
+    }
+    state.counters["file_mb"] = double(QFileInfo(path).size()) / 1048576.0;
+}
+
+BENCHMARK(BM_CsvAllCardsAllFields)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_ShellCsv_AllCardsAllFields)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_BareQuery_CsvAllCardsAllFields)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ListingBusiestDayPdf(benchmark::State &state)

@@ -15,6 +15,7 @@
 #include "store/projectopener.h"
 #include "store/schemaupgrade.h"
 #include "store/scratchsettings.h"
+#include "store/nativeconnection.h"
 #include "store/sqlitesnapshot.h"
 
 #include <QDir>
@@ -185,7 +186,9 @@ void BM_Bare_PageCopy(benchmark::State &state)
         db.setReadOnly(true);
         db.ensureOpen();
         state.ResumeTiming();
-        SqliteSnapshot::write(db.handle(), target);
+        SqlitePageCopy copy(NativeConnection::of(db), target);
+        copy.step(-1);
+        copy.finish(SqlitePageCopy::Sync::Now);
     }
     QFile::remove(target);
 }

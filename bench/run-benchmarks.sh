@@ -98,6 +98,17 @@ def ratio(a, b, limit):
         r, c = real[a] / real[b], cpu[a] / cpu[b]
         print(f"{a} / {b}: wall {r:.2f}x, cpu {c:.2f}x (target at most {limit}x) {verdict(max(r, c) <= limit)}")
 
+def wall_ratio(a, b, limit):
+    # For a yardstick run as another process, whose CPU time is not this one's.
+    if a in real and b in real:
+        r = real[a] / real[b]
+        print(f"{a} / {b}: wall {r:.2f}x (target at most {limit}x) {verdict(r <= limit)}")
+
+def wall_target(name, limit_ms):
+    # For a time taken by the clock, whose process goes on working off it.
+    if name in real:
+        print(f"{name}: wall {real[name]:.2f} ms (target under {limit_ms} ms) {verdict(real[name] < limit_ms)}")
+
 def target(name, limit_ms):
     if name in real:
         print(f"{name}: wall {real[name]:.2f} ms, cpu {cpu[name]:.2f} ms (target under {limit_ms} ms)"
@@ -111,10 +122,17 @@ print()
 ratio("BM_BoardRefresh_Day", "BM_BareQuery_Day", 1.5)
 ratio("BM_BoardRefresh_Week", "BM_BareQuery_Week", 1.5)
 ratio("BM_ReanalyseAndDraw_Kiv4", "BM_BareGroupInsert_Kiv4", 1.5)
+ratio("BM_ReanalyseAndDraw_Kiv4", "BM_BareDistinctRegroup_Kiv4", 1.3)
+ratio("BM_Regroup_Kiv4", "BM_BareDistinctRegroup_Kiv4", 1.3)
 reference("BM_BoardRefresh_Day", "BM_BareQuery_DayEveryColumn")
 reference("BM_BoardRefresh_Week", "BM_BareQuery_WeekEveryColumn")
 reference("BM_BatchWriter_UpdatePanel", "BM_BareSql_UpdatePanel")
 reference("BM_BatchWriter_Insert10k", "BM_BareSql_Insert10k")
+wall_ratio("BM_CsvAllCardsAllFields/iterations:1/real_time", "BM_ShellCsv_AllCardsAllFields/iterations:1/real_time", 1.3)
+target("BM_SignOnCheck/iterations:5", 300)
+reference("BM_SignOnCheck/iterations:5", "BM_BareOpenSsl_Pbkdf2/iterations:5")
+wall_target("BM_FirstOpenOfTheDay/iterations:3/manual_time", 1000)
+wall_ratio("BM_FirstOpenOfTheDay/iterations:3/manual_time", "BM_SecondOpenOfTheDay/iterations:3/manual_time", 1.3)
 target("BM_PaintBoard_Day", 16)
 target("BM_OpenToDrawnBoard", 500)
 target("BM_Replicate_999Daily", 500)

@@ -89,8 +89,13 @@ QList<QVariant> ReanalyseBoard::regroup(ProjectDatabase &db, const QString &fiel
     QList<QVariant> values;
     try {
         db.exec(QStringLiteral("DELETE FROM temp.tblFlip"));
-        db.exec(QStringLiteral("INSERT INTO temp.tblFlip (flipfield, rank) SELECT %1, row_number() OVER (ORDER BY %1)"
-                               " FROM tblKivCards WHERE tblKivCards.Removed = 0%2 GROUP BY %1")
+        // DISTINCT rather than GROUP BY: the same values (one Null, an empty
+        // text apart from it, the column's own collation), but SQLite keeps
+        // the few values seen in a small index instead of sorting every
+        // card's, which halves the time on a large project. The ranks then
+        // number them in value order.
+        db.exec(QStringLiteral("INSERT INTO temp.tblFlip (flipfield, rank) SELECT flipvalue, row_number() OVER (ORDER BY flipvalue)"
+                               " FROM (SELECT DISTINCT %1 AS flipvalue FROM tblKivCards WHERE tblKivCards.Removed = 0%2)")
                     .arg(qualified, ignorePanel1 ? QStringLiteral(" AND tblKivCards.Owning_Panel > 1") : QString()));
         QSqlQuery rows = db.exec(QStringLiteral("SELECT flipfield FROM temp.tblFlip ORDER BY rank"));
         while (rows.next())

@@ -54,7 +54,7 @@ public:
     // Rebuilds this connection's own tblFlip (a temporary table that hides
     // the project's stored one, so users re-analysing at once keep their
     // groupings apart and the file is never written) for the field, as one:
-    // one DELETE, one INSERT ... SELECT ... GROUP BY numbering the distinct
+    // one DELETE, one INSERT ... SELECT DISTINCT numbering the distinct
     // values of the cards not removed (without panel 1's when ignorePanel1)
     // 1, 2, 3 ... in value order. Returns the values in rank order. Throws
     // KivError: 0x80040E10 for a field that is not a card column (nothing is

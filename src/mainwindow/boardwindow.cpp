@@ -8,8 +8,6 @@
 #include "common/kiverror.h"
 #include "common/errorreport.h"
 #include "store/appcontext.h"
-#include "store/cardhistory.h"
-#include "store/dailybackup.h"
 #include "store/projectopener.h"
 #include "store/schemaupgrade.h"
 #include "store/userregistry.h"
@@ -35,22 +33,13 @@ BoardLoadSequence::Result BoardLoadSequence::openProject(const QDate &today)
     const ProjectSchema::Opening schema = ProjectSchema::prepare(db, !session.isReadOnlyUser());
     result.schemaNotice = schema.notice;
     result.readOnly = db.isReadOnly();
-
-    if (!result.readOnly) {
-        DailyBackup backup(db);
-        result.backupMade = backup.makeBackup(today);
-        if (result.backupMade)
-            result.compacted = backup.compact();
-    }
+    // The day's backup copy and compaction follow once the board is drawn
+    // (DailyHousekeeping, on a thread of its own).
 
     // A new shared connection for the project.
     db.replace();
-    if (!result.readOnly) {
+    if (!result.readOnly)
         UserRegistry::recordOpen(db, session.userId, today);
-        // The day's maintenance: card history older than the project keeps.
-        if (result.backupMade)
-            CardHistory::removeOlderEntries(db);
-    }
 
     UserView::restoreOptions(m_context.settings, session.userId, document.options);
     result.reload = UserView::takeReloadRequest(m_context.settings, session.userId);

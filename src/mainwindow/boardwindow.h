@@ -27,15 +27,14 @@ enum class BoardLoadOutcome {
 // The steps of the board window's Load that work on the project file, in
 // order: the check that the file is a project (before anything is written to
 // it), the check of its version (an older file upgraded, a newer one
-// read-only), the day's backup and, after a new backup, the compaction; a new
-// shared connection; the user recorded in tblUsers; the user's options and
-// view; the organisation settings. The word index of a project that lacks it
-// is built after the board is shown (IndexBuildJob).
+// read-only); a new shared connection; the user recorded in tblUsers; the
+// user's options and view; the organisation settings. The day's backup and
+// compaction are not among them, nor the word index of a project that lacks
+// it: the main window starts them once the board is drawn
+// (DailyHousekeeping, IndexBuildJob).
 class BoardLoadSequence {
 public:
     struct Result {
-        bool backupMade = false;
-        bool compacted = false;
         bool readOnly = false;  // opened read-only: no backup, no compaction, no user row
         QString schemaNotice;   // what the check of the file's version has to tell the user
         ReloadRequest reload;

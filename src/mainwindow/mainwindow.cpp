@@ -11,6 +11,7 @@
 #include "mainwindow/datenavigation.h"
 #include "mainwindow/helpcommands.h"
 #include "mainwindow/indexbuildstatus.h"
+#include "mainwindow/housekeepingstatus.h"
 #include "mainwindow/menurefresh.h"
 #include "mainwindow/refreshcontrol.h"
 #include "mainwindow/viewcommands.h"
@@ -114,6 +115,8 @@ MainWindow::MainWindow(AppContext &context, MainWindowOptions options, QWidget *
         WheelScroller::attach(*view);
     });
 
+    statusBar()->setObjectName(QStringLiteral("sbrStatus"));
+    m_housekeeping = new HousekeepingStatus(*statusBar(), *this, this);
     m_indexBuild = new IndexBuildJob(this);
     new IndexBuildStatus(*m_indexBuild, *statusBar());
 
@@ -122,7 +125,8 @@ MainWindow::MainWindow(AppContext &context, MainWindowOptions options, QWidget *
     resize(1024, 700);
 }
 
-MainWindow::~MainWindow() = default;
+// The day's housekeeping stops before the rest of the window goes.
+MainWindow::~MainWindow() { m_housekeeping->stop(); }
 
 void MainWindow::buildCoolBar()
 {
@@ -429,7 +433,7 @@ void MainWindow::reloadBoard()
             return outcome == BoardLoadOutcome::Loaded;
         });
         if (outcome == BoardLoadOutcome::Loaded) {
-            afterLoad();
+            afterLoad(today);
             break;
         }
         if (outcome != BoardLoadOutcome::OfferOpenProject || !chooseProject())
@@ -448,13 +452,17 @@ void MainWindow::showLoadedBoard()
     applyView();
 }
 
-void MainWindow::afterLoad()
+void MainWindow::afterLoad(const QDate &today)
 {
     showLoadedBoard();
     m_refresh->refreshBoard();
     m_fastCreate->fillFields();
     if (m_context.document.options.refreshInterval > 0)
         backAtBoard();
+    // The board is drawn: now the day's backup copy and compaction, away
+    // from the window's thread (a read-only project gets neither).
+    if (!m_context.db.isReadOnly())
+        m_housekeeping->start(m_context.session.projectPath, today);
     buildWordIndexIfMissing();
 }
 

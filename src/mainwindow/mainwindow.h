@@ -16,6 +16,7 @@ class ProjectFileCommands;
 class ToolbarCommands;
 class DateNavigation;
 class FastCreateBar;
+class HousekeepingStatus;
 class RefreshControl;
 class BoardWindow;
 class IndexBuildJob;
@@ -93,6 +94,7 @@ public:
     QAction *action(const QString &name) const { return m_menus.action(name); }
     QTimer &refreshTimer() { return m_refreshTimer; }
     RefreshControl &refreshControl() const { return *m_refresh; }
+    HousekeepingStatus &housekeeping() const { return *m_housekeeping; }
     // The fast-create boxes cboAutoField and cboAutoComp.
     FastCreateBar &fastCreate() const { return *m_fastCreate; }
     // New, Save As, the recently-used entries and Compact; other commands
@@ -116,7 +118,7 @@ private:
     void arrangeCoolBar();
     void connectCommands();
     bool chooseProject(const QString &startAt = QString());
-    void afterLoad();
+    void afterLoad(const QDate &today);
     // Starts building the word index when the loaded project lacks it.
     void buildWordIndexIfMissing();
     void showLoadedBoard();
@@ -140,6 +142,7 @@ private:
     std::unique_ptr<PrintDialogs> m_ownPrintDialogs;
     ReportCommands *m_reports = nullptr;
     IndexBuildJob *m_indexBuild = nullptr;
+    HousekeepingStatus *m_housekeeping = nullptr;
 
     QToolBar *m_coolBar = nullptr;
     QWidget *m_band = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QSaveFile>
 #include <QString>
 #include <QStringList>
@@ -23,18 +24,21 @@ public:
     explicit CsvWriter(const QString &path);
 
     void writeRow(const QStringList &fields);
+    // A row field by field, for writers of many rows: each field is UTF-8
+    // text, quoted here as writeRow() quotes it; endRow() ends the line.
+    void writeField(QByteArrayView utf8);
+    void endRow();
     // Puts the file in place; throws KivError (70, or 61 for a full disk)
     // when it cannot. Without
     // commit() the file is not written.
     void commit();
-
-    static QString quoted(const QString &field);
 
 private:
     void flush();
 
     QSaveFile m_file;
     QByteArray m_buffer;
+    bool m_rowStarted = false;
 };
 
 namespace CsvExport {
@@ -42,6 +46,10 @@ namespace CsvExport {
 // Runs the query and streams its rows into a CSV file at path, header
 // first: dates as yyyy-MM-dd, times as hh:mm:ss, yes/no as True/False.
 // Returns the number of rows; with none, no file is made. Throws KivError.
+// The rows are read through SQLite's own interface (RawRows): a whole
+// project is millions of values, and the stored forms (ISO dates and times,
+// 0/1 flags, UTF-8 text) are written as they are; only a value in another
+// form is read and converted the general way.
 qint64 write(ProjectDatabase &db, const BoundSql &query, const QStringList &header, const QString &path);
 
 }  // namespace CsvExport

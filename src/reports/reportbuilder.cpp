@@ -259,8 +259,7 @@ BuilderQuery ReportBuilder::build(const ReportChoice &choice, const BuilderOptio
     }
 
     BoundSql &query = built.query;
-    query.sql = QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + CardsJoin
-                + QStringLiteral(" WHERE ");
+    query.sql = QStringLiteral(" FROM ") + CardsJoin + QStringLiteral(" WHERE ");
     if (options.useDate) {
         SelectionView view;
         view.displayed = displayed;
@@ -271,15 +270,23 @@ BuilderQuery ReportBuilder::build(const ReportChoice &choice, const BuilderOptio
         query.sql += condition.sql;
         query.values = condition.values;
     } else {
-        query.sql += QStringLiteral("tblKivCards.Kiv_Start > ?");
+        // Nearly every card: read in file order ("+" keeps SQLite from
+        // walking the date index with a lookup of the row for each card).
+        query.sql += QStringLiteral("+tblKivCards.Kiv_Start > ?");
         query.values << SqlValue::date(displayed.addDays(-NoDateWindowDays));
     }
     if (!options.includeRemoved)
         query.sql += QStringLiteral(" and tblKivCards.Removed = 0");
     if (ignorePanel1)
         query.sql += QStringLiteral(" and tblKivCards.Owning_Panel > 1");
-    query.sql += choice.csv() ? QStringLiteral(" ORDER BY tblKivCards.Owning_Panel, tblKivCards.Kiv_Ref")
-                              : QStringLiteral(" ORDER BY ") + selectList.join(QStringLiteral(", "));
+    built.anyRow = {QStringLiteral("SELECT 1") + query.sql + QStringLiteral(" LIMIT 1"), query.values};
+    // By panel and card: the rows as found, sorted, rather than in the order
+    // of the panel index, which for many cards means a lookup of the row at
+    // a random place in the file for each card (a whole project's export
+    // takes twice as long that way). The "+"s keep SQLite from choosing it.
+    query.sql = QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) + query.sql
+                + (choice.csv() ? QStringLiteral(" ORDER BY +tblKivCards.Owning_Panel, +tblKivCards.Kiv_Ref")
+                                : QStringLiteral(" ORDER BY ") + selectList.join(QStringLiteral(", ")));
 
     built.fieldCount = choice.effectiveCount();
     if (options.csvFile || choice.onlyCsv())
@@ -347,7 +354,7 @@ Report ReportBuilder::makeReport(const BuilderQuery &query, const ReportChoice &
 
 bool ReportBuilder::hasRows(ProjectDatabase &db, const BuilderQuery &query)
 {
-    QSqlQuery rows = db.exec(query.query.sql, query.query.values);
+    QSqlQuery rows = db.exec(query.anyRow.sql, query.anyRow.values);
     return rows.next();
 }
 

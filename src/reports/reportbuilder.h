@@ -104,6 +104,7 @@ private:
 // A builder query ready to run.
 struct BuilderQuery {
     BoundSql query;
+    BoundSql anyRow;         // one row of the same cards, if there is any (no order, no sort)
     BuilderOutput output = BuilderOutput::Portrait;
     bool grouped = false;
     QString groupColumn;     // the first field's column name, when grouped
@@ -135,7 +136,7 @@ public:
     static Report makeReport(const BuilderQuery &query, const ReportChoice &choice, const BuilderOptions &options,
                              ReportData data, const QString &title);
 
-    // Whether the query finds any card.
+    // Whether the query finds any card (without reading or sorting them all).
     static bool hasRows(ProjectDatabase &db, const BuilderQuery &query);
 };
 

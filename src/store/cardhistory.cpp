@@ -31,11 +31,17 @@ const QStringList &recordedColumns()
 QString changesSql(const QString &before, const QString &after, const QString &keep)
 {
     QStringList pieces;
+    // JSON holds no BLOB (another program may write one): it is kept as its
+    // hex digits.
+    const auto jsonable = [](const QString &value) {
+        return QStringLiteral("CASE typeof(%1) WHEN 'blob' THEN 'x' || hex(%1) ELSE %1 END").arg(value);
+    };
     for (const QString &column : recordedColumns()) {
         const QString was = before.isEmpty() ? QStringLiteral("NULL") : before + QLatin1Char('.') + column;
         const QString is = after.isEmpty() ? QStringLiteral("NULL") : after + QLatin1Char('.') + column;
         pieces << QStringLiteral("SELECT '%1' AS Col, json_array(%2, %3) AS Val WHERE %4")
-                      .arg(column, was, is, QString(keep).replace(QStringLiteral("%was"), was).replace(QStringLiteral("%is"), is));
+                      .arg(column, jsonable(was), jsonable(is),
+                           QString(keep).replace(QStringLiteral("%was"), was).replace(QStringLiteral("%is"), is));
     }
     return QStringLiteral("(SELECT json_group_object(Col, json(Val)) FROM (%1))").arg(pieces.join(QStringLiteral(" UNION ALL ")));
 }
@@ -146,16 +152,20 @@ bool isPresent(ProjectDatabase &db)
     return db.tableExists(TableName) && db.triggerExists(QStringLiteral("trgCardHistoryUpdate"));
 }
 
-bool create(ProjectDatabase &db)
+void drop(ProjectDatabase &db)
 {
-    if (isPresent(db))
-        return false;
     for (const QString &name : {QStringLiteral("trgCardHistoryInsert"), QStringLiteral("trgCardHistoryUpdate"),
                                 QStringLiteral("trgCardHistoryDelete")})
         db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
     db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(WriterTable));
-    if (db.tableExists(TableName))
-        db.exec(QStringLiteral("DROP TABLE %1").arg(TableName));
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(TableName));
+}
+
+bool create(ProjectDatabase &db)
+{
+    if (isPresent(db))
+        return false;
+    drop(db);
     for (const QString &statement : objectStatements())
         db.exec(statement);
     if (!db.columns(QStringLiteral("tblOrg")).contains(KeepDaysColumn, Qt::CaseInsensitive))

@@ -46,6 +46,9 @@ inline const QString Update = QStringLiteral("update");
 bool create(ProjectDatabase &db);
 // Whether the project records history.
 bool isPresent(ProjectDatabase &db);
+// Removes the history, its triggers and the writer record (in the caller's
+// write transaction); create() makes them again, empty.
+void drop(ProjectDatabase &db);
 
 // Says, inside the caller's write transaction, who is changing cards and
 // with which command; forget() before the commit leaves no trace of it.

@@ -49,7 +49,7 @@ BackupPlan BackupPlan::forProject(const QString &projectPath, const QDate &today
     return plan;
 }
 
-bool DailyBackup::makeBackup(const QDate &today)
+bool DailyBackup::makeBackup(const QDate &today, const std::function<bool()> &keepGoing)
 {
     const BackupPlan plan = BackupPlan::forProject(m_db.path(), today);
     if (plan.insideAutoBackup)
@@ -61,12 +61,14 @@ bool DailyBackup::makeBackup(const QDate &today)
     if (QFileInfo::exists(plan.backupPath))
         return false;
 
-    // A snapshot of the live database, written under a private name and
+    // A copy of the live database, written under a private name and
     // renamed into place only when complete, so that no half-written copy
     // ever carries the day's name.
-    const QString partial = ProjectFiles(m_db).writeSnapshotBeside(plan.backupPath);
-    if (!QFile::rename(partial, plan.backupPath)) {
-        PartialFiles::remove(partial);
+    const std::optional<QString> partial = ProjectFiles(m_db).writeCopyBeside(plan.backupPath, keepGoing);
+    if (!partial)
+        return false;
+    if (!QFile::rename(*partial, plan.backupPath)) {
+        PartialFiles::remove(*partial);
         // Another user opening the same project made the day's copy meanwhile.
         if (QFileInfo::exists(plan.backupPath))
             return false;
@@ -82,12 +84,23 @@ bool DailyBackup::makeBackup(const QDate &today)
     return true;
 }
 
-bool DailyBackup::compact()
+bool DailyBackup::worthCompacting(qint64 freePages, qint64 pages)
+{
+    return pages > 0 && freePages * 100 >= pages * MinFreeShare;
+}
+
+bool DailyBackup::worthCompacting()
+{
+    return worthCompacting(m_db.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong(),
+                           m_db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong());
+}
+
+bool DailyBackup::compact(const std::function<bool()> &keepGoing)
 {
     // In place, inside one transaction: when it cannot finish (another user
     // holds the file, the disk is full) the project is left exactly as it was.
     try {
-        return ProjectFiles(m_db).compact(CompactBusyTimeoutMs).status == CompactOutcome::Status::Compacted;
+        return ProjectFiles(m_db).compact(CompactBusyTimeoutMs, keepGoing).status == CompactOutcome::Status::Compacted;
     } catch (const KivError &) {
         m_db.replace();
         return false;

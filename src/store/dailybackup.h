@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ProjectDatabase;
 
 // The astronomical Julian day number of a date (2451545 for 1 January 2000).
@@ -28,24 +30,38 @@ struct BackupPlan {
     static QString backupFileName(const QString &projectPath, const QDate &date);
 };
 
-// The first open of a project on a day: a consistent snapshot of the live
+// The first open of a project on a day: a consistent copy of the live
 // database into the AutoBackup folder, the removal of the same weekday's older
-// copies, then compaction of the project itself.
+// copies, then compaction of the project itself when it is worth it.
+// DailyHousekeeping runs them once a day, away from the window's thread.
 class DailyBackup {
 public:
     explicit DailyBackup(ProjectDatabase &db) : m_db(db) {}
 
     // Makes today's copy of the project the connection points at, when it
-    // does not exist yet. Returns true when a copy
-    // was made (the project is then due for compaction). Throws KivError when
-    // the project cannot be read or the copy cannot be written; a failed copy
-    // leaves nothing behind.
-    bool makeBackup(const QDate &today);
+    // does not exist yet, page by page so that other users' saves go on
+    // meanwhile (ProjectFiles::writeCopyBeside). Returns true when a copy
+    // was made (the project is then due for compaction); false when it
+    // existed, or keepGoing said no (nothing is then left behind). Throws
+    // KivError when the project cannot be read or the copy cannot be
+    // written; a failed copy leaves nothing behind.
+    bool makeBackup(const QDate &today, const std::function<bool()> &keepGoing = {});
+
+    // Whether compacting the project would win back enough room: its free
+    // pages are at least MinFreeShare percent of its pages.
+    bool worthCompacting();
+    static bool worthCompacting(qint64 freePages, qint64 pages);
+    // A compaction rewrites the whole file, and other users' saves wait
+    // while it runs. SQLite puts new cards into free pages before it grows
+    // the file, so a little free room costs nothing; only when a tenth of
+    // the file (about what a year's cards deleted from a ten-year project
+    // leave) is free is the room won back worth that wait.
+    static constexpr int MinFreeShare = 10;
 
     // Compacts the project in place (VACUUM). Never throws: the project stays
-    // as it was when another user holds it or anything else goes wrong.
-    // Returns true when the compaction ran.
-    bool compact();
+    // as it was when another user holds it, keepGoing says no, or anything
+    // else goes wrong. Returns true when the compaction ran.
+    bool compact(const std::function<bool()> &keepGoing = {});
 
     // How long the compaction waits for another user's lock before giving up.
     static constexpr int CompactBusyTimeoutMs = 250;

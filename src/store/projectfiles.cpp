@@ -3,6 +3,7 @@
 #include "common/errornumbers.h"
 #include "common/kiverror.h"
 #include "store/fileidentity.h"
+#include "store/nativeconnection.h"
 #include "store/outputtarget.h"
 #include "store/partialfiles.h"
 #include "store/projectdatabase.h"
@@ -12,8 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <filesystem>
 #include <system_error>
+
 
 QString ProjectFiles::withDefaultExtension(const QString &name)
 {
@@ -47,18 +51,59 @@ bool ProjectFiles::replaceWith(const QString &source, const QString &target)
     return !error;
 }
 
-QString ProjectFiles::writeSnapshotBeside(const QString &target, Sync sync)
+QString ProjectFiles::newPartialBeside(const QString &target)
 {
     OutputTarget::check(target);
     PartialFiles::removeStale(QFileInfo(target).absolutePath());
-    const QString partial = PartialFiles::nameBeside(target);
+    return PartialFiles::nameBeside(target);
+}
+
+QString ProjectFiles::writeSnapshotBeside(const QString &target, Sync sync)
+{
+    const QString partial = newPartialBeside(target);
     try {
-        SqliteSnapshot::write(m_db.handle(), partial);
-        if (sync == Sync::Now)
-            SqliteSnapshot::sync(partial);
+        // Every page under one read lock: a snapshot of one moment.
+        SqlitePageCopy copy(NativeConnection::of(m_db), partial);
+        copy.step(-1);
+        copy.finish(sync == Sync::Now ? SqlitePageCopy::Sync::Now : SqlitePageCopy::Sync::Later);
     } catch (const KivError &) {
         PartialFiles::remove(partial);
         throw;
+    }
+    return partial;
+}
+
+
+std::optional<QString> ProjectFiles::writeCopyBeside(const QString &target, const std::function<bool()> &keepGoing)
+{
+    const QString partial = newPartialBeside(target);
+    bool stopped = false;
+    try {
+        SqlitePageCopy copy(NativeConnection::of(m_db), partial);
+        int newStarts = 0;
+        int lastRemaining = -1;
+        for (bool complete = false; !complete;) {
+            if (keepGoing && !keepGoing()) {
+                stopped = true;
+                break;
+            }
+            complete = copy.step(newStarts < NewStartsAllowed ? PagesPerSlice : -1);
+            // Another connection's write since the last slice sends the copy
+            // back to its first page.
+            const int remaining = copy.remaining();
+            if (lastRemaining >= 0 && remaining > lastRemaining)
+                ++newStarts;
+            lastRemaining = remaining;
+        }
+        if (!stopped)
+            copy.finish(SqlitePageCopy::Sync::Now);
+    } catch (const KivError &) {
+        PartialFiles::remove(partial);
+        throw;
+    }
+    if (stopped) {
+        PartialFiles::remove(partial);
+        return std::nullopt;
     }
     return partial;
 }
@@ -92,7 +137,7 @@ void ProjectFiles::copyTo(const QString &target)
     }
 }
 
-CompactOutcome ProjectFiles::compact(int busyTimeoutMs)
+CompactOutcome ProjectFiles::compact(int busyTimeoutMs, const std::function<bool()> &keepGoing)
 {
     CompactOutcome outcome;
     const QString path = m_db.path();
@@ -101,6 +146,14 @@ CompactOutcome ProjectFiles::compact(int busyTimeoutMs)
         // A fresh connection does the work and is released again.
         m_db.replace();
         m_db.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(busyTimeoutMs));
+        if (keepGoing) {
+            // Asked every few thousand steps of SQLite's machine: a "no"
+            // interrupts the VACUUM, which then rolls back.
+            sqlite3_progress_handler(
+                NativeConnection::of(m_db), 1000,
+                [](void *ask) { return (*static_cast<const std::function<bool()> *>(ask))() ? 0 : 1; },
+                const_cast<std::function<bool()> *>(&keepGoing));
+        }
         m_db.exec(QStringLiteral("VACUUM"));
         outcome.status = CompactOutcome::Status::Compacted;
     } catch (const KivError &error) {

@@ -4,6 +4,9 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class ProjectDatabase;
 
 // How a compaction ended.
@@ -21,7 +24,7 @@ struct CompactOutcome {
 
 // Copying and compacting whole project files without ever losing one.
 //
-// A copy is a consistent snapshot of the open project (SqliteSnapshot: other
+// A copy is a consistent snapshot of the open project (SqlitePageCopy: other
 // users' saves wait only while its pages are read) written under a private name
 // beside its target and renamed into place only when complete: a copy that
 // fails leaves the target as it was and nothing half-written behind.
@@ -49,15 +52,27 @@ public:
     // and leaves nothing behind when the snapshot cannot be written; 75 when
     // target is a project open in this process.
     // With Sync::Later the copy is not yet flushed to the disk: the caller
-    // calls SqliteSnapshot::sync() once it has let go of the project.
+    // calls SqlitePageCopy::sync() once it has let go of the project.
     enum class Sync { Now, Later };
     QString writeSnapshotBeside(const QString &target, Sync sync = Sync::Now);
+
+    // Writes a copy of the project page by page (SQLite's online backup) to
+    // a new private name beside target and returns that name, as
+    // writeSnapshotBeside() does; the copy is the file as it stands, free
+    // pages and all. Between slices of pages the file is free, so other
+    // users' saves go on while it copies: a save between two slices makes
+    // the copy start again, and after a few such new starts the rest is
+    // copied in one go. keepGoing is asked before every slice: false stops
+    // the copy, removes what was written and returns nothing.
+    std::optional<QString> writeCopyBeside(const QString &target, const std::function<bool()> &keepGoing = {});
 
     // Compacts the project in place on a fresh connection that waits at most
     // busyTimeoutMs for another user's lock; the shared connection is
     // released before and after, so the next operation connects anew. Never
     // throws for the compaction itself; a missing project is error 53.
-    CompactOutcome compact(int busyTimeoutMs);
+    // keepGoing, when given, is asked while it runs: false stops it, and the
+    // file is left as it was (status Failed).
+    CompactOutcome compact(int busyTimeoutMs, const std::function<bool()> &keepGoing = {});
 
     // The name a save dialog returns, with ".mdb" added when it has no
     // extension at all (the dialog's default extension).
@@ -71,6 +86,14 @@ public:
     // there. False when the move failed (source is then left in place).
     static bool replaceWith(const QString &source, const QString &target);
 
+    // Pages copied per slice by writeCopyBeside() (4 MB at the usual page
+    // size: a few milliseconds), and the new starts it allows before it
+    // copies the rest in one go.
+    static constexpr int PagesPerSlice = 1024;
+    static constexpr int NewStartsAllowed = 3;
+
 private:
+    QString newPartialBeside(const QString &target);
+
     ProjectDatabase &m_db;
 };

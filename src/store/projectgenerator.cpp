@@ -2,6 +2,7 @@
 
 #include "common/errornumbers.h"
 #include "common/kiverror.h"
+#include "store/cardhistory.h"
 #include "store/fulltextindex.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
@@ -459,12 +460,15 @@ GeneratedProject ProjectGenerator::generate(const QString &path) const
             // The word index is left to be built in steps, as for a project
             // of an earlier version: its triggers would index each card here.
             FullTextIndex::dropObjects(db);
+            // Nor is the making of a project its history.
+            CardHistory::drop(db);
             {
                 CardInserter inserter(db);
                 writer.write(inserter);
             }
             indexes.rebuild();
             FullTextIndex::create(db);
+            CardHistory::create(db);
             const int slotsPerPanel = std::clamp(writer.mostInOnePanel(), MinSlots, Limit::MaxSlots);
             writePanels(db, texts, m_options.panels, slotsPerPanel);
             writeSettings(db, panelsNumFor(m_options.panels));

@@ -107,7 +107,7 @@ UpgradeResult SchemaUpgrade::run()
 void SchemaUpgrade::placeCopy(const QString &partial, const QString &copyPath)
 {
     try {
-        SqliteSnapshot::sync(partial);
+        SqlitePageCopy::sync(partial);
     } catch (const KivError &) {
         PartialFiles::remove(partial);
         throw;

@@ -1,11 +1,12 @@
 #include "store/sqlitesnapshot.h"
 
 #include "common/kiverror.h"
+#include "store/nativeconnection.h"
 #include "store/projectdatabase.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QSqlDriver>
-#include <QVariant>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -13,89 +14,83 @@
 #include <unistd.h>
 #endif
 
-namespace SqliteSnapshot {
-
-namespace {
-
-// The reason alone: the caller says which copy it was.
-KivError failure(const QString &why, qint32 number = ErrorNumber::PathAccessError)
+SqlitePageCopy::SqlitePageCopy(sqlite3 *source, const QString &path) : m_path(path)
 {
-    return KivError(number, why, QStringLiteral("KivCards"));
-}
-
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
-// A destination connection, closed when it goes.
-class Destination {
-public:
-    explicit Destination(const QString &path)
-    {
-        // A plain file name, never read as a URI.
-        m_status = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (m_status == SQLITE_OK) {
-            // A copy written once: no journal, and synced by sync() when the
-            // source is no longer held.
-            sqlite3_exec(m_db, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_db, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
-        }
+    // A plain file name, never read as a URI.
+    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &m_copy,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (opened == SQLITE_OK) {
+        // A private file, renamed into place only when whole and on disk: it
+        // needs no journal of its own.
+        sqlite3_exec(m_copy, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr, nullptr);
+        m_backup = sqlite3_backup_init(m_copy, "main", source, "main");
     }
-    ~Destination() { sqlite3_close(m_db); }
-    Destination(const Destination &) = delete;
-    Destination &operator=(const Destination &) = delete;
-
-    bool isOpen() const { return m_status == SQLITE_OK; }
-    sqlite3 *get() const { return m_db; }
-    QString errorText() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
-
-private:
-    sqlite3 *m_db = nullptr;
-    int m_status = SQLITE_ERROR;
-};
-
-}  // namespace
-
-void write(const QSqlDatabase &source, const QString &target)
-{
-    sqlite3 *from = handleOf(source);
-    if (!from)
-        throw failure(QStringLiteral("the project is not an open SQLite database"));
-    Destination to(target);
-    if (!to.isOpen())
-        throw failure(to.errorText());
-    sqlite3_backup *backup = sqlite3_backup_init(to.get(), "main", from, "main");
-    if (!backup)
-        throw failure(to.errorText());
-    // Every page in one step: the source is read under one lock, so the copy
-    // is a snapshot of one moment.
-    const int stepped = sqlite3_backup_step(backup, -1);
-    const int finished = sqlite3_backup_finish(backup);
-    if (stepped == SQLITE_BUSY || stepped == SQLITE_LOCKED)
-        throw KivError(ErrorNumber::RecordLocked, ProjectLockedText, QStringLiteral("KivCards Database"));
-    const int code = stepped != SQLITE_DONE ? stepped : finished;
-    if (code == SQLITE_FULL)
-        throw failure(QStringLiteral("the disk is full"), ErrorNumber::DiskFull);
-    if (code != SQLITE_DONE && code != SQLITE_OK)
-        throw failure(QString::fromUtf8(sqlite3_errstr(code)));
+    if (!m_backup) {
+        const KivError error = NativeConnection::error(m_copy, opened == SQLITE_OK ? sqlite3_errcode(m_copy) : opened);
+        close();  // no destructor runs for a constructor that throws
+        throw error;
+    }
 }
 
-void sync(const QString &path)
+SqlitePageCopy::~SqlitePageCopy()
+{
+    close();
+}
+
+bool SqlitePageCopy::step(int pages)
+{
+    for (QElapsedTimer waiting;;) {
+        const int stepped = sqlite3_backup_step(m_backup, pages);
+        if (stepped == SQLITE_DONE)
+            return true;
+        if (stepped == SQLITE_OK)
+            return false;
+        if (stepped != SQLITE_BUSY && stepped != SQLITE_LOCKED)
+            throw NativeConnection::error(m_copy, stepped);
+        if (!waiting.isValid())
+            waiting.start();
+        if (waiting.elapsed() > ProjectDatabase::BusyTimeoutMs)
+            throw NativeConnection::error(nullptr, stepped);
+        QThread::msleep(10);
+    }
+}
+
+int SqlitePageCopy::remaining() const
+{
+    return sqlite3_backup_remaining(m_backup);
+}
+
+void SqlitePageCopy::finish(Sync sync)
+{
+    const int finished = sqlite3_backup_finish(m_backup);
+    m_backup = nullptr;
+    if (finished != SQLITE_OK)
+        throw NativeConnection::error(m_copy, finished);
+    close();
+    if (sync == Sync::Now)
+        SqlitePageCopy::sync(m_path);
+}
+
+void SqlitePageCopy::sync(const QString &path)
 {
     QFile file(path);
     // The copy's own file, never the project's: closing it releases no lock
     // SQLite holds on the project.
-    if (!file.open(QIODevice::ReadWrite))
-        throw failure(file.errorString());
+    bool synced = file.open(QIODevice::ReadWrite);
 #ifdef Q_OS_UNIX
-    if (::fsync(file.handle()) != 0)
-        throw failure(QStringLiteral("it could not be written to the disk"));
+    synced = synced && ::fsync(file.handle()) == 0;
 #endif
+    if (!synced)
+        throw KivError(ErrorNumber::PathAccessError, QStringLiteral("The copy %1 could not be put on disk.").arg(path),
+                       QStringLiteral("KivCards"));
 }
 
-}  // namespace SqliteSnapshot
+void SqlitePageCopy::close()
+{
+    if (m_backup)
+        sqlite3_backup_finish(m_backup);
+    m_backup = nullptr;
+    if (m_copy)
+        sqlite3_close(m_copy);
+    m_copy = nullptr;
+}

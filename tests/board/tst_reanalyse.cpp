@@ -91,6 +91,8 @@ class TestReanalyse : public QObject {
 private slots:
     void threeValuesGiveThreePanels();
     void ignorePanel1LeavesPanel1Out();
+    void valuesRankedAsStored_data();
+    void valuesRankedAsStored();
     void fieldList();
     void onlyCardColumnsAreAccepted_data();
     void onlyCardColumnsAreAccepted();
@@ -153,6 +155,63 @@ void TestReanalyse::ignorePanel1LeavesPanel1Out()
     QCOMPARE(flip.board.cards.size(), 2);
     QCOMPARE(flip.panelOf(pear), 1);
     QCOMPARE(flip.panelOf(plum), 2);
+}
+
+// The values a field can hold that sort or compare in ways of their own: a
+// Null, an empty text and a blank, digits (compared as text), case and
+// trailing blanks (different values), non-ASCII (by its UTF-8 bytes) and a
+// blob that another program left (after every text). Each distinct value is
+// ranked once, in SQLite's order, whichever cards carry it.
+void TestReanalyse::valuesRankedAsStored_data()
+{
+    QTest::addColumn<QVariantList>("stored");
+    QTest::addColumn<bool>("ignorePanel1");
+    QTest::addColumn<QStringList>("ranked");
+    const QVariantList mixed{QStringLiteral("bath"), QStringLiteral("Bath "), QStringLiteral(""), QStringLiteral("10"),
+                             QStringLiteral("\u00c6r\u00f8"), QStringLiteral("Bath"), QStringLiteral(" "),
+                             QVariant(), QStringLiteral("9"), QStringLiteral("Bath"), QVariant(),
+                             QByteArray("A"), QStringLiteral("")};
+    QTest::newRow("every kind of value")
+        << mixed << false
+        << QStringList{"null", "''", "' '", "'10'", "'9'", "'Bath'", "'Bath '", "'bath'", "'\u00c6r\u00f8'", "blob 41"};
+    // The values on panel 1 only (the first two cards) are left out.
+    QTest::newRow("without panel 1")
+        << QVariantList{QStringLiteral("Leeds"), QVariant(), QStringLiteral("York"), QStringLiteral("Leeds")} << true
+        << QStringList{"'Leeds'", "'York'"};
+}
+
+void TestReanalyse::valuesRankedAsStored()
+{
+    QFETCH(QVariantList, stored);
+    QFETCH(bool, ignorePanel1);
+    QFETCH(QStringList, ranked);
+    Flip flip;
+    for (int i = 0; i < stored.size(); ++i) {
+        const qint64 ref = flip.add(i < 2 ? 1 : 2 + i % 5, stored.at(i).typeId() == QMetaType::QByteArray ? QVariant() : stored.at(i));
+        if (stored.at(i).typeId() == QMetaType::QByteArray)
+            flip.project.db().exec(QStringLiteral("UPDATE tblKivCards SET Kiv5 = ? WHERE Kiv_Ref = ?"), {stored.at(i), ref});
+    }
+    // A removed card's value is never ranked.
+    flip.add(3, QStringLiteral("Removed value"), {{"Removed", 1}});
+
+    const auto describe = [](const QVariant &value) {
+        if (value.isNull())
+            return QStringLiteral("null");
+        if (value.typeId() == QMetaType::QByteArray)
+            return QStringLiteral("blob ") + QString::fromLatin1(value.toByteArray().toHex());
+        return QLatin1Char('\'') + value.toString() + QLatin1Char('\'');
+    };
+    QStringList values;
+    for (const QVariant &value : ReanalyseBoard::regroup(flip.project.db(), QStringLiteral("Kiv5"), ignorePanel1))
+        values << describe(value);
+    QCOMPARE(values, ranked);
+    // tblFlip holds the same values, ranked 1, 2, 3 ...
+    const QList<QPair<QVariant, int>> rows = flip.flipRows();
+    QCOMPARE(rows.size(), ranked.size());
+    for (int rank = 1; rank <= rows.size(); ++rank) {
+        QCOMPARE(rows.at(rank - 1).second, rank);
+        QCOMPARE(describe(rows.at(rank - 1).first), ranked.at(rank - 1));
+    }
 }
 
 void TestReanalyse::fieldList()
@@ -333,14 +392,21 @@ void TestReanalyse::onlyTheFirstReanalysisWaits()
     Flip flip;
     flip.add(2, QStringLiteral("Bath"));
     flip.document().flipPaused = false;
-    // Events run during the wait.
-    bool timerFired = false;
-    QTimer::singleShot(100, [&] { timerFired = true; });
+    // Events run during the wait, and the busy pointer is up throughout it,
+    // from its start to its last moment, and gone after.
+    const auto busy = [] {
+        const QCursor *cursor = QGuiApplication::overrideCursor();
+        return cursor && cursor->shape() == Qt::WaitCursor;
+    };
+    QList<bool> busyDuringPause;
+    for (const int at : {0, 100, ReanalyseBoard::FirstPauseMs - 100})
+        QTimer::singleShot(at, [&] { busyDuringPause << busy(); });
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(flip.run(QStringLiteral("Kiv5")), ReanalyseBoard::Result::Regrouped);
     QVERIFY(clock.elapsed() >= ReanalyseBoard::FirstPauseMs);
-    QVERIFY(timerFired);
+    QCOMPARE(busyDuringPause, (QList<bool>{true, true, true}));
+    QVERIFY(!QGuiApplication::overrideCursor());
     QVERIFY(flip.document().flipPaused);
 
     flip.document().setFlipMode(false);

@@ -66,7 +66,7 @@ private slots:
 
     void unusableFilesAreRefusedUntouched_data();
     void unusableFilesAreRefusedUntouched();
-    void loadOpensBacksUpAndRecordsTheUser();
+    void loadOpensAndRecordsTheUser();
     void missingProjectGoesToTheErrorReport();
     void recordingTheUserKeepsOneRowPerLogin();
     void unwritableProjectOpensReadOnly_data();
@@ -257,7 +257,7 @@ void TestProjectOpen::unusableFilesAreRefusedUntouched()
     QCOMPARE(folderEntries(folder), QStringList{QStringLiteral("Bad.mdb")});
 }
 
-void TestProjectOpen::loadOpensBacksUpAndRecordsTheUser()
+void TestProjectOpen::loadOpensAndRecordsTheUser()
 {
     TestProject project(QStringLiteral("ann"));
     project.addCard({{QStringLiteral("Owning_Panel"), 1}});
@@ -270,9 +270,10 @@ void TestProjectOpen::loadOpensBacksUpAndRecordsTheUser()
     project.db().close();
 
     const BoardLoadSequence::Result first = BoardLoadSequence(project.context()).openProject(monday);
-    QVERIFY(first.backupMade);
-    QVERIFY(first.compacted);
-    QVERIFY(QFileInfo::exists(project.filePath(QStringLiteral("AutoBackup/Works_Monday_2454529.mdb"))));
+    // The day's copy waits until the board is drawn (the main window's
+    // housekeeping): the Load itself makes none.
+    QVERIFY(!QFileInfo::exists(project.filePath(QStringLiteral("AutoBackup"))));
+    QVERIFY(!first.readOnly);
     const auto user = project.db().first(QStringLiteral("SELECT userId, userdate, kivrefopen FROM tblUsers"));
     QVERIFY(user.has_value());
     QCOMPARE(user->value(0).toString(), QStringLiteral("ann"));
@@ -282,9 +283,8 @@ void TestProjectOpen::loadOpensBacksUpAndRecordsTheUser()
     QVERIFY(project.document().options.showCount);
     QVERIFY(!first.settings.panels.isEmpty());
 
-    const BoardLoadSequence::Result second = BoardLoadSequence(project.context()).openProject(monday);
-    QVERIFY(!second.backupMade);
-    QVERIFY(!second.compacted);
+    BoardLoadSequence(project.context()).openProject(monday);
+    QCOMPARE(project.db().scalar(QStringLiteral("SELECT count(*) FROM tblUsers")).toInt(), 1);
     QVERIFY(project.dialogs.messages.isEmpty());
 }
 

@@ -14,6 +14,8 @@ class TestPasswordStore : public QObject {
 private slots:
     void pbkdf2MatchesPublishedVectors_data();
     void pbkdf2MatchesPublishedVectors();
+    void storedHashesOfEarlierReleasesStillMatch_data();
+    void storedHashesOfEarlierReleasesStillMatch();
     void hashedFormIsSaltedAndSlow();
     void damagedHashNeverMatches_data();
     void damagedHashNeverMatches();
@@ -56,6 +58,46 @@ void TestPasswordStore::pbkdf2MatchesPublishedVectors()
     QFETCH(QByteArray, expected);
     const QByteArray key = PasswordHash::pbkdf2Sha256(password, salt, iterations, static_cast<int>(expected.size() / 2));
     QCOMPARE(key.toHex(), expected);
+}
+
+// Stored forms written by earlier releases, whose PBKDF2 was a loop of Qt's
+// HMAC: whatever computes the hash now, every password already stored in a
+// settings file must keep signing its user on, and only that password.
+void TestPasswordStore::storedHashesOfEarlierReleasesStillMatch_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("matches");
+    const QString secret = QStringLiteral("pbkdf2-sha256$600000$AAECAwQFBgcICQoLDA0ODw==$"
+                                          "ANf195DGQ2fJeXOR734Qq2FrYqHPNJEtDan2jBQ5gZY=");
+    const QString accented = QStringLiteral("pbkdf2-sha256$600000$S2l2Q2FyZHMtc2FsdC0xNg==$"
+                                            "accAMjARqa99Mu8/vuNnUgRhFfwlPZsP4YEZdbZIfGk=");
+    const QString fewRounds = QStringLiteral("pbkdf2-sha256$1000$/+7dzLuqmYh3ZlVEMyIRAA==$"
+                                             "plzLLkelXtbmf7xDSfsgg1yfY+b3GyztXvjIolvhEHM=");
+    const QString accentedPassword = QStringLiteral("Pa'ss%w\u00f6rd \u65e5\u672c");
+    QTest::newRow("600,000 rounds") << secret << QStringLiteral("Secret1") << true;
+    QTest::newRow("600,000 rounds, other case") << secret << QStringLiteral("secret1") << false;
+    QTest::newRow("600,000 rounds, a space more") << secret << QStringLiteral("Secret1 ") << false;
+    QTest::newRow("non-ASCII password") << accented << accentedPassword << true;
+    QTest::newRow("non-ASCII password, last letter dropped") << accented << accentedPassword.chopped(1) << false;
+    QTest::newRow("iterations as stored") << fewRounds << QStringLiteral("planner") << true;
+    QTest::newRow("iterations as stored, wrong") << fewRounds << QStringLiteral("planner2") << false;
+}
+
+void TestPasswordStore::storedHashesOfEarlierReleasesStillMatch()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, typed);
+    QFETCH(bool, matches);
+    QCOMPARE(PasswordHash::matches(stored, typed), matches);
+
+    // Through the sign-on's store, as a settings file holds it.
+    QTemporaryDir dir;
+    SettingsStore settings(dir.filePath(QStringLiteral("earlier.ini")));
+    settings.setUser(QStringLiteral("Ann"), PasswordStore::PasswordKey, stored);
+    const PasswordStore::Result result = PasswordStore(settings).check(QStringLiteral("Ann"), typed);
+    QCOMPARE(result.check, matches ? PasswordStore::Check::Right : PasswordStore::Check::Wrong);
+    QVERIFY(!result.oldForm);
 }
 
 void TestPasswordStore::hashedFormIsSaltedAndSlow()
