@@ -30,6 +30,27 @@ IndexBuild::Outcome outcomeOf(const QSignalSpy &finished)
     return finished.last().at(0).value<IndexBuild::Outcome>();
 }
 
+// A project of so many cards without its index, and a main window whose
+// status bar shows the build's line; the build is started.
+struct Build {
+    explicit Build(int cards)
+    {
+        FullTextIndex::drop(project.db());
+        addCards(project.db(), cards);
+        project.db().close();
+        frame.show();
+        status = new IndexBuildStatus(job, *frame.statusBar());
+        job.start(project.path());
+    }
+
+    TestProject project;
+    QMainWindow frame;
+    IndexBuildJob job;
+    IndexBuildStatus *status = nullptr;
+    QSignalSpy progressed{&job, &IndexBuildJob::progressed};
+    QSignalSpy finished{&job, &IndexBuildJob::finished};
+};
+
 }  // namespace
 
 class TestIndexBuild : public QObject {
@@ -41,18 +62,10 @@ private slots:
 
 void TestIndexBuild::buildsInTheBackgroundWithProgressInTheStatusBar()
 {
-    TestProject project;
-    FullTextIndex::drop(project.db());
-    addCards(project.db(), 30);
-    project.db().close();
-
-    QMainWindow frame;
-    frame.show();
-    IndexBuildJob job;
-    auto *status = new IndexBuildStatus(job, *frame.statusBar());
-    QSignalSpy progressed(&job, &IndexBuildJob::progressed);
-    QSignalSpy finished(&job, &IndexBuildJob::finished);
-    job.start(project.path());
+    Build build(30);
+    TestProject &project = build.project;
+    QSignalSpy &progressed = build.progressed;
+    QSignalSpy &finished = build.finished;
     QVERIFY(finished.wait(20000));
     QCOMPARE(outcomeOf(finished), IndexBuild::Outcome::Built);
     QVERIFY(!progressed.isEmpty());
@@ -60,7 +73,7 @@ void TestIndexBuild::buildsInTheBackgroundWithProgressInTheStatusBar()
     QCOMPARE(progressed.last().at(1).toLongLong(), 30);
     QVERIFY(FullTextIndex::isPresent(project.db()));
     // The line went again when the build ended, and no window came.
-    QVERIFY(!status->isVisible());
+    QVERIFY(!build.status->isVisible());
     QCOMPARE(QApplication::topLevelWidgets().size(), 1);
     QCOMPARE(IndexBuildStatus::progressText(1200, 30000),
              QStringLiteral("Indexing the words of the KivCards for Find: %1 of %2 ...")
@@ -69,18 +82,13 @@ void TestIndexBuild::buildsInTheBackgroundWithProgressInTheStatusBar()
 
 void TestIndexBuild::stopLeavesABuildTheNextOneGoesOnWith()
 {
-    TestProject project;
-    FullTextIndex::drop(project.db());
-    addCards(project.db(), 60000);
-    project.db().close();
-
-    QMainWindow frame;
-    frame.show();
-    IndexBuildJob job;
-    auto *status = new IndexBuildStatus(job, *frame.statusBar());
-    QSignalSpy progressed(&job, &IndexBuildJob::progressed);
-    QSignalSpy finished(&job, &IndexBuildJob::finished);
-    job.start(project.path());
+    Build build(60000);
+    TestProject &project = build.project;
+    QMainWindow &frame = build.frame;
+    IndexBuildJob &job = build.job;
+    IndexBuildStatus *status = build.status;
+    QSignalSpy &progressed = build.progressed;
+    QSignalSpy &finished = build.finished;
     QVERIFY(progressed.wait(20000));
     QVERIFY(status->isVisible());
     QCOMPARE(status->findChild<QLabel *>(QStringLiteral("lblIndexBuild"))->text(),
