@@ -33,6 +33,7 @@
 #include "tools/deletecommand.h"
 #include "tools/finddialog.h"
 #include "tools/replacedialog.h"
+#include "tools/importdialog.h"
 #include "tools/transferdialog.h"
 #include "users/setpassworddialog.h"
 #include "users/signon.h"
@@ -400,6 +401,10 @@ void MainWindow::connectCardTools(ToolbarCommands &toolbar)
     QAction *transfer = action(QStringLiteral("mnuTransfer"));
     transfer->setEnabled(true);
     connect(transfer, &QAction::triggered, this, [this, headings] { TransferDialog::open(m_context, *this, headings()); });
+
+    QAction *import = action(QStringLiteral("mnuImport"));
+    import->setEnabled(true);
+    connect(import, &QAction::triggered, this, [this] { ImportDialog::open(m_context, *this); });
 
     // Remove Old KivCards offers the project's Save As before its dialog.
     const auto removeOldCards = [this, headings] {

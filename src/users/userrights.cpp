@@ -42,6 +42,9 @@ Notice refusal(Guarded action)
     case Guarded::Delete:
         return {QStringLiteral("Sorry No Delete in Read Only Mode"),
                 QStringLiteral("Sorry you are designated as Read Only you can not Delete")};
+    case Guarded::Import:
+        return {QStringLiteral("Sorry No Import in Read Only Mode"),
+                QStringLiteral("Sorry you are designated as Read Only you can not Import")};
     }
     return {};
 }

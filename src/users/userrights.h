@@ -19,6 +19,7 @@ enum class Guarded {
     SaveSettings,  // saving the project settings
     Transfer,      // Transfer KivCards
     Delete,        // Remove Old KivCards (the Edit menu's Delete, toolbar button 8)
+    Import,        // Import KivCards
 };
 
 // Whether the user may change the project: save, replicate or move cards,

@@ -15,6 +15,7 @@
 #include "support/testproject.h"
 
 #include <QCryptographicHash>
+#include <QMainWindow>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
