@@ -153,6 +153,7 @@ bool CsvReader::next(CsvRecord &record)
         if (m_at < m_text.size() && m_text.at(m_at) == QChar(Quote)) {
             if (!readQuoted(cell))
                 return false;
+            cell = unguarded(cell);
         } else {
             readPlain(cell);
         }
@@ -168,12 +169,12 @@ bool CsvReader::next(CsvRecord &record)
     }
 }
 
-QString CsvReader::unguarded(const QString &cell)
+QString CsvReader::unguarded(const QString &quotedCell)
 {
-    if (cell.size() < 2 || cell.front() != QLatin1Char('\''))
-        return cell;
+    if (quotedCell.size() < 2 || quotedCell.front() != QLatin1Char('\''))
+        return quotedCell;
     // The export's own rule decides: it guards a value exactly when it
     // writes it quoted with a "'" in front.
-    const QString rest = cell.mid(1);
-    return CsvWriter::quoted(rest).startsWith(QStringLiteral("\"'")) ? rest : cell;
+    const QString rest = quotedCell.mid(1);
+    return CsvWriter::quoted(rest).startsWith(QStringLiteral("\"'")) ? rest : quotedCell;
 }

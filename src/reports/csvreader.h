@@ -32,7 +32,10 @@ struct CsvRecord {
 // fields separated by commas or by semicolons, whichever the first line (the
 // heading) uses more of; a field in double quotes may hold separators, line
 // breaks and doubled quotes. Lines end with CR LF, LF or CR. A stray quote
-// inside an unquoted field is kept as text.
+// inside an unquoted field is kept as text. The export writes a value a
+// spreadsheet would run as a formula quoted with a "'" in front: a quoted
+// field read back loses that "'" (an unquoted one never does, so a value
+// that itself starts with "'" comes back as it was).
 //
 //     const auto text = CsvReader::decode(bytes);   // or a CsvProblem
 //     CsvReader reader(std::get<QString>(text));
@@ -56,13 +59,12 @@ public:
     bool next(CsvRecord &record);
     const std::optional<CsvProblem> &problem() const { return m_problem; }
 
-    // A cell as it was before the export kept it from being run as a
+private:
+    // A quoted cell as it was before the export kept it from being run as a
     // formula: the export writes "'" before a value a spreadsheet would take
     // for one (=, +, -, @, a tab or a carriage return first); that "'" is
     // taken off again. Any other cell is returned as it is.
-    static QString unguarded(const QString &cell);
-
-private:
+    static QString unguarded(const QString &quotedCell);
     static QChar separatorOf(const QString &text);
     // Past a line break at m_at (CR LF, LF or CR), counting the line.
     void skipLineBreak();

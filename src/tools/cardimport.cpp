@@ -73,10 +73,7 @@ ImportPlan plan(const QString &file, const QByteArray &bytes, const ImportBoard 
                                                             "and it is empty")});
         return plan;
     }
-    QStringList headings;
-    for (const QString &cell : record.cells)
-        headings << CsvReader::unguarded(cell);
-    const ImportHeadings::Mapping mapping = ImportHeadings(board.aliases).map(headings, record.line);
+    const ImportHeadings::Mapping mapping = ImportHeadings(board.aliases).map(record.cells, record.line);
     plan.mapping = mapping.columns;
     for (const CsvProblem &problem : mapping.problems)
         refuse(plan, problem);

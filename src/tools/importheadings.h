@@ -52,7 +52,7 @@ public:
         QList<ImportColumn> columns;  // one per heading, in the file's order
         QList<CsvProblem> problems;   // the headings refused, on line
     };
-    // Maps the heading record (cells already without the export's guard):
+    // Maps the heading record:
     // an empty, unknown or ambiguous heading, two headings for one field,
     // and a file without the panel or the start date are refused.
     Mapping map(const QStringList &headings, int line) const;

@@ -136,7 +136,7 @@ std::variant<CardRecord, CsvProblem> ImportRowReader::read(const CsvRecord &reco
 
     for (int i = 0; i < m_columns.size(); ++i) {
         const ImportColumn &column = m_columns.at(i);
-        const QString cell = CsvReader::unguarded(record.cells.at(i));
+        const QString &cell = record.cells.at(i);
         const auto refuse = [&](const QString &reason) {
             return CsvProblem{line, column.heading + QStringLiteral(": ") + reason};
         };
