@@ -2,8 +2,11 @@
 
 #include "store/cardrecord.h"
 
+#include <QList>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 // The plain INSERT of a card with the given columns: the bare SQLite work a
 // benchmark sets beside the program's own card writes.
@@ -12,4 +15,10 @@ struct BareInsert {
     QString sql;        // INSERT INTO tblKivCards (names) VALUES (?, ...)
 
     static BareInsert of(const CardColumns &columns);
+
+    // The values each card's write binds, in its columns' order.
+    static QList<QVariantList> valuesOf(const QList<CardRecord> &cards);
+    // The INSERT of every row, prepared once and bound row by row, in one
+    // transaction that is then rolled back; returns the rows inserted.
+    int runRolledBack(QSqlDatabase handle, const QList<QVariantList> &rows) const;
 };

@@ -172,13 +172,11 @@ void TestImportCli::displayNamesAndPanelNamesImportBack()
     const CliRun run = f.import(csv, {}, target);
     QVERIFY2(run.exitCode == 0, run.err.constData());
     ProjectDatabase imported(target);
-    const auto card = imported.first(QStringLiteral("SELECT Owning_Panel, Kiv_Start, Kiv3, Colour, Kiv_memo FROM tblKivCards"));
-    QVERIFY(card);
-    QCOMPARE(card->value(0).toInt(), 3);
-    QCOMPARE(card->value(1).toString(), QStringLiteral("2031-02-03"));
-    QCOMPARE(card->value(2).toString(), QStringLiteral("Acme"));
-    QCOMPARE(card->value(3).toInt(), 255);
-    QCOMPARE(card->value(4).toString(), QStringLiteral("ring first"));
+    QCOMPARE(imported
+                 .scalar(QStringLiteral("SELECT Owning_Panel || '|' || Kiv_Start || '|' || Kiv3 || '|' || Colour || '|' "
+                                        "|| Kiv_memo FROM tblKivCards"))
+                 .toString(),
+             QStringLiteral("3|2031-02-03|Acme|255|ring first"));
 }
 
 void TestImportCli::everyRefusedLineIsNamedAndNothingIsWritten()

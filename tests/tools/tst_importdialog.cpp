@@ -186,14 +186,11 @@ void TestImportDialog::okWritesEveryCardAndRefreshesTheBoard()
              QStringLiteral("%1: 12 cards added to %2").arg(file, f.project.path()));
     QCOMPARE(f.board.count(QStringLiteral("refresh")), 1);
     QVERIFY(!f.board.refreshSuspended());
-    const auto last = f.project.db().first(
-        QStringLiteral("SELECT Owning_Panel, Kiv_Start, Kiv3, Colour, User_Id FROM tblKivCards ORDER BY Kiv_Ref DESC"));
-    QVERIFY(last);
-    QCOMPARE(last->value(0).toInt(), 5);
-    QCOMPARE(last->value(1).toString(), QStringLiteral("2030-06-22"));
-    QCOMPARE(last->value(2).toString(), QStringLiteral("Job 12"));
-    QCOMPARE(last->value(3).toInt(), 255);
-    QCOMPARE(last->value(4).toString(), QStringLiteral("tester"));
+    QCOMPARE(f.project.db()
+                 .scalar(QStringLiteral("SELECT Owning_Panel || '|' || Kiv_Start || '|' || Kiv3 || '|' || Colour || '|' "
+                                        "|| User_Id FROM tblKivCards ORDER BY Kiv_Ref DESC"))
+                 .toString(),
+             QStringLiteral("5|2030-06-22|Job 12|255|tester"));
 }
 
 void TestImportDialog::aFileWithProblemsIsRefusedWithTheCommandLinesTexts()
