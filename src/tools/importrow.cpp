@@ -157,24 +157,25 @@ std::variant<CardRecord, CsvProblem> ImportRowReader::read(const CsvRecord &reco
         case ImportKind::Date: {
             const bool start = column.column == KivStart;
             const bool end = column.column == KivEnd;
-            if (cell.isEmpty()) {
+            const QString date = cell.trimmed();
+            if (date.isEmpty()) {
                 if (start)
                     return refuse(QStringLiteral("every KivCard needs a start date"));
                 if (!end)
                     given.append({column.column, SqlValue::textOrNull(QString())});
                 break;
             }
-            const auto date = FieldRules::dateFromText(
-                start ? FieldRules::StartDateField : end ? FieldRules::EndDateField : column.heading, cell);
-            if (const Notice *notice = std::get_if<Notice>(&date))
+            const auto read = FieldRules::dateFromText(
+                start ? FieldRules::StartDateField : end ? FieldRules::EndDateField : column.heading, date);
+            if (const Notice *notice = std::get_if<Notice>(&read))
                 return refuse(oneLine(*notice));
             if (start) {
-                draft.startDate = std::get<QDate>(date);
+                draft.startDate = std::get<QDate>(read);
             } else if (end) {
-                draft.endDate = std::get<QDate>(date);
+                draft.endDate = std::get<QDate>(read);
                 endDateGiven = true;
             } else {
-                given.append({column.column, SqlValue::date(std::get<QDate>(date))});
+                given.append({column.column, SqlValue::date(std::get<QDate>(read))});
             }
             break;
         }
