@@ -119,162 +119,181 @@ std::variant<int, QString> ImportRowReader::panelOf(const QString &cell) const
         .arg(highest);
 }
 
-std::variant<CardRecord, CsvProblem> ImportRowReader::read(const CsvRecord &record) const
-{
-    const int line = record.line;
-    if (record.cells.size() != m_columns.size())
-        return CsvProblem{line, QStringLiteral("%1 cells where the heading line has %2")
-                                    .arg(record.cells.size())
-                                    .arg(m_columns.size())};
-    const ProjectSettings &settings = m_board.session.settings;
-    CardDraft draft;  // a new card, as the editor starts one
-    draft.colour = FieldRules::defaultCardColour(settings);
+// A card while its cells are read: the editor's draft of a new card, and the
+// file's values of the columns the editor's save stamps itself.
+struct ImportRowReader::Card {
+    CardDraft draft;
+    CardColumns given;
     bool endDateGiven = false, endTimeGiven = false, colourGiven = false;
     const ImportColumn *colourNameColumn = nullptr;
     QString colourName;
-    CardColumns given;  // the file's values of the columns the save stamps itself
+};
 
+std::variant<CardRecord, CsvProblem> ImportRowReader::read(const CsvRecord &record) const
+{
+    if (record.cells.size() != m_columns.size())
+        return CsvProblem{record.line, QStringLiteral("%1 cells where the heading line has %2")
+                                           .arg(record.cells.size())
+                                           .arg(m_columns.size())};
+    Card card;
+    card.draft.colour = FieldRules::defaultCardColour(m_board.session.settings);
     for (int i = 0; i < m_columns.size(); ++i) {
         const ImportColumn &column = m_columns.at(i);
-        const QString &cell = record.cells.at(i);
-        const auto refuse = [&](const QString &reason) {
-            return CsvProblem{line, column.heading + QStringLiteral(": ") + reason};
-        };
-        switch (column.kind) {
-        case ImportKind::CardText: {
-            const int field = QStringView(column.column).mid(3).toInt();
-            if (FieldRules::isTooLong(cell))
-                return refuse(oneLine(FieldRules::tooLongNotice(field)));
-            draft.text(field) = cell;
-            break;
-        }
-        case ImportKind::Text:
-            if (column.column == QLatin1String("Kiv_memo"))
-                draft.memo = cell;
-            else
-                given.append({column.column, SqlValue::textOrNull(cell)});
-            break;
-        case ImportKind::Date: {
-            const bool start = column.column == KivStart;
-            const bool end = column.column == KivEnd;
-            const QString date = cell.trimmed();
-            if (date.isEmpty()) {
-                if (start)
-                    return refuse(QStringLiteral("every KivCard needs a start date"));
-                if (!end)
-                    given.append({column.column, SqlValue::textOrNull(QString())});
-                break;
-            }
-            const auto read = FieldRules::dateFromText(
-                start ? FieldRules::StartDateField : end ? FieldRules::EndDateField : column.heading, date);
-            if (const Notice *notice = std::get_if<Notice>(&read))
-                return refuse(oneLine(*notice));
-            if (start) {
-                draft.startDate = std::get<QDate>(read);
-            } else if (end) {
-                draft.endDate = std::get<QDate>(read);
-                endDateGiven = true;
-            } else {
-                given.append({column.column, SqlValue::date(std::get<QDate>(read))});
-            }
-            break;
-        }
-        case ImportKind::Time: {
-            if (cell.trimmed().isEmpty())
-                break;
-            const QTime time = SqlValue::toTime(cell);
-            if (!time.isValid())
-                return refuse(QStringLiteral("\"%1\" is not a time: times are written hh:mm:ss").arg(cell));
-            if (column.column == StartTime) {
-                draft.startTime = time;
-            } else {
-                draft.endTime = time;
-                endTimeGiven = true;
-            }
-            break;
-        }
-        case ImportKind::Flag: {
-            const auto flag = flagOf(cell);
-            if (!flag)
-                return refuse(QStringLiteral("\"%1\" is not True or False").arg(cell));
-            (column.column == QLatin1String("Completed") ? draft.completed : draft.removed) = *flag;
-            break;
-        }
-        case ImportKind::Panel: {
-            const auto panel = panelOf(cell);
-            if (const QString *why = std::get_if<QString>(&panel))
-                return refuse(*why);
-            draft.owningPanel = QString::number(std::get<int>(panel));
-            break;
-        }
-        case ImportKind::Colour: {
-            if (cell.trimmed().isEmpty())
-                break;
-            const auto colour = ReplaceRules::wholeNumber(cell.trimmed(), ReplaceKind::Colour);
-            if (!colour)
-                return refuse(QStringLiteral("\"%1\" is not a colour: colours are whole numbers from 0 to 16777215 "
-                                             "(0x00BBGGRR)").arg(cell));
-            draft.colour = quint32(*colour);
-            colourGiven = true;
-            break;
-        }
-        case ImportKind::ColourName:
-            colourName = cell.trimmed();
-            colourNameColumn = &column;
-            break;
-        case ImportKind::WholeNumber: {
-            if (cell.trimmed().isEmpty())
-                break;
-            bool ok = false;
-            const int number = cell.trimmed().toInt(&ok);
-            if (!ok)
-                return refuse(QStringLiteral("\"%1\" is not a whole number").arg(cell));
-            given.append({column.column, number});
-            break;
-        }
-        case ImportKind::Number: {
-            if (cell.trimmed().isEmpty()) {
-                given.append({column.column, QVariant(QMetaType(QMetaType::Double))});
-                break;
-            }
-            bool ok = false;
-            const double number = cell.trimmed().toDouble(&ok);
-            if (!ok || !qIsFinite(number))
-                return refuse(QStringLiteral("\"%1\" is not a number").arg(cell));
-            given.append({column.column, number});
-            break;
-        }
-        case ImportKind::Reference:
-            break;
-        }
+        if (const auto refused = take(column, record.cells.at(i), card))
+            return CsvProblem{record.line, column.heading + QStringLiteral(": ") + *refused};
     }
+    if (const auto refused = complete(card))
+        return CsvProblem{record.line, *refused};
+    return stored(card);
+}
 
-    if (!colourGiven && colourNameColumn && !colourName.isEmpty()) {
-        const auto found = m_board.colourNames.constFind(colourName.toLower());
+std::optional<QString> ImportRowReader::take(const ImportColumn &column, const QString &cell, Card &card) const
+{
+    CardDraft &draft = card.draft;
+    const QString trimmed = cell.trimmed();
+    switch (column.kind) {
+    case ImportKind::CardText: {
+        const int field = QStringView(column.column).mid(3).toInt();
+        if (FieldRules::isTooLong(cell))
+            return oneLine(FieldRules::tooLongNotice(field));
+        draft.text(field) = cell;
+        return std::nullopt;
+    }
+    case ImportKind::Text:
+        if (column.column == QLatin1String("Kiv_memo"))
+            draft.memo = cell;
+        else
+            card.given.append({column.column, SqlValue::textOrNull(cell)});
+        return std::nullopt;
+    case ImportKind::Date: {
+        const bool start = column.column == KivStart;
+        const bool end = column.column == KivEnd;
+        if (trimmed.isEmpty()) {
+            if (start)
+                return QStringLiteral("every KivCard needs a start date");
+            if (!end)
+                card.given.append({column.column, SqlValue::textOrNull(QString())});
+            return std::nullopt;
+        }
+        const auto date = FieldRules::dateFromText(
+            start ? FieldRules::StartDateField : end ? FieldRules::EndDateField : column.heading, trimmed);
+        if (const Notice *notice = std::get_if<Notice>(&date))
+            return oneLine(*notice);
+        if (start) {
+            draft.startDate = std::get<QDate>(date);
+        } else if (end) {
+            draft.endDate = std::get<QDate>(date);
+            card.endDateGiven = true;
+        } else {
+            card.given.append({column.column, SqlValue::date(std::get<QDate>(date))});
+        }
+        return std::nullopt;
+    }
+    case ImportKind::Time: {
+        if (trimmed.isEmpty())
+            return std::nullopt;
+        const QTime time = SqlValue::toTime(trimmed);
+        if (!time.isValid())
+            return QStringLiteral("\"%1\" is not a time: times are written hh:mm:ss").arg(cell);
+        if (column.column == StartTime) {
+            draft.startTime = time;
+        } else {
+            draft.endTime = time;
+            card.endTimeGiven = true;
+        }
+        return std::nullopt;
+    }
+    case ImportKind::Flag: {
+        const auto flag = flagOf(cell);
+        if (!flag)
+            return QStringLiteral("\"%1\" is not True or False").arg(cell);
+        (column.column == QLatin1String("Completed") ? draft.completed : draft.removed) = *flag;
+        return std::nullopt;
+    }
+    case ImportKind::Panel: {
+        const auto panel = panelOf(cell);
+        if (const QString *why = std::get_if<QString>(&panel))
+            return *why;
+        draft.owningPanel = QString::number(std::get<int>(panel));
+        return std::nullopt;
+    }
+    case ImportKind::Colour: {
+        if (trimmed.isEmpty())
+            return std::nullopt;
+        const auto colour = ReplaceRules::wholeNumber(trimmed, ReplaceKind::Colour);
+        if (!colour)
+            return QStringLiteral("\"%1\" is not a colour: colours are whole numbers from 0 to 16777215 (0x00BBGGRR)")
+                .arg(cell);
+        draft.colour = quint32(*colour);
+        card.colourGiven = true;
+        return std::nullopt;
+    }
+    case ImportKind::ColourName:
+        card.colourName = trimmed;
+        card.colourNameColumn = &column;
+        return std::nullopt;
+    case ImportKind::WholeNumber: {
+        if (trimmed.isEmpty())
+            return std::nullopt;
+        bool ok = false;
+        const int number = trimmed.toInt(&ok);
+        if (!ok)
+            return QStringLiteral("\"%1\" is not a whole number").arg(cell);
+        card.given.append({column.column, number});
+        return std::nullopt;
+    }
+    case ImportKind::Number: {
+        if (trimmed.isEmpty()) {
+            card.given.append({column.column, QVariant(QMetaType(QMetaType::Double))});
+            return std::nullopt;
+        }
+        bool ok = false;
+        const double number = trimmed.toDouble(&ok);
+        if (!ok || !qIsFinite(number))
+            return QStringLiteral("\"%1\" is not a number").arg(cell);
+        card.given.append({column.column, number});
+        return std::nullopt;
+    }
+    case ImportKind::Reference:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> ImportRowReader::complete(Card &card) const
+{
+    const ProjectSettings &settings = m_board.session.settings;
+    CardDraft &draft = card.draft;
+    if (!card.colourGiven && card.colourNameColumn && !card.colourName.isEmpty()) {
+        const auto found = m_board.colourNames.constFind(card.colourName.toLower());
         if (found == m_board.colourNames.cend())
-            return CsvProblem{line, colourNameColumn->heading
-                                        + QStringLiteral(": no colour is called \"%1\"").arg(colourName)};
+            return card.colourNameColumn->heading
+                   + QStringLiteral(": no colour is called \"%1\"").arg(card.colourName);
         draft.colour = *found;
     }
     // What the editor gives a new card whose start is set.
-    if (!endDateGiven)
+    if (!card.endDateGiven)
         draft.endDate = FieldRules::endDateAfterStart(true, draft.startDate).value_or(draft.startDate);
-    if (!endTimeGiven)
+    if (!card.endTimeGiven)
         draft.endTime = FieldRules::endTimeAfterStart(true, draft.startTime, settings.timeBandInterval)
                             .value_or(draft.startTime);
 
     // The save's checks, in its order.
     if (!settings.allowRetro && draft.startDate < m_board.today)
-        return CsvProblem{line, headingOf(KivStart) + QStringLiteral(": ")
-                                    + oneLine({CardSave::RetroTitle, CardSave::retroText(draft.startDate, m_board.today)})};
+        return headingOf(KivStart) + QStringLiteral(": ")
+               + oneLine({CardSave::RetroTitle, CardSave::retroText(draft.startDate, m_board.today)});
     if (const auto notice = FieldRules::endDateCheck(draft.startDate, draft.endDate))
-        return CsvProblem{line, headingOf(KivEnd) + QStringLiteral(": ") + oneLine(*notice)};
+        return headingOf(KivEnd) + QStringLiteral(": ") + oneLine(*notice);
     if (const auto notice = FieldRules::endTimeCheck(draft.startTime, draft.endTime))
-        return CsvProblem{line, headingOf(endTimeGiven ? EndTime : StartTime) + QStringLiteral(": ") + oneLine(*notice)};
+        return headingOf(card.endTimeGiven ? EndTime : StartTime) + QStringLiteral(": ") + oneLine(*notice);
+    return std::nullopt;
+}
 
-    const QVariant yCoord = SavedPosition::forSave(draft, settings, m_board.measures);
-    CardColumns columns = CardWrite::columns(draft, m_board.session, m_board.today, yCoord);
-    for (const CardColumn &value : given) {
+CardRecord ImportRowReader::stored(Card &card) const
+{
+    const QVariant yCoord = SavedPosition::forSave(card.draft, m_board.session.settings, m_board.measures);
+    CardColumns columns = CardWrite::columns(card.draft, m_board.session, m_board.today, yCoord);
+    for (const CardColumn &value : card.given) {
         const auto stamped = std::find_if(columns.begin(), columns.end(),
                                           [&](const CardColumn &column) { return column.name == value.name; });
         if (stamped != columns.end())

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 class ProjectDatabase;
@@ -54,6 +55,13 @@ public:
     std::variant<CardRecord, CsvProblem> read(const CsvRecord &record) const;
 
 private:
+    struct Card;
+    // Reads one cell into the card; the reason it is refused, if it is.
+    std::optional<QString> take(const ImportColumn &column, const QString &cell, Card &card) const;
+    // What the file left out, then the save's checks of the whole card.
+    std::optional<QString> complete(Card &card) const;
+    // The card as it is stored: the save's columns, then the file's stamps.
+    CardRecord stored(Card &card) const;
     std::variant<int, QString> panelOf(const QString &cell) const;
     QString headingOf(const QString &column) const;
 
