@@ -87,12 +87,7 @@ void BM_BareSql_Insert10k(benchmark::State &state)
     QList<CardRecord> cards;
     for (int i = 0; i < NewCards; ++i)
         cards << sampleCard(i);
-    const BareInsert insert = BareInsert::of(cards.first().columns());
-    const QList<QVariantList> rowsToInsert = BareInsert::valuesOf(cards);
-    int rows = 0;
-    for (auto _ : state)
-        rows = insert.runRolledBack(db.handle(), rowsToInsert);
-    state.counters["cards"] = rows;
+    BareInsert::measure(state, db, cards);
 }
 
 }  // namespace

@@ -85,13 +85,7 @@ void BM_BareSql_Insert100k(benchmark::State &state)
 {
     ProjectDatabase db(BenchProject::indexedPath());
     // The same rows, with the same columns and values the import binds.
-    const QList<CardRecord> cards = checkedPlan(db).cards;
-    const BareInsert insert = BareInsert::of(cards.first().columns());
-    const QList<QVariantList> rowsToInsert = BareInsert::valuesOf(cards);
-    int rows = 0;
-    for (auto _ : state)
-        rows = insert.runRolledBack(db.handle(), rowsToInsert);
-    state.counters["cards"] = rows;
+    BareInsert::measure(state, db, checkedPlan(db).cards);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "support/bareinsert.h"
 
+#include "store/projectdatabase.h"
+
 #include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
 
 BareInsert BareInsert::of(const CardColumns &columns)
 {
@@ -41,4 +45,14 @@ int BareInsert::runRolledBack(QSqlDatabase handle, const QList<QVariantList> &ro
     insert.finish();
     QSqlQuery(handle).exec(QStringLiteral("ROLLBACK"));
     return inserted;
+}
+
+void BareInsert::measure(benchmark::State &state, ProjectDatabase &db, const QList<CardRecord> &cards)
+{
+    const BareInsert insert = of(cards.first().columns());
+    const QList<QVariantList> rows = valuesOf(cards);
+    int inserted = 0;
+    for (auto _ : state)
+        inserted = insert.runRolledBack(db.handle(), rows);
+    state.counters["cards"] = inserted;
 }
