@@ -60,6 +60,9 @@ ImportPlan plan(const QString &file, const QByteArray &bytes, const ImportBoard 
         refuse(plan, *problem);
         return plan;
     }
+    // No more cards than lines: room for them all at once, rather than
+    // copying every card read so far each time the list grows.
+    const qsizetype lines = std::get<QString>(text).count(QLatin1Char('\n'));
     CsvReader reader(std::move(std::get<QString>(text)));
     plan.separator = reader.separator();
 
@@ -80,6 +83,7 @@ ImportPlan plan(const QString &file, const QByteArray &bytes, const ImportBoard 
     if (!plan.ok())
         return plan;
 
+    plan.cards.reserve(lines);
     const ImportRowReader rows(board, plan.mapping);
     int read = 0;
     while (reader.next(record)) {

@@ -103,6 +103,7 @@ void ImportDialog::fillMapping()
         put(m_mapping, row, 1, m_plan.mapping.at(row).field());
     }
     m_mapping->resizeColumnsToContents();
+    m_mapping->horizontalHeader()->setStretchLastSection(true);
 }
 
 void ImportDialog::fillPreview()
