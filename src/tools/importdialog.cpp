@@ -3,6 +3,8 @@
 #include "board/boardcommands.h"
 #include "board/cardheading.h"
 #include "board/commandrunner.h"
+#include "common/busypointer.h"
+#include "common/kiverror.h"
 #include "editor/cardsave.h"
 #include "store/appcontext.h"
 #include "tools/importrow.h"
@@ -132,8 +134,10 @@ ImportDialog *ImportDialog::open(AppContext &context, BoardCommands &board)
         if (!file)
             return AfterCommand::Resume;
         // Everything is read and checked before anything shows.
+        std::optional<BusyPointer> busy(std::in_place);
         ImportPlan plan = CardImport::plan(
             *file, ImportBoard::read(context.db, context.session.userId, QDate::currentDate()));
+        busy.reset();
         if (!plan.ok()) {
             dialogs.message(CardImport::Title, refusalText(plan), MessageIcon::Warning, MessageButtons::Ok);
             return AfterCommand::Resume;
@@ -152,6 +156,7 @@ void ImportDialog::accept()
     CommandRunner(m_context, m_board).runDeciding(OkOperation, [this] {
         int added = 0;
         try {
+            const BusyPointer busy;
             added = CardImport::write(m_context.db, m_plan);
         } catch (const KivError &error) {
             // Rolled back: another user holds the project, or has taken away
