@@ -84,33 +84,11 @@ void BM_BatchWriter_Insert10k(benchmark::State &state)
 void BM_BareSql_Insert10k(benchmark::State &state)
 {
     ProjectDatabase db(BenchProject::indexedPath());
-    QSqlDatabase handle = db.handle();
     // The same columns and values the writer binds.
-    const CardColumns columns = sampleCard(0).columns();
-    const QString sql = BareInsert::of(columns).sql;
-    QList<QVariantList> rowsToInsert;
-    for (int i = 0; i < NewCards; ++i) {
-        QVariantList values;
-        for (const CardColumn &column : sampleCard(i).columns())
-            values << column.value;
-        rowsToInsert << values;
-    }
-    int rows = 0;
-    for (auto _ : state) {
-        QSqlQuery(handle).exec(QStringLiteral("BEGIN IMMEDIATE"));
-        QSqlQuery insert(handle);
-        insert.prepare(sql);
-        rows = 0;
-        for (const QVariantList &values : rowsToInsert) {
-            for (int i = 0; i < values.size(); ++i)
-                insert.bindValue(i, values.at(i));
-            insert.exec();
-            ++rows;
-        }
-        insert.finish();
-        QSqlQuery(handle).exec(QStringLiteral("ROLLBACK"));
-    }
-    state.counters["cards"] = rows;
+    QList<CardRecord> cards;
+    for (int i = 0; i < NewCards; ++i)
+        cards << sampleCard(i);
+    BareInsert::measure(state, db, cards);
 }
 
 }  // namespace

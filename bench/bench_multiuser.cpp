@@ -162,7 +162,7 @@ void BM_EnsureRowVersion_Present(benchmark::State &state)
 {
     Context c;
     for (auto _ : state)
-        benchmark::DoNotOptimize(Schema::ensureRowVersion(c.context.db));
+        benchmark::DoNotOptimize(Schema::addRowVersion(c.context.db));
 }
 BENCHMARK(BM_EnsureRowVersion_Present)->Unit(benchmark::kMicrosecond);
 

@@ -10,6 +10,7 @@
 #include "cli/findcommand.h"
 #include "cli/generatecommand.h"
 #include "cli/historycommand.h"
+#include "cli/importcommand.h"
 #include "cli/infocommand.h"
 #include "cli/newcommand.h"
 #include "cli/replicatecommand.h"
@@ -35,6 +36,7 @@ std::vector<std::unique_ptr<CliCommand>> allCommands()
     commands.push_back(std::make_unique<ReplicateCommand>());
     commands.push_back(std::make_unique<ReportCommand>());
     commands.push_back(std::make_unique<ExportCommand>());
+    commands.push_back(std::make_unique<ImportCommand>());
     commands.push_back(std::make_unique<UserCommand>());
     commands.push_back(std::make_unique<InfoCommand>());
     commands.push_back(std::make_unique<UpgradeCommand>());

@@ -100,6 +100,17 @@ const std::vector<CommandHelp> &commands()
           item("--removed", "Removed cards too."),
           ViewUserOption,
           item("--csv OUT.csv", "The file written (required); never a project file.")}},
+        {QStringLiteral("import"), QStringLiteral("import PATH --csv IN.csv --user LOGIN [--dry-run]"),
+         QStringLiteral("Adds the KivCards of a CSV file to a project: the export's file, or a\n"
+                        "spreadsheet's whose headings name card fields as the export does\n"
+                        "(display names or columns; comma or semicolon separated, UTF-8).\n"
+                        "Every card is checked as the card editor checks a card it saves, and\n"
+                        "all are written in one transaction or none: a refused line is named\n"
+                        "with its line in the file (the headings are line 1) and the reason,\n"
+                        "exit code 1. Prints \"IN.csv: N cards added to PATH\"."),
+         {item("--csv IN.csv", "The file read (required)."),
+          item("--user LOGIN", "The user who imports (full rights, signed on; required)."),
+          item("--dry-run", "Checks every card and says how many would be added; writes nothing.")}},
         {QStringLiteral("user"), QStringLiteral("user add LOGIN --rights full|read-only [--user LOGIN]"),
          QStringLiteral("Adds a user to this workstation's settings with a password of 6 to 24\n"
                         "characters, as the first-time set-up does."),
@@ -146,13 +157,14 @@ const std::vector<CommandHelp> &commands()
 const char *const Intro =
     "kivcards-cli works on KivCards project files without a window: it makes\n"
     "projects, prints the board as JSON, searches, replicates cards, renders\n"
-    "reports, exports cards, compacts and upgrades a project and adds users.\n"
+    "reports, exports and imports cards, compacts and upgrades a project and\n"
+    "adds users.\n"
     "Results go to standard output, messages to standard error.\n";
 
 const char *const LoginHelp =
     "\n"
-    "Commands that change cards or compact a project (replicate, card,\n"
-    "compact, board --flip) need\n"
+    "Commands that change cards or compact a project (replicate, import,\n"
+    "card, compact, board --flip) need\n"
     "--user LOGIN: a user of this workstation with full rights, signed on with\n"
     "the password stored for it. The password comes from the environment\n"
     "variable KIVCARDS_PASSWORD or is asked for on the terminal; it is never\n"

@@ -18,19 +18,6 @@
 #include <QSqlRecord>
 #include "board/boardgeometry.h"
 
-namespace {
-
-constexpr quint32 White = 0xFFFFFF;
-
-quint32 defaultCardColour(const ProjectSettings &settings)
-{
-    bool ok = false;
-    const qlonglong value = settings.cardColour.toLongLong(&ok);
-    return ok ? quint32(value) : White;
-}
-
-}  // namespace
-
 CardLoader::CardLoader(AppContext &context, const QDate &today) : m_context(context), m_today(today) {}
 
 QString CardLoader::outOfRangeText()
@@ -199,7 +186,7 @@ void CardLoader::readCard(qint64 ref, EditorLoad &into)
                                ? row->value(Schema::RowVersionColumn).toLongLong()
                                : -1;
     }
-    draft.colour = row->value(QStringLiteral("Colour")).isNull() ? defaultCardColour(settings) : card.colour;
+    draft.colour = row->value(QStringLiteral("Colour")).isNull() ? FieldRules::defaultCardColour(settings) : card.colour;
 
     draft.owningPanel = SqlValue::text(row->value(QStringLiteral("Owning_Panel")));
     if (card.owningPanel < 1 || card.owningPanel > settings.panelsMax)
@@ -239,7 +226,7 @@ void CardLoader::prepareNewCard(const EditorRequest &request, const EditorBoard 
     const ProjectSettings &settings = m_context.session.settings;
     const BoardDocument &document = m_context.document;
     CardDraft &draft = into.draft;
-    draft.colour = defaultCardColour(settings);
+    draft.colour = FieldRules::defaultCardColour(settings);
 
     if (document.options.deduceDate && !document.periodView().isEmpty()) {
         const auto deduced =

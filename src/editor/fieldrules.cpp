@@ -3,8 +3,11 @@
 #include "common/dialogs.h"
 #include "editor/carddraft.h"
 #include "store/daterange.h"
+#include "store/projectsettings.h"
 #include "store/sqlvalue.h"
 #include "store/schema.h"
+
+#include <QRegularExpression>
 
 namespace FieldRules {
 
@@ -14,6 +17,33 @@ std::optional<Notice> dateRangeCheck(const QString &field, const QDate &date)
         return std::nullopt;
     return Notice{DateRange::Title, DateRange::outsideText(QStringLiteral("The ") + field, SqlValue::date(date)),
                   MessageIcon::Warning};
+}
+
+std::variant<QDate, Notice> dateFromText(const QString &field, const QString &text)
+{
+    if (const auto date = DateRange::fromIso(text))
+        return *date;
+    // A real date of a year the project cannot hold ("10000-01-01",
+    // "-0001-01-01") is outside the range; anything else is no date.
+    static const QRegularExpression shape(QStringLiteral("^(-?\\d{1,6})-(\\d\\d)-(\\d\\d)$"));
+    if (const QRegularExpressionMatch match = shape.match(text); match.hasMatch()) {
+        const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+        if (date.isValid())
+            return Notice{DateRange::Title, DateRange::outsideText(QStringLiteral("The ") + field, text),
+                          MessageIcon::Warning};
+    }
+    return Notice{NotADateTitle,
+                  QStringLiteral("The %1 \"%2\" is not a date: dates are written YYYY-MM-DD, from %3 to %4.")
+                      .arg(field, text, SqlValue::date(DateRange::first()), SqlValue::date(DateRange::last())),
+                  MessageIcon::Warning};
+}
+
+quint32 defaultCardColour(const ProjectSettings &settings)
+{
+    constexpr quint32 White = 0xFFFFFF;
+    bool ok = false;
+    const qlonglong value = settings.cardColour.toLongLong(&ok);
+    return ok ? quint32(value) : White;
 }
 
 StoredDate storedDate(const QVariant &stored)

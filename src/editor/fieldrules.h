@@ -7,8 +7,10 @@
 #include <QTime>
 
 #include <optional>
+#include <variant>
 
 struct CardDraft;
+struct ProjectSettings;
 class QVariant;
 
 // How the editor's controls check and carry what the user types, without the
@@ -34,6 +36,16 @@ inline const QString EndDateField = QStringLiteral("End Date");
 // A date given for field (StartDateField, EndDateField) outside the dates a
 // project holds (0001-01-01 to 9999-12-31).
 std::optional<Notice> dateRangeCheck(const QString &field, const QDate &date);
+
+// A date given as text for field (a caption such as "Start Date", or a
+// column's heading): written YYYY-MM-DD within the dates a project holds, or
+// the notice that refuses it (not a date at all, or outside the range).
+inline const QString NotADateTitle = QStringLiteral("Date Error");
+std::variant<QDate, Notice> dateFromText(const QString &field, const QString &text);
+
+// The colour a new card starts with: the project's card colour, white when
+// the project has none.
+quint32 defaultCardColour(const ProjectSettings &settings);
 
 // A stored date column as the editor takes it: the date, or for a value the
 // program cannot read ("10000-01-01", "-0001-01-01", "2030-13-01") no date

@@ -35,6 +35,7 @@
 #include "tools/deletedcardsdialog.h"
 #include "tools/finddialog.h"
 #include "tools/replacedialog.h"
+#include "tools/importdialog.h"
 #include "tools/transferdialog.h"
 #include "users/setpassworddialog.h"
 #include "users/signon.h"
@@ -405,6 +406,10 @@ void MainWindow::connectCardTools(ToolbarCommands &toolbar)
     QAction *transfer = action(QStringLiteral("mnuTransfer"));
     transfer->setEnabled(true);
     connect(transfer, &QAction::triggered, this, [this, headings] { TransferDialog::open(m_context, *this, headings()); });
+
+    QAction *import = action(QStringLiteral("mnuImport"));
+    import->setEnabled(true);
+    connect(import, &QAction::triggered, this, [this] { ImportDialog::open(m_context, *this); });
 
     QAction *deleted = action(QStringLiteral("mnuDeletedCards"));
     deleted->setEnabled(true);

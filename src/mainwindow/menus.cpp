@@ -201,7 +201,7 @@ MainMenus MainMenus::build(QMainWindow &window)
 
     menus.edit = addMenu("mnuEdit", "&Edit");
     addItems(menus.edit, {{"mnuFandR", "Find and &Replace"}, {"mnuTransfer", "Transfer &KivCards"},
-                          {"mnuDeletedCards", "Deleted KivCards..."},
+                          {"mnuImport", "&Import KivCards..."}, {"mnuDeletedCards", "Deleted KivCards..."},
                           {"mnuDelete", "De&lete"}, {"mnuCompact", "Comp&act"}});
 
     menus.print = addBarCommand("mnuPrint", "&Print");

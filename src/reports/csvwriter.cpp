@@ -70,6 +70,11 @@ void appendField(QByteArray &out, QByteArrayView field)
 
 }  // namespace
 
+bool CsvWriter::guardsAsFormula(const QString &field)
+{
+    return startsLikeAFormula(field.toUtf8());
+}
+
 CsvWriter::CsvWriter(const QString &path) : m_file(path)
 {
     OutputTarget::check(path);

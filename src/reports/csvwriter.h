@@ -28,6 +28,9 @@ public:
     // text, quoted here as writeRow() quotes it; endRow() ends the line.
     void writeField(QByteArrayView utf8);
     void endRow();
+    // Whether the writer keeps field as text with a "'" before it (a value a
+    // spreadsheet would take for a formula).
+    static bool guardsAsFormula(const QString &field);
     // Puts the file in place; throws KivError (70, or 61 for a full disk)
     // when it cannot. Without
     // commit() the file is not written.

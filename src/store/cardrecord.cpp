@@ -66,6 +66,18 @@ CardRecord CardRecord::fromRecord(const QSqlRecord &record)
     return card;
 }
 
+CardRecord CardRecord::fromColumns(const CardColumns &columns)
+{
+    CardRecord card;
+    const QHash<QString, ColumnReader> &readers = columnReaders();
+    for (const CardColumn &column : columns) {
+        const auto reader = readers.constFind(column.name.toLower());
+        if (reader != readers.cend())
+            (*reader)(card, column.value);
+    }
+    return card;
+}
+
 QString CardRecord::columnText(const QSqlRecord &record, const QString &column)
 {
     return SqlValue::text(record.value(column));

@@ -45,6 +45,9 @@ struct CardRecord {
 
     // Reads a row of tblKivCards or qryAllRecs (columns it lacks stay empty).
     static CardRecord fromRecord(const QSqlRecord &record);
+    // A card of the given columns' values (as a write binds them; columns it
+    // lacks stay empty; names match without regard to case).
+    static CardRecord fromColumns(const CardColumns &columns);
     // Every column but Kiv_Ref with this card's values, as stored: empty
     // texts, invalid dates and times and a Null Y_Coord write Null.
     CardColumns columns() const;

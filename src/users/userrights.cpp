@@ -45,6 +45,9 @@ Notice refusal(Guarded action)
     case Guarded::BringBack:
         return {QStringLiteral("Sorry No Restore in Read Only Mode"),
                 QStringLiteral("Sorry you are designated as Read Only you can not bring back deleted KivCards")};
+    case Guarded::Import:
+        return {QStringLiteral("Sorry No Import in Read Only Mode"),
+                QStringLiteral("Sorry you are designated as Read Only you can not Import")};
     }
     return {};
 }

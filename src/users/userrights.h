@@ -20,6 +20,7 @@ enum class Guarded {
     Transfer,      // Transfer KivCards
     Delete,        // Remove Old KivCards (the Edit menu's Delete, toolbar button 8)
     BringBack,     // Deleted KivCards: bringing a deleted card back
+    Import,        // Import KivCards
 };
 
 // Whether the user may change the project: save, replicate or move cards,

@@ -14,6 +14,7 @@
 #include "support/clirunner.h"
 #include "support/testproject.h"
 
+#include <QJsonArray>
 #include <QSqlError>
 #include <QtTest>
 

@@ -16,6 +16,8 @@
 #include "support/testproject.h"
 
 #include <QCryptographicHash>
+#include <QMainWindow>
+#include <QMainWindow>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>

@@ -8,7 +8,9 @@
 #include "store/projectdatabase.h"
 #include "support/testproject.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLocale>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -82,17 +84,20 @@ void TestIndexBuild::buildsInTheBackgroundWithProgressInTheStatusBar()
 
 void TestIndexBuild::stopLeavesABuildTheNextOneGoesOnWith()
 {
-    Build build(60000);
+    const int cards = 150000;
+    Build build(cards);
     TestProject &project = build.project;
     QMainWindow &frame = build.frame;
     IndexBuildJob &job = build.job;
     IndexBuildStatus *status = build.status;
     QSignalSpy &progressed = build.progressed;
     QSignalSpy &finished = build.finished;
-    QVERIFY(progressed.wait(20000));
+    // Stopped once some cards are in: a build stopped before its first step
+    // has made nothing yet.
+    QTRY_VERIFY_WITH_TIMEOUT(!progressed.isEmpty() && progressed.last().at(0).toLongLong() > 0, 20000);
     QVERIFY(status->isVisible());
     QCOMPARE(status->findChild<QLabel *>(QStringLiteral("lblIndexBuild"))->text(),
-             IndexBuildStatus::progressText(progressed.last().at(0).toLongLong(), 60000));
+             IndexBuildStatus::progressText(progressed.last().at(0).toLongLong(), cards));
     status->findChild<QToolButton *>(QStringLiteral("cmdStopIndexBuild"))->click();
     QVERIFY(finished.wait(20000));
     QCOMPARE(outcomeOf(finished), IndexBuild::Outcome::Stopped);
@@ -100,7 +105,7 @@ void TestIndexBuild::stopLeavesABuildTheNextOneGoesOnWith()
     QCOMPARE(FullTextIndex::state(project.db()), FullTextIndex::State::Building);
 
     // Meanwhile a save goes through, and the next build finishes the index.
-    project.db().exec(QStringLiteral("UPDATE tblKivCards SET Kiv3 = 'Gutter' WHERE Kiv_Ref = 59999"));
+    project.db().exec(QStringLiteral("UPDATE tblKivCards SET Kiv3 = 'Gutter' WHERE Kiv_Ref = 149999"));
     project.db().close();
     job.start(project.path());
     QVERIFY(finished.wait(60000));

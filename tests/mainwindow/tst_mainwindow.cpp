@@ -118,6 +118,7 @@ void TestMainWindow::menuItems_data()
         {"mnuEdit", "&Edit", true},
         {"mnuFandR", "Find and &Replace", true},
         {"mnuTransfer", "Transfer &KivCards", true},
+        {"mnuImport", "&Import KivCards...", true},
         {"mnuDelete", "De&lete", true},
         {"mnuCompact", "Comp&act", true},
         {"mnuPrint", "&Print", true},
