@@ -17,7 +17,6 @@
 
 #include <QCryptographicHash>
 #include <QMainWindow>
-#include <QMainWindow>
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
