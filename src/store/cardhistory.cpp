@@ -175,18 +175,18 @@ bool create(ProjectDatabase &db)
     return true;
 }
 
-void recordWriter(ProjectDatabase &db, const QString &login, const QString &kind)
+bool recordWriter(ProjectDatabase &db, const QString &login, const QString &kind)
 {
-    if (!isPresent(db))
-        return;  // a project of an earlier version read as it is
+    if (!db.tableExists(WriterTable))
+        return false;  // a project of an earlier version read as it is
     db.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (Writer_Id, Login, Kind) VALUES (1, ?, ?)").arg(WriterTable),
             {login.isEmpty() ? QVariant() : QVariant(login), kind.isEmpty() ? QVariant() : QVariant(kind)});
+    return true;
 }
 
 void forgetWriter(ProjectDatabase &db)
 {
-    if (db.tableExists(WriterTable))
-        db.exec(QStringLiteral("DELETE FROM %1").arg(WriterTable));
+    db.exec(QStringLiteral("DELETE FROM %1").arg(WriterTable));
 }
 
 QList<Entry> forCard(ProjectDatabase &db, qint64 ref, int limit)

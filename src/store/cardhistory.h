@@ -51,8 +51,9 @@ bool isPresent(ProjectDatabase &db);
 void drop(ProjectDatabase &db);
 
 // Says, inside the caller's write transaction, who is changing cards and
-// with which command; forget() before the commit leaves no trace of it.
-void recordWriter(ProjectDatabase &db, const QString &login, const QString &kind);
+// with which command; false (nothing said) for a project without history.
+// forgetWriter() before the commit leaves no trace of it.
+bool recordWriter(ProjectDatabase &db, const QString &login, const QString &kind);
 void forgetWriter(ProjectDatabase &db);
 
 struct ColumnChange {

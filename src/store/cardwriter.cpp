@@ -7,7 +7,7 @@
 CardWriter::CardWriter(ProjectDatabase &db, const QString &kind) : m_db(db)
 {
     m_transaction.emplace(db);
-    CardHistory::recordWriter(db, db.userLogin(), kind);
+    m_writerRecorded = CardHistory::recordWriter(db, db.userLogin(), kind);
 }
 
 CardWriter::~CardWriter()
@@ -130,7 +130,8 @@ void CardWriter::commit()
 {
     Q_ASSERT(m_transaction);
     m_statements.clear();
-    CardHistory::forgetWriter(m_db);
+    if (m_writerRecorded)
+        CardHistory::forgetWriter(m_db);
     m_transaction->commit();
     m_transaction.reset();
 }

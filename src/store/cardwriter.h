@@ -74,4 +74,5 @@ private:
     QStringList m_insertColumns;
     QString m_insertSql;
     int m_rowsChanged = 0;
+    bool m_writerRecorded = false;  // the history's writer row is to go before the commit
 };

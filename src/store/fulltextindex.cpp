@@ -215,21 +215,6 @@ State state(ProjectDatabase &db)
     return builtUpto(db) ? State::Building : State::Ready;
 }
 
-QString stateName(State state)
-{
-    switch (state) {
-    case State::Absent:
-        return QStringLiteral("absent");
-    case State::Building:
-        return QStringLiteral("building");
-    case State::Outdated:
-        return QStringLiteral("outdated");
-    case State::Ready:
-        break;
-    }
-    return QStringLiteral("ready");
-}
-
 bool isPresent(ProjectDatabase &db)
 {
     return state(db) == State::Ready;

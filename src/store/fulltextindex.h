@@ -77,8 +77,6 @@ enum class State {
     Ready,     // every card is in it and the triggers are the current ones
 };
 State state(ProjectDatabase &db);
-// "absent", "building", "outdated", "ready".
-QString stateName(State state);
 
 // True when the index is ready to narrow searches.
 bool isPresent(ProjectDatabase &db);
