@@ -6,6 +6,7 @@
 #include "cli/clicommand.h"
 #include "cli/clihelp.h"
 #include "cli/compactcommand.h"
+#include "cli/copycommand.h"
 #include "cli/exportcommand.h"
 #include "cli/findcommand.h"
 #include "cli/generatecommand.h"
@@ -29,6 +30,7 @@ std::vector<std::unique_ptr<CliCommand>> allCommands()
 {
     std::vector<std::unique_ptr<CliCommand>> commands;
     commands.push_back(std::make_unique<NewCommand>());
+    commands.push_back(std::make_unique<CopyCommand>());
     commands.push_back(std::make_unique<GenerateCommand>());
     commands.push_back(std::make_unique<BoardCommand>());
     commands.push_back(std::make_unique<CompactCommand>());

@@ -26,8 +26,17 @@ const std::vector<CommandHelp> &commands()
     static const std::vector<CommandHelp> table{
         {QStringLiteral("new"), QStringLiteral("new PATH"),
          QStringLiteral("Makes a new, empty project file at PATH with the default settings. An\n"
-                        "existing file is never replaced."),
+                        "existing file is never replaced. PATH may be a server database\n"
+                        "(postgresql://[user@]host[:port]/dbname); one that already holds a\n"
+                        "project is refused."),
          {}},
+        {QStringLiteral("copy"), QStringLiteral("copy SOURCE DEST [--replace]"),
+         QStringLiteral("Copies a whole project (cards with their numbers, panels, settings,\n"
+                        "views, colours, flip rows, users and the card history) from a file to\n"
+                        "a server database or back, in one transaction on DEST, and prints the\n"
+                        "rows of each table. The rows are counted against SOURCE before DEST\n"
+                        "commits; SOURCE is only read."),
+         {item("--replace", "Replace the project DEST already holds (refused without it).")}},
         {QStringLiteral("generate"),
          QStringLiteral("generate PATH --cards N [--panels P] [--days D] [--seed S] [--end YYYY-MM-DD]"),
          QStringLiteral("Makes a new project at PATH filled with generated cards, for trials and\n"

@@ -1,6 +1,7 @@
 #include "cli/cliproject.h"
 
 #include "store/projectdatabase.h"
+#include "store/projectlocation.h"
 #include "store/projectopener.h"
 #include "store/schemaupgrade.h"
 #include "store/settingsstore.h"
@@ -15,7 +16,7 @@ CliProject::CliProject(const QString &path, Dialogs &dialogs)
 
 bool projectFileMissing(const QString &path, CliStreams &streams)
 {
-    if (QFile::exists(path))
+    if (ProjectLocation::isServerUri(path) || QFile::exists(path))
         return false;
     streams.err << "kivcards-cli: " << path << ": no such project file\n";
     return true;
@@ -26,5 +27,5 @@ void prepareProject(ProjectDatabase &db, CliStreams &streams, CliAccess access)
     ProjectFile::verify(db);
     const ProjectSchema::Opening opening = ProjectSchema::prepare(db, access == CliAccess::Changes);
     if (opening.access == SchemaAccess::ReadOnlyNewer)
-        streams.err << "kivcards-cli: " << db.path() << ": " << opening.notice << "\n";
+        streams.err << "kivcards-cli: " << db.displayName() << ": " << opening.notice << "\n";
 }

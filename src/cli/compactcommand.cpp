@@ -6,6 +6,7 @@
 #include "common/kiverror.h"
 #include "store/dailybackup.h"
 #include "store/projectdatabase.h"
+#include "store/projectlocation.h"
 #include "store/projectfiles.h"
 #include "store/projectsession.h"
 #include "store/projectopener.h"
@@ -18,6 +19,11 @@ int CompactCommand::run(const QStringList &arguments, CliStreams &streams)
     const CliArguments args(arguments, {QStringLiteral("user")});
     const QString path = args.single(QStringLiteral("PATH"));
     const QString login = CliSignOn::requiredLogin(args, QStringLiteral("compact a project"));
+    if (ProjectLocation::isServerUri(path)) {
+        streams.err << "kivcards-cli: " << ProjectLocation::display(path)
+                    << ": a server project is not compacted by KivCards; the server's autovacuum reclaims space\n";
+        return 1;
+    }
     if (!QFileInfo(path).isFile()) {
         streams.err << "kivcards-cli: " << path << ": no such project file\n";
         return 1;

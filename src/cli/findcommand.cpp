@@ -6,6 +6,7 @@
 #include "common/kiverror.h"
 #include "store/fulltextindex.h"
 #include "store/projectdatabase.h"
+#include "store/projectlocation.h"
 #include "store/projectopener.h"
 #include "tools/findquery.h"
 
@@ -92,7 +93,7 @@ int FindCommand::run(const QStringList &arguments, CliStreams &streams)
     }
     if (const auto refused = FindSearch::tooManyTerms(criteria))
         return refuse(streams, *refused);
-    if (!QFileInfo(path).isFile())
+    if (!ProjectLocation::isServerUri(path) && !QFileInfo(path).isFile())
         return refuse(streams, QStringLiteral("%1: no such project file").arg(path));
 
     ProjectDatabase db(path);

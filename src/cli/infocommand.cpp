@@ -6,6 +6,7 @@
 #include "common/kiverror.h"
 #include "store/fulltextindex.h"
 #include "store/projectdatabase.h"
+#include "store/projectlocation.h"
 #include "store/projectopener.h"
 #include "store/schemaupgrade.h"
 #include "store/schemaversion.h"
@@ -34,7 +35,7 @@ QString wordIndexName(ProjectDatabase &db)
 
 int fail(CliStreams &streams, const QString &path, const QString &what, const KivError &error)
 {
-    streams.err << "kivcards-cli: cannot " << what << " " << path << ": " << error.description() << "\n";
+    streams.err << "kivcards-cli: cannot " << what << " " << ProjectLocation::display(path) << ": " << error.description() << "\n";
     return 1;
 }
 
@@ -61,7 +62,8 @@ int InfoCommand::run(const QStringList &arguments, CliStreams &streams)
             .add(QStringLiteral("cards"), db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toLongLong())
             .add(QStringLiteral("panels"), db.scalar(QStringLiteral("SELECT count(*) FROM tblPanel")).toLongLong())
             .add(QStringLiteral("wordIndex"), wordIndexName(db))
-            .add(QStringLiteral("journalMode"), db.scalar(QStringLiteral("PRAGMA journal_mode")).toString());
+            .add(QStringLiteral("journalMode"), db.isServer() ? QStringLiteral("server")
+                                                               : db.scalar(QStringLiteral("PRAGMA journal_mode")).toString());
         streams.writeOut(info.toJson() + '\n');
     } catch (const KivError &error) {
         return fail(streams, path, QStringLiteral("read"), error);

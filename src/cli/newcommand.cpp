@@ -1,6 +1,7 @@
 #include "cli/newcommand.h"
 
 #include "cli/cliarguments.h"
+#include "store/projectlocation.h"
 #include "store/schema.h"
 
 #include <QFile>
@@ -19,9 +20,9 @@ int refuseExistingFile(const QString &path, CliStreams &streams)
 int NewCommand::run(const QStringList &arguments, CliStreams &streams)
 {
     const QString path = CliArguments(arguments, {}).single(QStringLiteral("PATH"));
-    if (QFile::exists(path))
+    if (!ProjectLocation::isServerUri(path) && QFile::exists(path))
         return refuseExistingFile(path, streams);
     Schema::createProject(path, cliUserId());
-    streams.out << "Created project " << path << "\n";
+    streams.out << "Created project " << ProjectLocation::display(path) << "\n";
     return 0;
 }

@@ -32,7 +32,7 @@ QStringList values(ProjectDatabase &db, const QString &column, bool ignorePanel1
                       .arg(name);
     if (ignorePanel1)
         sql += QStringLiteral(" AND Owning_Panel > 1");
-    sql += QStringLiteral(" GROUP BY %1 ORDER BY %1 COLLATE NOCASE, %1 LIMIT ?").arg(name);
+    sql += QStringLiteral(" GROUP BY %1 ORDER BY %2, %1 LIMIT ?").arg(name, db.dialect().orderNoCase(name));
 
     QStringList list;
     QSqlQuery query = db.exec(sql, {limit});

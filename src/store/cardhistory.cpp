@@ -16,7 +16,6 @@ namespace CardHistory {
 namespace {
 
 const QString KeepDaysColumn = QStringLiteral("History_Days");
-const QString Now = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%f', 'now')");
 
 // The columns whose changes are recorded: every card column (the change
 // marker is the trigger's own bookkeeping, not a change of the card).
@@ -48,6 +47,7 @@ QString changesSql(const QString &before, const QString &after, const QString &k
 
 QString entryInsert(const QString &ref, const QString &plainKind, const QString &changes, const QString &condition)
 {
+    const QString Now = SqlDialect::file().nowUtc(true);
     return QStringLiteral("INSERT INTO %1 (Kiv_Ref, Changed_At, Changed_By, Change_Kind, Changes)"
                           " SELECT %2, %3, w.Login, coalesce(w.Kind, '%4'), c.Changes"
                           " FROM (SELECT %5 AS Changes) AS c LEFT JOIN %6 AS w ON w.Writer_Id = 1"
@@ -55,16 +55,76 @@ QString entryInsert(const QString &ref, const QString &plainKind, const QString 
         .arg(TableName, ref, Now, plainKind, changes, WriterTable, condition);
 }
 
-QStringList objectStatements()
+QStringList fileTriggerStatements();
+
+const QStringList &triggerNames()
 {
-    const QString updateChanges = changesSql(QStringLiteral("OLD"), QStringLiteral("NEW"), QStringLiteral("%was IS NOT %is"));
+    static const QStringList names{QStringLiteral("trgCardHistoryInsert"), QStringLiteral("trgCardHistoryUpdate"),
+                                   QStringLiteral("trgCardHistoryDelete")};
+    return names;
+}
+
+
+// On the server one trigger function records every change: the rows as
+// JSON, the columns that differ compared as JSON values.
+QStringList serverTriggerStatements()
+{
+    QStringList pairs;
+    for (const QString &column : recordedColumns())
+        pairs << QStringLiteral("['%1','%2']").arg(column.toLower(), column);
     return {
-        QStringLiteral("CREATE TABLE %1 (History_Id INTEGER PRIMARY KEY AUTOINCREMENT, Kiv_Ref INTEGER NOT NULL,"
+        QStringLiteral(
+            "CREATE FUNCTION kivcards_card_history() RETURNS trigger LANGUAGE plpgsql AS $$"
+            " DECLARE was jsonb := '{}'; now_is jsonb := '{}'; changes jsonb := '{}'; pair text[]; a jsonb; b jsonb;"
+            " ref integer; writer record; kind text;"
+            " BEGIN"
+            " IF TG_OP <> 'INSERT' THEN was := to_jsonb(OLD); ref := OLD.Kiv_Ref; END IF;"
+            " IF TG_OP <> 'DELETE' THEN now_is := to_jsonb(NEW); ref := NEW.Kiv_Ref; END IF;"
+            " FOREACH pair SLICE 1 IN ARRAY ARRAY[%1] LOOP"
+            "  a := coalesce(was -> pair[1], 'null'); b := coalesce(now_is -> pair[1], 'null');"
+            "  IF a IS DISTINCT FROM b THEN changes := changes || jsonb_build_object(pair[2], jsonb_build_array(a, b));"
+            "  END IF;"
+            " END LOOP;"
+            " IF changes = '{}' THEN RETURN NULL; END IF;"
+            " kind := CASE TG_OP WHEN 'INSERT' THEN '%2' WHEN 'DELETE' THEN '%3' ELSE '%4' END;"
+            " SELECT Login, Kind INTO writer FROM %5 WHERE Writer_Id = 1;"
+            " INSERT INTO %6 (Kiv_Ref, Changed_At, Changed_By, Change_Kind, Changes)"
+            " VALUES (ref, %7, writer.Login, coalesce(writer.Kind, kind), changes::text);"
+            " RETURN NULL; END $$")
+            .arg(pairs.join(QLatin1Char(',')), Kind::Insert, Kind::Delete, Kind::Update, WriterTable, TableName,
+                 SqlDialect::server().nowUtc(true)),
+        QStringLiteral("CREATE TRIGGER trgCardHistoryInsert AFTER INSERT ON tblKivCards"
+                       " FOR EACH ROW EXECUTE FUNCTION kivcards_card_history()"),
+        QStringLiteral("CREATE TRIGGER trgCardHistoryUpdate AFTER UPDATE ON tblKivCards"
+                       " FOR EACH ROW EXECUTE FUNCTION kivcards_card_history()"),
+        QStringLiteral("CREATE TRIGGER trgCardHistoryDelete BEFORE DELETE ON tblKivCards"
+                       " FOR EACH ROW EXECUTE FUNCTION kivcards_card_history()"),
+    };
+}
+
+QStringList tableStatements(const SqlDialect &dialect)
+{
+    return {
+        QStringLiteral("CREATE TABLE %1 (History_Id %2, Kiv_Ref INTEGER NOT NULL,"
                        " Changed_At TEXT NOT NULL, Changed_By TEXT, Change_Kind TEXT NOT NULL, Changes TEXT NOT NULL)")
-            .arg(TableName),
+            .arg(TableName, dialect.autoKey()),
         QStringLiteral("CREATE INDEX idxCardHistoryRef ON %1 (Kiv_Ref, History_Id)").arg(TableName),
         QStringLiteral("CREATE INDEX idxCardHistoryTime ON %1 (Changed_At)").arg(TableName),
         QStringLiteral("CREATE TABLE %1 (Writer_Id INTEGER PRIMARY KEY, Login TEXT, Kind TEXT)").arg(WriterTable),
+    };
+}
+
+QStringList objectStatements(const SqlDialect &dialect)
+{
+    if (dialect.isServer())
+        return tableStatements(dialect) + serverTriggerStatements();
+    return tableStatements(dialect) + fileTriggerStatements();
+}
+
+QStringList fileTriggerStatements()
+{
+    const QString updateChanges = changesSql(QStringLiteral("OLD"), QStringLiteral("NEW"), QStringLiteral("%was IS NOT %is"));
+    return {
         QStringLiteral("CREATE TRIGGER trgCardHistoryInsert AFTER INSERT ON tblKivCards BEGIN %1 END")
             .arg(entryInsert(QStringLiteral("NEW.Kiv_Ref"), Kind::Insert,
                              changesSql({}, QStringLiteral("NEW"), QStringLiteral("%is IS NOT NULL")),
@@ -154,9 +214,11 @@ bool isPresent(ProjectDatabase &db)
 
 void drop(ProjectDatabase &db)
 {
-    for (const QString &name : {QStringLiteral("trgCardHistoryInsert"), QStringLiteral("trgCardHistoryUpdate"),
-                                QStringLiteral("trgCardHistoryDelete")})
-        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+    for (const QString &name : triggerNames())
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1%2")
+                    .arg(name, db.isServer() ? QStringLiteral(" ON tblKivCards") : QString()));
+    if (db.isServer())
+        db.exec(QStringLiteral("DROP FUNCTION IF EXISTS kivcards_card_history()"));
     db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(WriterTable));
     db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(TableName));
 }
@@ -166,7 +228,7 @@ bool create(ProjectDatabase &db)
     if (isPresent(db))
         return false;
     drop(db);
-    for (const QString &statement : objectStatements())
+    for (const QString &statement : objectStatements(db.dialect()))
         db.exec(statement);
     if (!db.columns(QStringLiteral("tblOrg")).contains(KeepDaysColumn, Qt::CaseInsensitive))
         db.exec(QStringLiteral("ALTER TABLE tblOrg ADD COLUMN %1 INTEGER NOT NULL DEFAULT %2")
@@ -175,12 +237,35 @@ bool create(ProjectDatabase &db)
     return true;
 }
 
+void pauseRecording(ProjectDatabase &db)
+{
+    if (db.isServer()) {
+        for (const QString &name : triggerNames())
+            db.exec(QStringLiteral("ALTER TABLE tblKivCards DISABLE TRIGGER %1").arg(name));
+        return;
+    }
+    for (const QString &name : triggerNames())
+        db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+}
+
+void resumeRecording(ProjectDatabase &db)
+{
+    if (db.isServer()) {
+        for (const QString &name : triggerNames())
+            db.exec(QStringLiteral("ALTER TABLE tblKivCards ENABLE TRIGGER %1").arg(name));
+        return;
+    }
+    for (const QString &statement : fileTriggerStatements())
+        db.exec(statement);
+}
+
 bool recordWriter(ProjectDatabase &db, const QString &login, const QString &kind)
 {
     if (!db.tableExists(WriterTable))
         return false;  // a project of an earlier version read as it is
-    db.exec(QStringLiteral("INSERT OR REPLACE INTO %1 (Writer_Id, Login, Kind) VALUES (1, ?, ?)").arg(WriterTable),
-            {login.isEmpty() ? QVariant() : QVariant(login), kind.isEmpty() ? QVariant() : QVariant(kind)});
+    db.exec(db.dialect().upsert(WriterTable, {QStringLiteral("Writer_Id"), QStringLiteral("Login"), QStringLiteral("Kind")},
+                                {QStringLiteral("Writer_Id")}),
+            {1, login.isEmpty() ? QVariant() : QVariant(login), kind.isEmpty() ? QVariant() : QVariant(kind)});
     return true;
 }
 
@@ -205,7 +290,10 @@ QList<Entry> since(ProjectDatabase &db, const QDate &day, const QString &login)
     const QString from = QDateTime(day, QTime(0, 0)).toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
     if (login.isEmpty())
         return entries(db, QStringLiteral("Changed_At >= ?"), {from});
-    return entries(db, QStringLiteral("Changed_At >= ? AND Changed_By = ? COLLATE NOCASE"), {from, login});
+    return entries(db,
+                   QStringLiteral("Changed_At >= ? AND ")
+                       + db.dialect().equalsNoCase(QStringLiteral("Changed_By"), QStringLiteral("?")),
+                   {from, login});
 }
 
 QList<Entry> deletedCards(ProjectDatabase &db)
@@ -213,12 +301,16 @@ QList<Entry> deletedCards(ProjectDatabase &db)
     if (!db.tableExists(TableName))
         return {};
     // The last entry of each card that is no longer there, when it is a delete.
+    const bool server = db.isServer();
+    const QString refBefore = server ? QStringLiteral("(Changes::jsonb -> 'Kiv_Ref' ->> 0)")
+                                     : QStringLiteral("json_extract(Changes, '$.Kiv_Ref[0]')");
+    const QString refAfter = server ? QStringLiteral("(Changes::jsonb -> 'Kiv_Ref' ->> 1)")
+                                    : QStringLiteral("json_extract(Changes, '$.Kiv_Ref[1]')");
     return entries(db,
                    QStringLiteral("History_Id IN (SELECT max(History_Id) FROM %1 h WHERE NOT EXISTS"
                                   " (SELECT 1 FROM tblKivCards k WHERE k.Kiv_Ref = h.Kiv_Ref) GROUP BY Kiv_Ref)"
-                                  " AND json_extract(Changes, '$.Kiv_Ref[0]') IS NOT NULL"
-                                  " AND json_extract(Changes, '$.Kiv_Ref[1]') IS NULL AND Change_Kind <> '%2'")
-                       .arg(TableName, Kind::Transfer),
+                                  " AND %3 IS NOT NULL AND %4 IS NULL AND Change_Kind <> '%2'")
+                       .arg(TableName, Kind::Transfer, refBefore, refAfter),
                    {});
 }
 
@@ -306,9 +398,8 @@ int removeOlderEntries(ProjectDatabase &db)
                               : QVariant();
     const int days = keep.isValid() && keep.toInt() > 0 ? keep.toInt() : DefaultKeepDays;
     Transaction transaction(db);
-    const int removed = db.exec(QStringLiteral("DELETE FROM %1 WHERE Changed_At < strftime('%Y-%m-%dT%H:%M:%f', 'now', ?)")
-                                    .arg(TableName),
-                                {QStringLiteral("-%1 days").arg(days)})
+    const int removed = db.exec(QStringLiteral("DELETE FROM %1 WHERE Changed_At < %2")
+                                    .arg(TableName, db.dialect().nowUtc(true, -days * 86400)))
                             .numRowsAffected();
     transaction.commit();
     return removed;

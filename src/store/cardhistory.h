@@ -44,6 +44,10 @@ inline const QString Update = QStringLiteral("update");
 // long history is kept, unless there (in the caller's write transaction).
 // Returns true when it changed the file.
 bool create(ProjectDatabase &db);
+// Stops and starts again the recording of card changes, inside the caller's
+// transaction: a whole project copied in brings its own history along.
+void pauseRecording(ProjectDatabase &db);
+void resumeRecording(ProjectDatabase &db);
 // Whether the project records history.
 bool isPresent(ProjectDatabase &db);
 // Removes the history, its triggers and the writer record (in the caller's

@@ -9,19 +9,29 @@ namespace CardLock {
 
 namespace {
 
-// Stamps are SQLite's own UTC clock as ISO text, so that they sort and
+// Stamps are the database's own UTC clock as ISO text, so that they sort and
 // compare as text.
-const QString Now = QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S', 'now')");
-
-QString staleBefore()
+QString now(ProjectDatabase &db)
 {
-    return QStringLiteral("strftime('%Y-%m-%dT%H:%M:%S', 'now', '-%1 seconds')").arg(StaleAfterSeconds);
+    return db.dialect().nowUtc(false);
 }
 
-// The condition of a live lock, for a row of tblUsers.
-QString liveCondition()
+// The condition of a live lock, for a row of tblUsers. On the server a lock
+// also ends with the session that took it: a program that crashed or lost
+// its connection holds nothing.
+QString liveCondition(ProjectDatabase &db)
 {
-    return QStringLiteral("(%1 IS NULL OR %1 >= %2)").arg(StampColumn, staleBefore());
+    QString condition = QStringLiteral("(%1 IS NULL OR %1 >= %2)")
+                            .arg(StampColumn, db.dialect().nowUtc(false, -StaleAfterSeconds));
+    if (db.isServer())
+        condition = QStringLiteral("(%1 AND (%2 IS NULL OR %2 IN (SELECT pid FROM pg_stat_activity)))")
+                        .arg(condition, SessionColumn);
+    return condition;
+}
+
+QString otherUser(ProjectDatabase &db)
+{
+    return db.dialect().differsNoCase(QStringLiteral("userId"), QStringLiteral("?"));
 }
 
 QDateTime localStamp(const QVariant &stamp)
@@ -45,6 +55,8 @@ bool addStampColumn(ProjectDatabase &db)
     if (hasStampColumn(db))
         return false;
     db.exec(QStringLiteral("ALTER TABLE tblUsers ADD COLUMN %1 TEXT").arg(StampColumn));
+    if (db.isServer())
+        db.exec(QStringLiteral("ALTER TABLE tblUsers ADD COLUMN %1 INTEGER").arg(SessionColumn));
     return true;
 }
 
@@ -53,17 +65,17 @@ std::optional<Holder> holder(ProjectDatabase &db, qint64 ref, const QString &use
     if (!hasStampColumn(db)) {
         // A project that has never had a stamp: every lock is live.
         const QVariant other = db.scalar(
-            QStringLiteral("SELECT userId FROM tblUsers WHERE kivrefopen = ? AND userId <> ? COLLATE NOCASE LIMIT 1"),
+            QStringLiteral("SELECT userId FROM tblUsers WHERE kivrefopen = ? AND %1 LIMIT 1").arg(otherUser(db)),
             {ref, userId});
         if (!other.isValid())
             return std::nullopt;
         return Holder{SqlValue::text(other), {}, false};
     }
     // A live holder is named before a stale one.
-    const auto row = db.first(QStringLiteral("SELECT userId, %1, NOT %2 AS stale FROM tblUsers "
-                                             "WHERE kivrefopen = ? AND userId <> ? COLLATE NOCASE "
+    const auto row = db.first(QStringLiteral("SELECT userId, %1, CASE WHEN %2 THEN 0 ELSE 1 END AS stale FROM tblUsers "
+                                             "WHERE kivrefopen = ? AND %3 "
                                              "ORDER BY stale LIMIT 1")
-                                  .arg(StampColumn, liveCondition()),
+                                  .arg(StampColumn, liveCondition(db), otherUser(db)),
                               {ref, userId});
     if (!row)
         return std::nullopt;
@@ -82,9 +94,16 @@ void take(ProjectDatabase &db, const QString &userId, qint64 ref, const QDate &t
 {
     UserRegistry::record(db, userId, today, ref);
     // A project of a version before stamps (read as it is) keeps a lock without one.
-    if (hasStampColumn(db))
-        db.exec(QStringLiteral("UPDATE tblUsers SET %1 = %2 WHERE userId = ? COLLATE NOCASE").arg(StampColumn, Now),
-            {userId});
+    if (!hasStampColumn(db))
+        return;
+    const QString byUser = db.dialect().equalsNoCase(QStringLiteral("userId"), QStringLiteral("?"));
+    if (db.isServer())
+        db.exec(QStringLiteral("UPDATE tblUsers SET %1 = %2, %3 = CASE WHEN kivrefopen = 0 THEN NULL ELSE pg_backend_pid() END"
+                               " WHERE %4")
+                    .arg(StampColumn, now(db), SessionColumn, byUser),
+                {userId});
+    else
+        db.exec(QStringLiteral("UPDATE tblUsers SET %1 = %2 WHERE %3").arg(StampColumn, now(db), byUser), {userId});
 }
 
 void hold(ProjectDatabase &db, const QString &userId, qint64 ref, const QDate &today)
@@ -107,9 +126,9 @@ bool refresh(ProjectDatabase &db, const QString &userId, qint64 ref)
     if (db.isReadOnly() || ref == 0 || !hasStampColumn(db))
         return false;
     Transaction transaction(db);
-    const int rows = db.exec(QStringLiteral("UPDATE tblUsers SET %1 = %2 WHERE userId = ? COLLATE NOCASE "
-                                            "AND kivrefopen = ?")
-                                 .arg(StampColumn, Now),
+    const int rows = db.exec(QStringLiteral("UPDATE tblUsers SET %1 = %2 WHERE %3 AND kivrefopen = ?")
+                                 .arg(StampColumn, now(db),
+                                      db.dialect().equalsNoCase(QStringLiteral("userId"), QStringLiteral("?"))),
                              {userId, ref})
                          .numRowsAffected();
     transaction.commit();
@@ -119,9 +138,8 @@ bool refresh(ProjectDatabase &db, const QString &userId, qint64 ref)
 QString heldByOthersSubquery(ProjectDatabase &db)
 {
     const bool stamped = hasStampColumn(db);
-    return QStringLiteral("(SELECT kivrefopen FROM tblUsers WHERE kivrefopen <> 0 AND userId <> ? COLLATE NOCASE "
-                          "AND %1)")
-        .arg(stamped ? liveCondition() : QStringLiteral("1 = 1"));
+    return QStringLiteral("(SELECT kivrefopen FROM tblUsers WHERE kivrefopen <> 0 AND %1 AND %2)")
+        .arg(otherUser(db), stamped ? liveCondition(db) : QStringLiteral("1 = 1"));
 }
 
 QString heldElsewhereText(const QString &otherUser)

@@ -24,6 +24,9 @@ constexpr int RefreshIntervalMs = 60 * 1000;
 constexpr int StaleAfterSeconds = 3 * 60;
 
 inline const QString StampColumn = QStringLiteral("lockstamp");
+// On the server: the session (backend process id) that took the lock; the
+// lock ends when that session does.
+inline const QString SessionColumn = QStringLiteral("locksession");
 
 // Another user's hold on a card.
 struct Holder {

@@ -3,6 +3,7 @@
 #include "common/kiverror.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
+#include "store/servertextindex.h"
 
 #include <QElapsedTimer>
 #include <QSet>
@@ -202,6 +203,8 @@ QStringList trigramStrings(const QString &term)
 
 State state(ProjectDatabase &db)
 {
+    if (db.isServer())
+        return ServerTextIndex::isPresent(db) ? State::Ready : State::Absent;
     if (!db.tableExists(TableName) || !db.tableExists(SourceTable))
         return State::Absent;
     const QVariant recorded =
@@ -222,6 +225,8 @@ bool isPresent(ProjectDatabase &db)
 
 bool hasCurrentTriggers(ProjectDatabase &db)
 {
+    if (db.isServer())
+        return true;  // the server keeps its index in step itself
     const QStringList expected = triggerStatements(triggerPlan(db));
     const QStringList &names = triggerNames();
     for (int i = 0; i < names.size(); ++i)
@@ -232,6 +237,8 @@ bool hasCurrentTriggers(ProjectDatabase &db)
 
 bool create(ProjectDatabase &db)
 {
+    if (db.isServer())
+        return ServerTextIndex::create(db);
     if (db.tableExists(TableName) || !canBeIndexed(db))
         return false;
     dropObjects(db);
@@ -252,6 +259,8 @@ bool create(ProjectDatabase &db)
 
 bool renew(ProjectDatabase &db)
 {
+    if (db.isServer())
+        return false;
     if (!db.tableExists(TableName) || !db.tableExists(SourceTable))
         return false;
     bool changed = false;
@@ -269,6 +278,12 @@ bool renew(ProjectDatabase &db)
 
 Step buildStep(ProjectDatabase &db, int maxCards)
 {
+    if (db.isServer()) {
+        Transaction transaction(db);
+        ServerTextIndex::create(db);
+        transaction.commit();
+        return Step{0, true};
+    }
     Step step;
     Transaction transaction(db);
     switch (state(db)) {
@@ -304,6 +319,29 @@ Step buildStep(ProjectDatabase &db, int maxCards)
     return step;
 }
 
+namespace {
+
+// The server builds a missing index in one statement that lets other users
+// go on saving while it runs (CREATE INDEX CONCURRENTLY, which runs outside
+// any transaction).
+IndexBuild ensureOnServer(ProjectDatabase &db)
+{
+    IndexBuild result;
+    if (db.isReadOnly()) {
+        result.reason = db.readOnlyError().description();
+        return result;
+    }
+    try {
+        ServerTextIndex::create(db, ServerTextIndex::Build::Concurrently);
+        result.outcome = IndexBuild::Outcome::Built;
+    } catch (const KivError &error) {
+        result.reason = error.description();
+    }
+    return result;
+}
+
+}  // namespace
+
 IndexBuild ensure(ProjectDatabase &db, IndexProgress *progress)
 {
     IndexBuild result;
@@ -312,6 +350,8 @@ IndexBuild ensure(ProjectDatabase &db, IndexProgress *progress)
         result.outcome = IndexBuild::Outcome::Present;
         return result;
     }
+    if (db.isServer())
+        return ensureOnServer(db);
     if (!canBeIndexed(db)) {
         result.reason = QStringLiteral("The project has no tblKivCards or qryFindit to index.");
         return result;
@@ -364,6 +404,10 @@ IndexBuild ensure(ProjectDatabase &db, IndexProgress *progress)
 
 void dropObjects(ProjectDatabase &db)
 {
+    if (db.isServer()) {
+        ServerTextIndex::drop(db);
+        return;
+    }
     for (const QString &name : triggerNames())
         db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
     db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(TableName));
@@ -379,6 +423,8 @@ void drop(ProjectDatabase &db)
 
 qint64 sizeBytes(ProjectDatabase &db)
 {
+    if (db.isServer())
+        return ServerTextIndex::sizeBytes(db);
     try {
         return db.scalar(QStringLiteral("SELECT coalesce(sum(pgsize), 0) FROM dbstat"
                                         " WHERE name = ? OR name GLOB ?"),
@@ -397,6 +443,8 @@ bool canNarrow(const QString &term)
 std::optional<IndexCondition> candidates(ProjectDatabase &db, const QString &refColumn,
                                          const QList<QStringList> &groups)
 {
+    if (db.isServer())
+        return std::nullopt;  // the server's planner narrows through its index itself
     if (groups.isEmpty())
         return std::nullopt;
     QStringList alternatives;

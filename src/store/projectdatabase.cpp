@@ -1,6 +1,9 @@
 #include "store/projectdatabase.h"
 
 #include "store/outputtarget.h"
+#include "store/projectlocation.h"
+#include "store/serverconnection.h"
+#include "store/sqldialect.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -25,18 +28,6 @@ QString newConnectionName()
     return QStringLiteral("kivcards-project-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
 }
 
-// SQLite's primary result codes that matter here.
-enum SqliteCode {
-    SqlitePerm = 3,
-    SqliteBusy = 5,
-    SqliteLocked = 6,
-    SqliteReadOnly = 8,
-    SqliteCorrupt = 11,
-    SqliteCantOpen = 14,
-    SqliteConstraint = 19,
-    SqliteNotADb = 26,
-};
-
 // Whether this process (its effective user) may access path as asked.
 bool accessible(const QString &path, bool write)
 {
@@ -48,56 +39,17 @@ bool accessible(const QString &path, bool write)
 #endif
 }
 
-int primaryCode(const QSqlError &error)
-{
-    // The driver reports extended result codes; the low byte is the primary one.
-    return error.nativeErrorCode().toInt() & 0xFF;
-}
-
 }  // namespace
 
 KivError translateSqlError(const QSqlError &error, const QString &source)
 {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    const int code = primaryCode(error);
-
-    static const QRegularExpression noTable(QStringLiteral("no such table: (\\S+)"));
-    static const QRegularExpression noColumn(QStringLiteral("no such column: (\\S+)"));
-    if (const auto m = noTable.match(text); m.hasMatch())
-        return KivError(ErrorNumber::TableMissing,
-                        QStringLiteral("The project has no table or query '%1'; it may not be a KivCards project.")
-                            .arg(m.captured(1)),
-                        source);
-    if (const auto m = noColumn.match(text); m.hasMatch())
-        return KivError(ErrorNumber::ColumnMissing,
-                        QStringLiteral("The project has no column '%1'.").arg(m.captured(1)), source);
-
-    switch (code) {
-    case SqliteBusy:
-    case SqliteLocked:
-        return KivError(ErrorNumber::RecordLocked, ProjectLockedText, source).withDetail(text);
-    case SqliteConstraint:
-        return KivError(ErrorNumber::ValueRejected,
-                        QStringLiteral("The database refused the value: %1.").arg(text), source);
-    case SqlitePerm:
-    case SqliteReadOnly:
-        return KivError(ErrorNumber::PermissionDenied,
-                        QStringLiteral("Permission denied: %1.").arg(text), source);
-    case SqliteCorrupt:
-    case SqliteCantOpen:
-    case SqliteNotADb:
-        return KivError(ErrorNumber::Unspecified,
-                        QStringLiteral("The file cannot be used as a project: %1.").arg(text), source);
-    default:
-        break;
-    }
-    if (text.contains(QStringLiteral("syntax error")))
-        return KivError(ErrorNumber::SyntaxError, QStringLiteral("Syntax error: %1.").arg(text), source);
-    return KivError(ErrorNumber::Unspecified, text.isEmpty() ? QStringLiteral("Unspecified database error.") : text,
-                    source);
+    return SqlDialect::file().translate(error, source);
 }
 
-ProjectDatabase::ProjectDatabase(QString path) : m_path(std::move(path)), m_connectionName(newConnectionName()) {}
+ProjectDatabase::ProjectDatabase(QString path)
+    : m_path(std::move(path)), m_connectionName(newConnectionName()), m_dialect(&SqlDialect::of(m_path))
+{
+}
 
 ProjectDatabase::~ProjectDatabase()
 {
@@ -110,10 +62,14 @@ void ProjectDatabase::setPath(const QString &path)
         return;
     close();
     m_path = path;
+    m_dialect = &SqlDialect::of(m_path);
+    m_password.clear();
 }
 
 bool ProjectDatabase::canWrite(const QString &path)
 {
+    if (ProjectLocation::isServerUri(path))
+        return true;  // the server says so once connected
     const QFileInfo info(path);
     return accessible(info.absoluteFilePath(), true) && accessible(info.absolutePath(), true);
 }
@@ -150,7 +106,7 @@ KivError ProjectDatabase::readOnlyError() const
         m_readOnlyReason.isEmpty() ? QStringLiteral("its file or its folder cannot be written") : m_readOnlyReason;
     return KivError(ErrorNumber::ProjectReadOnly,
                     QStringLiteral("The project %1 is open read-only: %2. Nothing was changed.")
-                        .arg(QDir::toNativeSeparators(m_path), reason),
+                        .arg(displayName(), reason),
                     QStringLiteral("KivCards"));
 }
 
@@ -190,8 +146,17 @@ QSqlDatabase ProjectDatabase::handle()
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+QString ProjectDatabase::displayName() const
+{
+    return isServer() ? ProjectLocation::display(m_path) : QDir::toNativeSeparators(m_path);
+}
+
 void ProjectDatabase::openConnection()
 {
+    if (isServer()) {
+        openServerConnection();
+        return;
+    }
     const QFileInfo info(m_path);
     if (m_path.isEmpty() || !info.exists())
         throw KivError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(m_path),
@@ -246,8 +211,42 @@ void ProjectDatabase::openConnection()
     }
 }
 
+void ProjectDatabase::openServerConnection()
+{
+    close();
+    const ServerConnection::Opened opened =
+        ServerConnection::open(m_connectionName, m_path, m_readOnlyRequested, m_password);
+    m_openedReadOnly = opened.readOnly;
+    if (opened.readOnly && m_readOnlyReason.isEmpty())
+        m_readOnlyReason = opened.readOnlyReason;
+    m_openedFile = {};
+}
+
+QVariant ProjectDatabase::serverValue(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.isNull() ? QVariant(QMetaType::fromType<int>()) : QVariant(value.toBool() ? 1 : 0);
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        return value.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value.toString());
+    default:
+        return value;
+    }
+}
+
 QSqlQuery ProjectDatabase::exec(const QString &sql, const QVariantList &values)
 {
+    if (values.isEmpty() && isServer()) {
+        // The server prepares only queries and data changes; everything else
+        // (a transaction's BEGIN, DDL) is sent as it is.
+        QSqlQuery query(handle());
+        query.setForwardOnly(true);
+        if (!query.exec(sql))
+            throw translated(query.lastError());
+        return query;
+    }
     QSqlQuery query = prepare(sql);
     run(query, values);
     return query;
@@ -258,18 +257,18 @@ QSqlQuery ProjectDatabase::prepare(const QString &sql)
     QSqlQuery query(handle());
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw translateSqlError(query.lastError());
+        throw translated(query.lastError());
     return query;
 }
 
 void ProjectDatabase::run(QSqlQuery &query, const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)
-        query.bindValue(i, values.at(i));
+        query.bindValue(i, isServer() ? serverValue(values.at(i)) : values.at(i));
     if (!query.exec()) {
-        if (m_openedReadOnly && primaryCode(query.lastError()) == SqliteReadOnly)
+        if (m_openedReadOnly && m_dialect->isReadOnlyRefusal(query.lastError()))
             throw readOnlyError();
-        throw translateSqlError(query.lastError());
+        throw translated(query.lastError());
     }
 }
 
@@ -291,10 +290,7 @@ QVariant ProjectDatabase::scalar(const QString &sql, const QVariantList &values)
 
 bool ProjectDatabase::tableExists(const QString &table)
 {
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type IN ('table','view') AND name = ? COLLATE NOCASE"),
-                  {table})
-               .toInt()
-           > 0;
+    return m_dialect->tableExists(*this, table);
 }
 
 QStringList ProjectDatabase::missingColumns(const QString &table, const QStringList &required)
@@ -309,24 +305,22 @@ QStringList ProjectDatabase::missingColumns(const QString &table, const QStringL
 
 bool ProjectDatabase::triggerExists(const QString &trigger)
 {
-    return scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name = ? COLLATE NOCASE"),
-                  {trigger})
-               .toInt()
-           > 0;
+    return m_dialect->triggerExists(*this, trigger);
 }
 
 QStringList ProjectDatabase::columns(const QString &table)
 {
-    QStringList names;
-    QSqlQuery query = exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table});
-    while (query.next())
-        names << query.value(0).toString();
-    return names;
+    return m_dialect->columns(*this, table);
+}
+
+KivError ProjectDatabase::translated(const QSqlError &error) const
+{
+    return m_dialect->translate(error, QStringLiteral("KivCards Database"));
 }
 
 bool ProjectDatabase::fileWasReplaced() const
 {
-    return isOpen() && FileIdentity::of(m_path) != m_openedFile;
+    return !isServer() && isOpen() && FileIdentity::of(m_path) != m_openedFile;
 }
 
 KivError ProjectDatabase::replacedError()
@@ -344,15 +338,28 @@ void ProjectDatabase::ensureSameFile()
 qint64 ProjectDatabase::dataVersion()
 {
     ensureSameFile();
-    return scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    return m_dialect->changeCounter(*this);
 }
 
 Transaction::Transaction(ProjectDatabase &db) : m_db(db)
 {
     if (m_db.isReadOnly())
         throw m_db.readOnlyError();
-    m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    const QStringList begin = m_db.dialect().beginWrite();
+    m_db.exec(begin.first());
     ++m_db.m_openWrites;
+    try {
+        for (qsizetype i = 1; i < begin.size(); ++i)
+            m_db.exec(begin.at(i));
+    } catch (...) {
+        m_open = false;
+        --m_db.m_openWrites;
+        try {
+            m_db.exec(QStringLiteral("ROLLBACK"));
+        } catch (const KivError &) {
+        }
+        throw;
+    }
     // Replaced before or while the lock was awaited.
     abandonIfReplaced();
 }

@@ -2,6 +2,7 @@
 
 #include "common/kiverror.h"
 #include "store/fileidentity.h"
+#include "store/sqldialect.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -11,14 +12,18 @@
 
 #include <optional>
 
-// The one shared connection to the open project file. It opens lazily on
+// The one shared connection to the open project: an SQLite file or, when the
+// path is a postgresql:// URI, a database on a PostgreSQL server (what
+// differs between the two is the dialect's). It opens lazily on
 // first use, and the error report replaces it with a fresh unopened one after
 // an unexpected error. All SQL goes through exec()/first() with bound values;
 // errors come out as KivError with the program's numbers.
 //
 // Several users share one project file, so the connection uses SQLite's
 // rollback journal (which works on shared network folders, unlike WAL), a
-// busy timeout, and BEGIN IMMEDIATE for writes (see Transaction).
+// busy timeout, and BEGIN IMMEDIATE for writes (see Transaction). On the
+// server every write transaction takes one advisory lock first, so writers
+// follow each other there too.
 class ProjectDatabase {
 public:
     explicit ProjectDatabase(QString path = {});
@@ -27,7 +32,14 @@ public:
     ProjectDatabase &operator=(const ProjectDatabase &) = delete;
 
     void setPath(const QString &path);
+    // The project's location: a file path or a server URI (which may hold a
+    // password: show displayName() instead).
     const QString &path() const { return m_path; }
+    // The location as it may be shown and remembered: the native file path,
+    // or the server URI without any password.
+    QString displayName() const;
+    const SqlDialect &dialect() const { return *m_dialect; }
+    bool isServer() const { return m_dialect->isServer(); }
 
     // Read-only opening. A project whose file or folder this user cannot
     // write opens read-only by itself; commands that only read ask for it so
@@ -118,6 +130,11 @@ public:
 
 private:
     void openConnection();
+    void openServerConnection();
+    KivError translated(const QSqlError &error) const;
+    // A value as the server takes it where the file takes it as it is
+    // (yes/no as 1/0, dates and times as the text the file stores).
+    static QVariant serverValue(const QVariant &value);
     bool fileWasReplaced() const;
     KivError replacedError();
 
@@ -125,6 +142,8 @@ private:
 
     QString m_path;
     QString m_connectionName;
+    const SqlDialect *m_dialect;
+    QString m_password;  // a server password the user typed; memory only
     int m_generation = 0;
     bool m_readOnlyRequested = false;
     QString m_readOnlyReason;
@@ -138,6 +157,10 @@ private:
 // held by another user is error 541 with ProjectLockedText; SQLite's own words go to
 // the error's detail.
 KivError translateSqlError(const QSqlError &error, const QString &source = QStringLiteral("KivCards Database"));
+
+inline const QString ConnectionLostText = QStringLiteral(
+    "The connection to the KivCards server was lost. KivCards reconnects when the server is back; nothing that was"
+    " committed is lost.");
 
 inline const QString ProjectLockedText = QStringLiteral("The project is locked by another user; try again in a moment.");
 

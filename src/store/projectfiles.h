@@ -85,6 +85,10 @@ public:
     // Moves a finished file onto target in one step, replacing what was
     // there. False when the move failed (source is then left in place).
     static bool replaceWith(const QString &source, const QString &target);
+    // A new private name beside target for a copy to be renamed into place
+    // (stale leftovers in that folder removed first); error 75 when target
+    // is a project open in this process.
+    static QString newPartialBeside(const QString &target);
 
     // Pages copied per slice by writeCopyBeside() (4 MB at the usual page
     // size: a few milliseconds), and the new starts it allows before it
@@ -93,7 +97,6 @@ public:
     static constexpr int NewStartsAllowed = 3;
 
 private:
-    QString newPartialBeside(const QString &target);
 
     ProjectDatabase &m_db;
 };

@@ -1,11 +1,14 @@
 #include "store/schema.h"
 
 #include "store/cardhistory.h"
+#include "store/cardlock.h"
 #include "store/colournames.h"
 #include "store/fulltextindex.h"
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
+#include "store/projectlocation.h"
 #include "store/schemaversion.h"
+#include "store/serverdialect.h"
 
 #include <QFile>
 #include <QSqlDatabase>
@@ -75,11 +78,11 @@ namespace {
 
 // Dates are stored as ISO text (yyyy-MM-dd), times as hh:mm:ss text, yes/no
 // columns as 0/1 and colours as 0x00BBGGRR integers.
-QString cardTableSql()
+QString cardTableSql(const SqlDialect &dialect)
 {
     QString sql = QStringLiteral(
         "CREATE TABLE tblKivCards ("
-        " Kiv_Ref INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " Kiv_Ref %AUTOKEY%,"
         " Owning_Panel INTEGER,"
         " Kiv_Start TEXT, Kiv_End TEXT, Start_Time TEXT, End_Time TEXT,");
     for (const QString &column : cardTextColumns())
@@ -93,20 +96,29 @@ QString cardTableSql()
         " Removed_Date TEXT, Removed_by TEXT, Removed_Reason TEXT,"
         " Created_date TEXT, Card_Date TEXT, User_Id TEXT,"
         " X_Coord INTEGER DEFAULT 0,"
-        " Y_Coord REAL,"
+        " Y_Coord %REAL%,"
         " %1 INTEGER NOT NULL DEFAULT 0)");
-    return sql.arg(RowVersionColumn);
+    return sql.arg(RowVersionColumn)
+        .replace(QStringLiteral("%AUTOKEY%"), dialect.autoKey())
+        .replace(QStringLiteral("%REAL%"), dialect.realType());
 }
 
 // The trigger that raises Row_Version on every update that leaves it as it
 // was (an update that sets it itself is taken as it stands). Kept apart from
 // every other trigger of the table.
-QString rowVersionTriggerSql()
+QStringList rowVersionTriggerSql(const SqlDialect &dialect)
 {
-    return QStringLiteral("CREATE TRIGGER IF NOT EXISTS trgKivCardsRowVersion AFTER UPDATE ON tblKivCards"
+    if (dialect.isServer())
+        return {QStringLiteral("CREATE OR REPLACE FUNCTION kivcards_row_version() RETURNS trigger LANGUAGE plpgsql AS $$"
+                               " BEGIN IF NEW.%1 IS NOT DISTINCT FROM OLD.%1 THEN NEW.%1 := OLD.%1 + 1; END IF;"
+                               " RETURN NEW; END $$")
+                    .arg(RowVersionColumn),
+                QStringLiteral("CREATE TRIGGER trgKivCardsRowVersion BEFORE UPDATE ON tblKivCards"
+                               " FOR EACH ROW EXECUTE FUNCTION kivcards_row_version()")};
+    return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS trgKivCardsRowVersion AFTER UPDATE ON tblKivCards"
                           " FOR EACH ROW WHEN NEW.%1 IS OLD.%1"
                           " BEGIN UPDATE tblKivCards SET %1 = OLD.%1 + 1 WHERE Kiv_Ref = NEW.Kiv_Ref; END")
-        .arg(RowVersionColumn);
+        .arg(RowVersionColumn)};
 }
 
 QString finditViewSql()
@@ -116,11 +128,11 @@ QString finditViewSql()
         .arg(finditAllTextSql());
 }
 
-QStringList schemaStatements()
+QStringList schemaStatements(const SqlDialect &dialect)
 {
-    return {
-        cardTableSql(),
-        rowVersionTriggerSql(),
+    QStringList statements{cardTableSql(dialect)};
+    statements << rowVersionTriggerSql(dialect);
+    statements << QStringList{
         QStringLiteral("CREATE INDEX idxKivCardsStart ON tblKivCards (Kiv_Start, Owning_Panel)"),
         QStringLiteral("CREATE INDEX idxKivCardsPanel ON tblKivCards (Owning_Panel)"),
         QStringLiteral("CREATE TABLE tblPanel ("
@@ -130,7 +142,7 @@ QStringList schemaStatements()
             .arg(PanelNameMaxLength),
         QStringLiteral(
             "CREATE TABLE tblOrg ("
-            " Org_Id INTEGER PRIMARY KEY AUTOINCREMENT,"
+            " Org_Id %2,"
             " System_name TEXT, Owner TEXT CHECK (length(Owner) <= %1), Organisation TEXT,"
             " Address1 TEXT, Address2 TEXT, Address3 TEXT, Address4 TEXT,"
             " PostCode TEXT, Telno TEXT, Faxno TEXT, email_address TEXT,"
@@ -142,7 +154,8 @@ QStringList schemaStatements()
             " Reload INTEGER, Slots_Num INTEGER, Panels_Num INTEGER,"
             " Allow_Retro INTEGER, Warn_NoCards INTEGER, Use_Date INTEGER, Use_CustomQry INTEGER,"
             " CustomQry TEXT, UserVerofQry TEXT)")
-            .arg(OwnerMaxLength),
+            .arg(OwnerMaxLength)
+            .arg(dialect.autoKey()),
         QStringLiteral("CREATE INDEX idxOrgSystemName ON tblOrg (System_name)"),
         QStringLiteral("CREATE TABLE tblTCA ("
                        " TCA_Order INTEGER PRIMARY KEY,"
@@ -150,13 +163,19 @@ QStringList schemaStatements()
                        " Display_name TEXT,"
                        " Showme INTEGER NOT NULL DEFAULT 0,"
                        " Combome INTEGER NOT NULL DEFAULT 0)"),
-        QStringLiteral("CREATE TABLE tblFlip (Flip_Id INTEGER PRIMARY KEY, flipfield, rank INTEGER)"),
+        QStringLiteral("CREATE TABLE tblFlip (Flip_Id INTEGER PRIMARY KEY, flipfield%1, rank INTEGER)")
+            .arg(dialect.untypedColumn()),
         QStringLiteral("CREATE TABLE tblColours (ColNum INTEGER PRIMARY KEY, ColDesc TEXT)"),
         QStringLiteral("CREATE TABLE tblUsers (userId TEXT PRIMARY KEY, userdate TEXT, kivrefopen INTEGER DEFAULT 0, lockstamp TEXT)"),
         QStringLiteral("CREATE INDEX idxUsersOpenCard ON tblUsers (kivrefopen)"),
         QStringLiteral("CREATE VIEW qryAllRecs AS SELECT * FROM tblKivCards"),
         finditViewSql(),
     };
+    if (dialect.isServer()) {
+        statements << QStringLiteral("ALTER TABLE tblUsers ADD COLUMN %1 INTEGER").arg(CardLock::SessionColumn);
+        statements << ServerDialect::changeCounterStatements();
+    }
+    return statements;
 }
 
 }  // namespace
@@ -178,18 +197,25 @@ QString finditAllTextSql(const QString &row)
 
 bool hasOwnFinditView(ProjectDatabase &db)
 {
+    if (db.isServer())
+        return true;  // the server's project is always made by the program
     return db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'view' AND name = 'qryFindit'")).toString()
            == finditViewSql();
+}
+
+void createObjects(ProjectDatabase &db)
+{
+    for (const QString &statement : schemaStatements(db.dialect()))
+        db.exec(statement);
+    FullTextIndex::create(db);
+    CardHistory::create(db);
+    SchemaVersion::stamp(db, SchemaVersion::Program);
 }
 
 void createTables(ProjectDatabase &db)
 {
     Transaction transaction(db);
-    for (const QString &statement : schemaStatements())
-        db.exec(statement);
-    FullTextIndex::create(db);
-    CardHistory::create(db);
-    SchemaVersion::stamp(db, SchemaVersion::Program);
+    createObjects(db);
     transaction.commit();
 }
 
@@ -201,7 +227,8 @@ bool addRowVersion(ProjectDatabase &db)
         return false;
     if (!hasColumn)
         db.exec(QStringLiteral("ALTER TABLE tblKivCards ADD COLUMN %1 INTEGER NOT NULL DEFAULT 0").arg(RowVersionColumn));
-    db.exec(rowVersionTriggerSql());
+    for (const QString &statement : rowVersionTriggerSql(db.dialect()))
+        db.exec(statement);
     return true;
 }
 
@@ -215,13 +242,11 @@ void fillColours(ProjectDatabase &db)
     transaction.commit();
 }
 
-namespace {
-
 // SQLite creates the file when the first connection opens it; the project
 // connection refuses to create files, so make an empty database first. (Its
 // stamp says version 1 until the tables are made and stamped; files of
 // earlier versions of the program kept it so whatever their shape.)
-void createEmptyDatabaseFile(const QString &path)
+void createEmptyFile(const QString &path)
 {
     const QString name = QStringLiteral("kivcards-create-%1").arg(reinterpret_cast<quintptr>(&path));
     {
@@ -241,27 +266,54 @@ void createEmptyDatabaseFile(const QString &path)
     QSqlDatabase::removeDatabase(name);
 }
 
+
+namespace {
+
+// The objects and first rows of a new project, on a database that has none.
+void fillNewProject(ProjectDatabase &db, const QString &userId)
+{
+    createTables(db);
+    Transaction transaction(db);
+    int order = 1;
+    for (const QString &cardName : aliasCardNames())
+        db.exec(QStringLiteral("INSERT INTO tblTCA (TCA_Order, Kiv_Cardname, Showme, Combome) VALUES (?, ?, 0, 0)"),
+                {order++, cardName});
+    db.exec(QStringLiteral("INSERT INTO tblOrg (Org_Id) VALUES (1)"));
+    writeDefaultSettings(db, userId);
+    OrgSettingsStore::writeDefaultPanels(db);
+    transaction.commit();
+    fillColours(db);
+}
+
+// A new project on a server database that holds none (other tables of its
+// own are left alone).
+void createServerProject(const QString &uri, const QString &userId)
+{
+    ProjectDatabase db(uri);
+    if (db.tableExists(QStringLiteral("tblKivCards")))
+        throw KivError(ErrorNumber::PermissionDenied,
+                       QStringLiteral("The database %1 already holds a KivCards project; a new project never replaces"
+                                      " one.")
+                           .arg(db.displayName()),
+                       QStringLiteral("KivCards"));
+    fillNewProject(db, userId);
+}
+
 }  // namespace
 
 void createProject(const QString &path, const QString &userId)
 {
+    if (ProjectLocation::isServerUri(path)) {
+        createServerProject(path, userId);
+        return;
+    }
     if (QFile::exists(path))
         throw KivError(ErrorNumber::PermissionDenied,
                        QStringLiteral("The file %1 already exists; a new project never overwrites a file.").arg(path));
-    createEmptyDatabaseFile(path);
+    createEmptyFile(path);
     try {
         ProjectDatabase db(path);
-        createTables(db);
-        Transaction transaction(db);
-        int order = 1;
-        for (const QString &cardName : aliasCardNames())
-            db.exec(QStringLiteral("INSERT INTO tblTCA (TCA_Order, Kiv_Cardname, Showme, Combome) VALUES (?, ?, 0, 0)"),
-                    {order++, cardName});
-        db.exec(QStringLiteral("INSERT INTO tblOrg (Org_Id) VALUES (1)"));
-        writeDefaultSettings(db, userId);
-        OrgSettingsStore::writeDefaultPanels(db);
-        transaction.commit();
-        fillColours(db);
+        fillNewProject(db, userId);
     } catch (...) {
         QFile::remove(path);
         throw;
@@ -271,7 +323,7 @@ void createProject(const QString &path, const QString &userId)
 void createColoursDatabase(const QString &path)
 {
     QFile::remove(path);
-    createEmptyDatabaseFile(path);
+    createEmptyFile(path);
     ProjectDatabase db(path);
     db.exec(QStringLiteral("CREATE TABLE tblColours (ColNum INTEGER PRIMARY KEY, ColDesc TEXT)"));
     fillColours(db);

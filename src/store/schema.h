@@ -52,11 +52,16 @@ bool hasOwnFinditView(ProjectDatabase &db);
 // database, the word index among them, and stamps it with the program's
 // schema version.
 void createTables(ProjectDatabase &db);
+// The same inside the caller's write transaction.
+void createObjects(ProjectDatabase &db);
 
 // Creates a complete new project file at path: the schema, the 25 aliases,
 // the project row holding the default settings, eight panels of 30 slots and
 // the colour names. Refuses (KivError) when the file already exists.
 void createProject(const QString &path, const QString &userId);
+
+// An empty SQLite database at path (a name no file has).
+void createEmptyFile(const QString &path);
 
 // Fills tblColours (of the project or of a colours side database).
 void fillColours(ProjectDatabase &db);

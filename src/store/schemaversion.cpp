@@ -25,13 +25,32 @@ bool triggersReadTheRow(ProjectDatabase &db)
 
 }  // namespace
 
+namespace {
+
+// A server database has no header to stamp: the number is kept in a table.
+const QString VersionTable = QStringLiteral("tblSchemaVersion");
+
+}  // namespace
+
 int stamped(ProjectDatabase &db)
 {
+    if (db.isServer())
+        return db.tableExists(VersionTable)
+                   ? db.scalar(QStringLiteral("SELECT Version FROM %1 WHERE Version_Id = 1").arg(VersionTable)).toInt()
+                   : 0;
     return db.scalar(QStringLiteral("PRAGMA user_version")).toInt();
 }
 
 void stamp(ProjectDatabase &db, int version)
 {
+    if (db.isServer()) {
+        db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Version_Id INTEGER PRIMARY KEY, Version INTEGER NOT NULL)")
+                    .arg(VersionTable));
+        db.exec(db.dialect().upsert(VersionTable, {QStringLiteral("Version_Id"), QStringLiteral("Version")},
+                                    {QStringLiteral("Version_Id")}),
+                {1, version});
+        return;
+    }
     // A pragma takes no bound value; version is a number of this program's.
     db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }

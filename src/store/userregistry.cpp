@@ -10,7 +10,9 @@ namespace UserRegistry {
 void record(ProjectDatabase &db, const QString &userId, const QDate &today, qint64 openCardRef)
 {
     const QVariant existing =
-        db.scalar(QStringLiteral("SELECT userId FROM tblUsers WHERE userId = ? COLLATE NOCASE LIMIT 1"), {userId});
+        db.scalar(QStringLiteral("SELECT userId FROM tblUsers WHERE %1 LIMIT 1")
+                      .arg(db.dialect().equalsNoCase(QStringLiteral("userId"), QStringLiteral("?"))),
+                  {userId});
     if (existing.isValid()) {
         db.exec(QStringLiteral("UPDATE tblUsers SET userdate = ?, kivrefopen = ? WHERE userId = ?"),
                 {SqlValue::date(today), openCardRef, existing});
@@ -29,8 +31,9 @@ void recordOpen(ProjectDatabase &db, const QString &userId, const QDate &today)
 
 QStringList othersAtWork(ProjectDatabase &db, const QString &userId, const QDate &today)
 {
-    QSqlQuery query = db.exec(QStringLiteral("SELECT DISTINCT userId FROM tblUsers WHERE userId <> ? COLLATE NOCASE"
-                                             " AND (userdate = ? OR coalesce(kivrefopen, 0) <> 0) ORDER BY userId"),
+    QSqlQuery query = db.exec(QStringLiteral("SELECT DISTINCT userId FROM tblUsers WHERE %1"
+                                             " AND (userdate = ? OR coalesce(kivrefopen, 0) <> 0) ORDER BY userId")
+                                  .arg(db.dialect().differsNoCase(QStringLiteral("userId"), QStringLiteral("?"))),
                               {userId, SqlValue::date(today)});
     QStringList logins;
     while (query.next())

@@ -49,7 +49,8 @@ void restoreViewRow(ProjectDatabase &db, const QString &userId, BoardDocument &d
 {
     document.setDateView(DateView::Equal);
     document.options.refreshInterval = DefaultRefreshInterval;
-    const auto row = db.first(QStringLiteral("SELECT * FROM tblOrg WHERE System_name = ? COLLATE NOCASE ORDER BY Org_Id LIMIT 1"),
+    const auto row = db.first(QStringLiteral("SELECT * FROM tblOrg WHERE %1 ORDER BY Org_Id LIMIT 1")
+                                  .arg(db.dialect().equalsNoCase(QStringLiteral("System_name"), QStringLiteral("?"))),
                               {viewRowName(userId)});
     if (row) {
         const QString dateView = SqlValue::text(row->value(QStringLiteral("Organisation")));
@@ -115,7 +116,8 @@ ViewPresentation presentation(const BoardDocument &document, const ProjectSettin
 
 qint64 ensureViewRow(ProjectDatabase &db, const QString &userId)
 {
-    const QVariant id = db.scalar(QStringLiteral("SELECT Org_Id FROM tblOrg WHERE System_name = ? COLLATE NOCASE ORDER BY Org_Id LIMIT 1"),
+    const QVariant id = db.scalar(QStringLiteral("SELECT Org_Id FROM tblOrg WHERE %1 ORDER BY Org_Id LIMIT 1")
+                                      .arg(db.dialect().equalsNoCase(QStringLiteral("System_name"), QStringLiteral("?"))),
                                   {viewRowName(userId)});
     if (id.isValid())
         return id.toLongLong();

@@ -121,7 +121,9 @@ FindSql build(ProjectDatabase &db, const FindCriteria &criteria, FindScope scope
     } else {
         where = AllCards;
     }
-    const bool fieldsFirst = Schema::hasOwnFinditView(db);
+    // On the server the one condition on Alltext is what its trigram index
+    // answers; testing the shown fields first would keep the index unused.
+    const bool fieldsFirst = !db.isServer() && Schema::hasOwnFinditView(db);
     bool first = true;
     for (const FindTerm &term : criteria.terms()) {
         if (term.joinedByOr && !first) {
@@ -133,7 +135,10 @@ FindSql build(ProjectDatabase &db, const FindCriteria &criteria, FindScope scope
                 where += AllCards;
             }
         }
-        where += QStringLiteral(" AND ") + (fieldsFirst ? ShownFieldsThenTextLike : TextLike);
+        QString condition = fieldsFirst ? ShownFieldsThenTextLike : TextLike;
+        if (db.isServer())
+            condition.replace(QStringLiteral(" LIKE "), QLatin1Char(' ') + db.dialect().likeNoCase() + QLatin1Char(' '));
+        where += QStringLiteral(" AND ") + condition;
         const QString pattern = containsPattern(term.text);
         for (int i = fieldsFirst ? ShownFieldsThenTextValues : 1; i > 0; --i)
             values << pattern;
