@@ -8,6 +8,7 @@
 #include "mainwindow/mainwindow.h"
 #include "mainwindow/splash.h"
 #include "store/appcontext.h"
+#include "store/serverconnection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -57,6 +58,11 @@ int main(int argc, char *argv[])
     QtDialogs dialogs;
     AppContext context(settings, dialogs);
     dialogs.refuseWhile([&context] { return context.db.inWriteTransaction(); });
+    // A server that still wants a password after ~/.pgpass, PGPASSWORD and
+    // the like: asked in a box, kept in memory only.
+    ServerConnection::setPasswordPrompt([&dialogs](const QString &location) {
+        return dialogs.inputPassword(QStringLiteral("KivCards Server"), QStringLiteral("Password for %1:").arg(location));
+    });
     const QString commandLine = CommandLineArgs::joinArguments(QApplication::arguments().mid(1));
 
     std::unique_ptr<MainWindow> window;

@@ -25,6 +25,7 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<QString> inputPassword(const QString &, const QString &) override { return std::nullopt; }
     void beep() override {}
 
     const QList<Message> &messages() const { return m_messages; }

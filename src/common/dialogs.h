@@ -37,6 +37,10 @@ public:
     virtual std::optional<QString> inputText(const QString &title, const QString &label,
                                              const QString &initial) = 0;
 
+    // A password typed into a box that hides it; std::nullopt when
+    // cancelled. Never written anywhere by the dialog.
+    virtual std::optional<QString> inputPassword(const QString &title, const QString &label) = 0;
+
     virtual void beep() = 0;
 };
 

@@ -123,4 +123,14 @@ std::optional<QString> QtDialogs::inputText(const QString &title, const QString 
     return text;
 }
 
+std::optional<QString> QtDialogs::inputPassword(const QString &title, const QString &label)
+{
+    refuseInsideWrite(QStringLiteral("the password box \"%1\"").arg(title));
+    bool ok = false;
+    const QString text = QInputDialog::getText(m_parent, title, label, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
 void QtDialogs::beep() { QApplication::beep(); }

@@ -33,6 +33,7 @@ public:
     std::optional<quint32> chooseColour(const QString &title, quint32 initial) override;
     std::optional<QString> inputText(const QString &title, const QString &label,
                                      const QString &initial) override;
+    std::optional<QString> inputPassword(const QString &title, const QString &label) override;
     void beep() override;
 
     // "mdb Files (*.mdb) |*.mdb" (description|pattern pairs) to Qt's ";;" form.

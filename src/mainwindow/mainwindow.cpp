@@ -14,6 +14,7 @@
 #include "mainwindow/housekeepingstatus.h"
 #include "mainwindow/menurefresh.h"
 #include "mainwindow/refreshcontrol.h"
+#include "mainwindow/serverprojectdialog.h"
 #include "mainwindow/viewcommands.h"
 #include "mainwindow/viewoptions.h"
 #include "board/boardcanvas.h"
@@ -26,6 +27,7 @@
 #include "settings/settingsdialog.h"
 #include "reports/qtprintdialogs.h"
 #include "reports/reportcommands.h"
+#include "store/projectlocation.h"
 #include "store/appcontext.h"
 #include "store/fulltextindex.h"
 #include "store/indexbuildjob.h"
@@ -240,6 +242,7 @@ void MainWindow::connectCommands()
     // A menu closed without a command gives the refresh back.
     new MenuRefreshResume(*this, m_menus.topLevelMenus(), this);
     connect(action(QStringLiteral("mnuOpen")), &QAction::triggered, this, &MainWindow::openProject);
+    connect(action(QStringLiteral("mnuOpenServer")), &QAction::triggered, this, &MainWindow::openServerProject);
     connect(action(QStringLiteral("mnuExit")), &QAction::triggered, this, &MainWindow::exitProgram);
     for (int i = 0; i < m_menus.recent.size(); ++i)
         connect(m_menus.recent.at(i), &QAction::triggered, this, [this, i] { openRecent(i); });
@@ -362,6 +365,25 @@ void MainWindow::openProjectAt(const QString &startAt)
     loadMruMenu();
 }
 
+void MainWindow::openServerProject()
+{
+    const RefreshPause pause = pauseRefresh();
+    ServerProjectDialog dialog(this);
+    if (const auto current = ProjectLocation::parse(m_context.session.projectPath))
+        dialog.setServer(*current);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const std::optional<QString> location = dialog.location();
+    if (!location)
+        return;
+    CommandRunner(m_context, *this).step(QStringLiteral("regWrite error"), [this, &location] {
+        ProjectOpener(m_context).chooseLocation(*location);
+    });
+    resetViewControls();
+    reloadBoard();
+    loadMruMenu();
+}
+
 void MainWindow::openRecent(int index)
 {
     if (index < 0 || index >= m_menus.recent.size())
@@ -465,10 +487,29 @@ void MainWindow::afterLoad(const QDate &today)
     if (m_context.document.options.refreshInterval > 0)
         backAtBoard();
     // The board is drawn: now the day's backup copy and compaction, away
-    // from the window's thread (a read-only project gets neither).
-    if (!m_context.db.isReadOnly())
+    // from the window's thread (a read-only project gets neither, and a
+    // server keeps its own backups and reclaims space by itself).
+    const bool server = m_context.db.isServer();
+    if (!m_context.db.isReadOnly() && !server)
         m_housekeeping->start(m_context.session.projectPath, today);
+    showServerOnlyCommands(server);
     buildWordIndexIfMissing();
+}
+
+void MainWindow::showServerOnlyCommands(bool server)
+{
+    const QString compactTip =
+        server ? QStringLiteral("A project on a server is compacted by the server itself (autovacuum)") : QString();
+    for (const QString &name : {QStringLiteral("mnuCompact"), QStringLiteral("tbrMainButton9")}) {
+        QAction *compact = action(name);
+        if (!compact)
+            continue;
+        // The tip it has for a file, kept the first time.
+        if (!compact->property("fileToolTip").isValid())
+            compact->setProperty("fileToolTip", compact->toolTip());
+        compact->setEnabled(!server);
+        compact->setToolTip(server ? compactTip : compact->property("fileToolTip").toString());
+    }
 }
 
 void MainWindow::buildWordIndexIfMissing()
@@ -478,7 +519,7 @@ void MainWindow::buildWordIndexIfMissing()
         // The build of another project's index stops where it is.
         if (m_indexBuild->projectPath() != db.path())
             m_indexBuild->stop();
-        if (!db.isReadOnly() && !FullTextIndex::isPresent(db))
+        if (!db.isReadOnly() && !db.isServer() && !FullTextIndex::isPresent(db))
             m_indexBuild->start(db.path());
     } catch (const KivError &) {
         // Find scans without the index; the next opening tries again.

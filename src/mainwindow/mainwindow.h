@@ -54,6 +54,8 @@ public:
     // OpenProject: the open dialog and its checks, then the board reloaded
     // for the chosen project.
     void openProject() override;
+    // File > Open Server Project...
+    void openServerProject();
     void openProjectAt(const QString &startAt) override;
     // The recently-used entry index (0..3).
     void openRecent(int index);
@@ -119,6 +121,8 @@ private:
     void connectCommands();
     bool chooseProject(const QString &startAt = QString());
     void afterLoad(const QDate &today);
+    // Compact is the file's alone: disabled, with the reason, on a server.
+    void showServerOnlyCommands(bool server);
     // Starts building the word index when the loaded project lacks it.
     void buildWordIndexIfMissing();
     void showLoadedBoard();

@@ -187,7 +187,8 @@ MainMenus MainMenus::build(QMainWindow &window)
     // File: Open, Exit and the recently-used entries work; New and Save As
     // come with the project file commands.
     menus.file = addMenu("mnuFileTop", "&File");
-    addItems(menus.file, {{"mnuNew", "&New"}, {"mnuOpen", "&Open", true}, {"mnuAs", "Save &As"},
+    addItems(menus.file, {{"mnuNew", "&New"}, {"mnuOpen", "&Open", true}, {"mnuOpenServer", "Open Se&rver Project...", true},
+                          {"mnuAs", "Save &As"},
                           {"mnuExit", "E&xit", true}});
     menus.file->addSeparator();
     // Hidden until the recently-used list gives them captions.

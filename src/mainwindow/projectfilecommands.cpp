@@ -5,6 +5,7 @@
 #include "common/busypointer.h"
 #include "common/dialogs.h"
 #include "common/kiverror.h"
+#include "store/projectlocation.h"
 #include "store/appcontext.h"
 #include "store/dailybackup.h"
 #include "store/orgsettings.h"
@@ -213,7 +214,7 @@ void ProjectFileCommands::openRecent(int index, const QString &path)
 {
     bool missing = false;
     const bool ran = CommandRunner(m_context, m_board).runDeciding(RecentOperation, [&] {
-        if (!QFileInfo(path).isFile()) {
+        if (!ProjectLocation::mayExist(path)) {
             missing = true;
             throw KivError(ErrorNumber::FileNotFound, QStringLiteral("File not found: %1").arg(path),
                            QStringLiteral("KivCards"));

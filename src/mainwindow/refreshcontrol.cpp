@@ -92,6 +92,7 @@ RefreshControl::RefreshControl(AppContext &context, QTimer &timer, QAbstractButt
     // even when the project has not changed.
     connect(&context.document, &BoardDocument::changed, this, [this] { m_watch.forget(); });
     connect(&button, &QAbstractButton::clicked, this, &RefreshControl::toggleRefresh);
+    connect(&m_serverChanges, &ServerChanges::changed, this, &RefreshControl::announcedChange);
     button.setEnabled(true);
 }
 
@@ -168,10 +169,24 @@ bool RefreshControl::refreshBoard()
     }
     return runReload([this, &before] {
         const bool ok = m_refreshBoard && m_refreshBoard();
+        m_serverChanges.watch(m_context.db);
         if (ok && before)
             m_watch.loadedAt(*before);
         else
             m_watch.forget();
+        return ok;
+    });
+}
+
+void RefreshControl::announcedChange()
+{
+    // Paused, switched off or inside a reload: the next tick after the
+    // pause finds the changed counter, as without an announcement.
+    if (m_reloading || m_pauses.isPaused() || m_heldAfterFailure || m_context.document.options.refreshInterval <= 0)
+        return;
+    runReload([this] {
+        bool ok = false;
+        ErrorReport(m_context).guard(TickOperation, [&] { ok = timedReload(); });
         return ok;
     });
 }
@@ -210,6 +225,7 @@ bool RefreshControl::timedReload()
     }
     ++m_timedReloads;
     const bool ok = m_refreshBoard && m_refreshBoard();
+    m_serverChanges.watch(m_context.db);
     if (ok)
         m_watch.loadedAt(now);
     else

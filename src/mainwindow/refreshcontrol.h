@@ -1,6 +1,7 @@
 #pragma once
 
 #include "board/refreshpause.h"
+#include "store/serverchanges.h"
 
 #include <QObject>
 #include <QPointer>
@@ -99,6 +100,10 @@ private:
 // does not reload it, so an idle board costs one cheap query per tick. The
 // control watches the board document: once the board is to show another
 // date or view (BoardDocument::changed), the next tick reloads it.
+//
+// On a server project another user's commit is announced (ServerChanges):
+// the board reloads at once, as a tick would, without waiting for the
+// timer; a paused refresh or one switched off waits as it does for ticks.
 class RefreshControl : public QObject, private RefreshPauses::Listener {
     Q_OBJECT
 public:
@@ -169,6 +174,8 @@ private:
     ProjectChangeWatch::Stamp currentStamp();
     // Starts the timer when the refresh is on and not paused.
     void startTimerIfWanted();
+    // Another user committed to the server project.
+    void announcedChange();
 
     AppContext &m_context;
     QTimer &m_timer;
@@ -176,6 +183,7 @@ private:
     BoardRefresh m_refreshBoard;
     RefreshTicker m_ticker;
     ProjectChangeWatch m_watch;
+    ServerChanges m_serverChanges;
     qint32 m_savedInterval = 0;
     bool m_reloading = false;
     bool m_heldAfterFailure = false;

@@ -3,6 +3,7 @@
 #include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "mainwindow/commandline.h"
+#include "store/projectlocation.h"
 #include "store/appcontext.h"
 #include "store/schema.h"
 #include "store/userview.h"
@@ -106,7 +107,7 @@ void StartupSequence::ensureStarterProject()
 {
     ProjectSession &session = m_context.session;
     const bool noProject = session.projectPath.isEmpty();
-    const bool missingStarter = !noProject && !QFileInfo::exists(session.projectPath)
+    const bool missingStarter = !noProject && !ProjectLocation::mayExist(session.projectPath)
                              && StarterProject::isStarterPath(session.projectPath, m_folders);
     if (!noProject && !missingStarter)
         return;
@@ -123,7 +124,7 @@ void StartupSequence::ensureStarterProject()
 void StartupSequence::checkProjectFile() const
 {
     const QString &path = m_context.session.projectPath;
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !ProjectLocation::mayExist(path))
         throw KivError(ErrorNumber::FileNotFound, QStringLiteral("File not found"), QStringLiteral("KivCards"));
 }
 

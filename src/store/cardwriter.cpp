@@ -58,9 +58,10 @@ const QString &CardWriter::insertSql(const CardColumns &columns)
         given << column.name;
     if (m_insertSql.isEmpty() || given != m_insertColumns) {
         const QStringList names = checkedNames(columns);
-        m_insertSql = QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)")
+        m_insertSql = QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)%3")
                           .arg(names.join(QLatin1Char(',')),
-                               QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+                               QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')),
+                               m_db.dialect().returningKey(QStringLiteral("Kiv_Ref")));
         m_insertColumns = given;
     }
     return m_insertSql;
@@ -76,7 +77,7 @@ qint64 CardWriter::insert(const CardColumns &columns)
     for (const CardColumn &column : columns)
         values << column.value;
     run(sql, values);
-    return statement(sql).lastInsertId().toLongLong();
+    return m_db.insertedKey(statement(sql));
 }
 
 void CardWriter::insertWithRef(qint64 ref, const CardColumns &columns)

@@ -272,6 +272,13 @@ void ProjectDatabase::run(QSqlQuery &query, const QVariantList &values)
     }
 }
 
+qint64 ProjectDatabase::insertedKey(QSqlQuery &insert) const
+{
+    if (isServer())
+        return insert.next() ? insert.value(0).toLongLong() : 0;
+    return insert.lastInsertId().toLongLong();
+}
+
 std::optional<QSqlRecord> ProjectDatabase::first(const QString &sql, const QVariantList &values)
 {
     QSqlQuery query = exec(sql, values);

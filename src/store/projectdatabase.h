@@ -93,6 +93,8 @@ public:
     // run().
     QSqlQuery prepare(const QString &sql);
     void run(QSqlQuery &query, const QVariantList &values);
+    // The key an INSERT ending in dialect().returningKey() gave its row.
+    qint64 insertedKey(QSqlQuery &insert) const;
     // The first row of a query, or nothing.
     std::optional<QSqlRecord> first(const QString &sql, const QVariantList &values = {});
     // The first column of the first row, or an invalid QVariant.

@@ -1,5 +1,6 @@
 #include "store/projectlocation.h"
 
+#include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
@@ -30,6 +31,11 @@ bool ProjectLocation::isServerUri(const QString &location)
         if (location.startsWith(scheme, Qt::CaseInsensitive))
             return true;
     return false;
+}
+
+bool ProjectLocation::mayExist(const QString &location)
+{
+    return isServerUri(location) || QFileInfo(location).isFile();
 }
 
 std::optional<ProjectLocation::Server> ProjectLocation::parse(const QString &uri)

@@ -25,6 +25,9 @@ public:
     };
 
     static bool isServerUri(const QString &location);
+    // Whether the project may be there: a server URI (the server will say)
+    // or an existing file.
+    static bool mayExist(const QString &location);
     // The parts of a server URI; nothing when location is not one or is
     // malformed (no database name, a bad port, an unknown scheme).
     static std::optional<Server> parse(const QString &uri);

@@ -55,6 +55,14 @@ OpenChoice ProjectOpener::choose(const QString &startAt)
     return OpenChoice::Chosen;
 }
 
+void ProjectOpener::chooseLocation(const QString &location)
+{
+    ProjectSession &session = m_context.session;
+    m_context.useProject(location);
+    Mru::pushProject(m_context.settings, session, location);
+    resetViewState(session.settings, m_context.document);
+}
+
 void ProjectOpener::chooseRecent(int index, const QString &path)
 {
     ProjectSession &session = m_context.session;

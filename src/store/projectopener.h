@@ -31,6 +31,9 @@ public:
     // Recently-used entry index (0..3), naming path: makes it the project and
     // moves it to the top of the list (the entries above it move down one).
     void chooseRecent(int index, const QString &path);
+    // Opens the project at a location chosen otherwise (a server address):
+    // first in the recently-used list, the view state reset.
+    void chooseLocation(const QString &location);
 
     // The check of a chosen name: Chosen, WrongFormat or NoFile.
     static OpenChoice checkName(const QString &name);

@@ -15,6 +15,7 @@ public:
     QString realType() const override { return QStringLiteral("DOUBLE PRECISION"); }
     QString untypedColumn() const override { return QStringLiteral(" TEXT"); }
     QString nowUtc(bool milliseconds, int shiftSeconds) const override;
+    QString returningKey(const QString &keyColumn) const override { return QStringLiteral(" RETURNING ") + keyColumn; }
     QString upsert(const QString &table, const QStringList &columns, const QStringList &keyColumns) const override;
     qint64 keyHighWater(ProjectDatabase &db, const QString &table, const QString &column) const override;
     void setKeyHighWater(ProjectDatabase &db, const QString &table, const QString &column, qint64 value) const override;

@@ -39,6 +39,9 @@ public:
     // The time now in UTC as ISO text (yyyy-MM-ddThh:mm:ss, with .zzz when
     // milliseconds), shifted by seconds.
     virtual QString nowUtc(bool milliseconds, int shiftSeconds = 0) const = 0;
+    // What an INSERT adds to hand back the key it gave (see
+    // ProjectDatabase::insertedKey).
+    virtual QString returningKey(const QString &keyColumn) const = 0;
     // An upsert of one row keyed by keyColumns.
     virtual QString upsert(const QString &table, const QStringList &columns, const QStringList &keyColumns) const = 0;
 

@@ -14,6 +14,7 @@ public:
     QString realType() const override { return QStringLiteral("REAL"); }
     QString untypedColumn() const override { return {}; }
     QString nowUtc(bool milliseconds, int shiftSeconds) const override;
+    QString returningKey(const QString &) const override { return {}; }
     QString upsert(const QString &table, const QStringList &columns, const QStringList &keyColumns) const override;
     qint64 keyHighWater(ProjectDatabase &db, const QString &table, const QString &column) const override;
     void setKeyHighWater(ProjectDatabase &db, const QString &table, const QString &column, qint64 value) const override;

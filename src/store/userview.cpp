@@ -5,6 +5,7 @@
 #include "store/boarddocument.h"
 #include "store/projectsession.h"
 #include "store/projectdatabase.h"
+#include "store/projectlocation.h"
 #include "store/settingsstore.h"
 
 #include <QSqlRecord>
@@ -121,9 +122,10 @@ qint64 ensureViewRow(ProjectDatabase &db, const QString &userId)
                                   {viewRowName(userId)});
     if (id.isValid())
         return id.toLongLong();
-    QSqlQuery insert = db.exec(QStringLiteral("INSERT INTO tblOrg (System_name, Owner) VALUES (?, ?)"),
+    QSqlQuery insert = db.exec(QStringLiteral("INSERT INTO tblOrg (System_name, Owner) VALUES (?, ?)")
+                                   + db.dialect().returningKey(QStringLiteral("Org_Id")),
                                {viewRowName(userId), userId});
-    return insert.lastInsertId().toLongLong();
+    return db.insertedKey(insert);
 }
 
 void saveUserView(ProjectDatabase &db, const QString &userId, const BoardDocument &document)
@@ -181,7 +183,8 @@ void pushProject(SettingsStore &settings, ProjectSession &session, const QString
     session.mruFile4 = session.mruFile3;
     session.mruFile3 = session.mruFile2;
     session.mruFile2 = session.mruFile1;
-    session.mruFile1 = path;
+    // A server address is remembered without any password it held.
+    session.mruFile1 = ProjectLocation::display(path);
     settings.setProgram(QStringLiteral("MaxMRU"), QStringLiteral("4"));
     settings.setProgram(QStringLiteral("MRUList"), Keys);
     settings.setProgram(QStringLiteral("A"), session.mruFile1);

@@ -81,6 +81,11 @@ std::optional<QString> ScriptedDialogs::inputText(const QString &title, const QS
     return takeFront(texts);
 }
 
+std::optional<QString> ScriptedDialogs::inputPassword(const QString &title, const QString &label)
+{
+    return inputText(title, label, QString());
+}
+
 QStringList ScriptedDialogs::titles() const
 {
     QStringList list;

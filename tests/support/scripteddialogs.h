@@ -32,6 +32,7 @@ public:
     std::optional<QString> saveFile(const FileRequest &request) override;
     std::optional<quint32> chooseColour(const QString &title, quint32 initial) override;
     std::optional<QString> inputText(const QString &title, const QString &label, const QString &initial) override;
+    std::optional<QString> inputPassword(const QString &title, const QString &label) override;
     void beep() override { ++beeps; }
 
     std::deque<DialogAnswer> answers;

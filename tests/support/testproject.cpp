@@ -29,10 +29,11 @@ qint64 TestProject::addCard(const QVariantMap &columns)
         marks << QStringLiteral("?");
         values << it.value();
     }
-    QSqlQuery query = db().exec(QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)")
-                                    .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+    QSqlQuery query = db().exec(QStringLiteral("INSERT INTO tblKivCards (%1) VALUES (%2)%3")
+                                    .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')),
+                                         db().dialect().returningKey(QStringLiteral("Kiv_Ref"))),
                                 values);
-    return query.lastInsertId().toLongLong();
+    return db().insertedKey(query);
 }
 
 void TestProject::makeMostRecentForTester()

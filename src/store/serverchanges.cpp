@@ -1,0 +1,51 @@
+#include "store/serverchanges.h"
+
+#include "common/kiverror.h"
+#include "store/projectdatabase.h"
+#include "store/serverdialect.h"
+
+#include <QSqlDriver>
+
+ServerChanges::ServerChanges(QObject *parent) : QObject(parent)
+{
+    m_quiet.setSingleShot(true);
+    m_quiet.setInterval(QuietMs);
+    connect(&m_quiet, &QTimer::timeout, this, &ServerChanges::changed);
+}
+
+void ServerChanges::stopListening()
+{
+    if (m_driver) {
+        disconnect(m_driver, nullptr, this, nullptr);
+        if (m_driver->isOpen())
+            m_driver->unsubscribeFromNotification(ServerDialect::ChangeChannel);
+    }
+    m_driver = nullptr;
+    m_generation = -1;
+}
+
+void ServerChanges::watch(ProjectDatabase &db)
+{
+    if (!db.isServer()) {
+        stopListening();
+        return;
+    }
+    try {
+        QSqlDriver *driver = db.handle().driver();
+        if (driver == m_driver && db.generation() == m_generation
+            && driver->subscribedToNotifications().contains(ServerDialect::ChangeChannel))
+            return;
+        stopListening();
+        if (!driver->subscribeToNotification(ServerDialect::ChangeChannel))
+            return;
+        m_driver = driver;
+        m_generation = db.generation();
+        connect(driver, &QSqlDriver::notification, this,
+                [this](const QString &name, QSqlDriver::NotificationSource source, const QVariant &) {
+                    if (name == ServerDialect::ChangeChannel && source != QSqlDriver::SelfSource)
+                        m_quiet.start();
+                });
+    } catch (const KivError &) {
+        stopListening();  // the timer goes on finding changes
+    }
+}
