@@ -164,7 +164,7 @@ log_timezone = 'UTC'
 EOF
 
   if ! as_server_user "$bindir/pg_ctl" start -D "$data" -l "$base/server.log" -w -t 60 -s; then
-    echo "pg-test-server.sh: the server did not start; its log ($base/server.log):" >&2
+    echo "pg-test-server.sh: the server did not start; its log (kept as $dir/server.log):" >&2
     cat "$base/server.log" >&2 || true
     stop_server "$dir"
     exit 1
