@@ -9,14 +9,22 @@ packages=(
   libsqlite3-dev sqlite3 libbenchmark-dev libssl-dev mold
   fonts-dejavu-core fonts-liberation poppler-utils xdg-utils shared-mime-info ccache
   dpkg-dev file desktop-file-utils appstream lintian man-db
+  # The PostgreSQL storage: Qt's driver, and the server the tests start
+  # (scripts/pg-test-server.sh) with the pg_trgm extension.
+  libqt6sql6-psql postgresql postgresql-contrib
 )
 
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
-  fi
-done
+# The packages of the list that are not installed, into "missing".
+find_missing() {
+  missing=()
+  for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$package")
+    fi
+  done
+}
+
+find_missing
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
@@ -24,5 +32,9 @@ if [ "$(id -u)" -ne 0 ]; then
   sudo="sudo"
 fi
 echo "Installing: ${missing[*]}"
-$sudo apt-get update -q
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+if ! { $sudo apt-get update -q \
+       && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"; }; then
+  find_missing
+  echo "setup-deps.sh: could not install the Debian packages KivCards needs; still missing: ${missing[*]}" >&2
+  exit 1
+fi
