@@ -2,10 +2,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSqlDriver>
 #include <QTimer>
 
 class ProjectDatabase;
-class QSqlDriver;
 
 // Hears another user's commit to a project on the server the moment it
 // lands: the server announces every commit that changes the cards, panels

@@ -20,13 +20,22 @@ qint64 versionOf(ProjectDatabase &db, qint64 ref)
 class TestRowVersion : public QObject {
     Q_OBJECT
 private slots:
+    void everyUpdateRaisesIt_data();
     void everyUpdateRaisesIt();
     void olderProjectsGetItWhenOpened();
 };
 
+void TestRowVersion::everyUpdateRaisesIt_data()
+{
+    addBackendColumn();
+    for (const TestProject::Backend backend : bothBackends())
+        QTest::newRow(qPrintable(backendSuffix(backend).trimmed())) << backend;
+}
+
 void TestRowVersion::everyUpdateRaisesIt()
 {
-    TestProject project;
+    QFETCH(TestProject::Backend, backend);
+    TestProject project(backend);
     const qint64 first = project.addCard({{QStringLiteral("Owning_Panel"), 1}, {QStringLiteral("Kiv3"), QStringLiteral("A")}});
     const qint64 second = project.addCard({{QStringLiteral("Owning_Panel"), 2}, {QStringLiteral("Kiv3"), QStringLiteral("B")}});
     ProjectDatabase &db = project.db();

@@ -4,10 +4,17 @@
 
 #include <QStringList>
 
-TestProject::TestProject(const QString &userId, ScriptedDialogs *otherDialogs)
+TestProject::TestProject(const QString &userId, ScriptedDialogs *otherDialogs, Backend backend)
     : dialogs(otherDialogs ? *otherDialogs : m_ownDialogs)
 {
-    m_path = m_dir.filePath(QStringLiteral("Works.mdb"));
+    if (backend == Backend::Server) {
+        m_database = std::make_unique<TestServer::FreshDatabase>();
+        if (!m_database->isValid())
+            qFatal("No test server database: %s", qPrintable(TestServer::lastError()));
+        m_path = m_database->uri();
+    } else {
+        m_path = m_dir.filePath(QStringLiteral("Works.mdb"));
+    }
     Schema::createProject(m_path, userId);
     m_settings = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
     m_context = std::make_unique<AppContext>(*m_settings, dialogs);
@@ -17,7 +24,25 @@ TestProject::TestProject(const QString &userId, ScriptedDialogs *otherDialogs)
     dialogs.watch(m_context->db);
 }
 
-TestProject::~TestProject() { dialogs.unwatch(m_context->db); }
+TestProject::~TestProject()
+{
+    dialogs.unwatch(m_context->db);
+    // The server's database can only go once no connection holds it.
+    m_context.reset();
+}
+
+void addBackendColumn() { QTest::addColumn<TestProject::Backend>("backend"); }
+
+const QList<TestProject::Backend> &bothBackends()
+{
+    static const QList<TestProject::Backend> backends{TestProject::Backend::File, TestProject::Backend::Server};
+    return backends;
+}
+
+QString backendSuffix(TestProject::Backend backend)
+{
+    return backend == TestProject::Backend::Server ? QStringLiteral(" (server)") : QStringLiteral(" (file)");
+}
 
 qint64 TestProject::addCard(const QVariantMap &columns)
 {

@@ -2,6 +2,7 @@
 
 #include "store/appcontext.h"
 #include "support/scripteddialogs.h"
+#include "support/testserver.h"
 
 #include <QTemporaryDir>
 
@@ -11,9 +12,18 @@
 // AppContext wired to scripted dialogs (its own, or the given ones, which
 // must outlive it). The dialogs watch the project's connection: a message
 // shown while it holds a write transaction fails the test.
+//
+// With Backend::Server the project is made in a fresh database of the test
+// run's PostgreSQL server (TestServer), dropped again at the end; path() is
+// then its URI. Tests that run the same rows on both backends take the
+// backend from a data column (addBackendColumn/backendOf).
 class TestProject {
 public:
-    explicit TestProject(const QString &userId = QStringLiteral("tester"), ScriptedDialogs *dialogs = nullptr);
+    enum class Backend { File, Server };
+
+    explicit TestProject(const QString &userId = QStringLiteral("tester"), ScriptedDialogs *dialogs = nullptr,
+                         Backend backend = Backend::File);
+    explicit TestProject(Backend backend) : TestProject(QStringLiteral("tester"), nullptr, backend) {}
     ~TestProject();
     TestProject(const TestProject &) = delete;
     TestProject &operator=(const TestProject &) = delete;
@@ -43,10 +53,20 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    std::unique_ptr<TestServer::FreshDatabase> m_database;
     QString m_path;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<AppContext> m_context;
 };
+
+Q_DECLARE_METATYPE(TestProject::Backend)
+
+// Data-driven tests over both backends: a "backend" column (read with
+// QFETCH(TestProject::Backend, backend)), and the both backends a row is
+// added for, its name ending in " (file)" or " (server)".
+void addBackendColumn();
+const QList<TestProject::Backend> &bothBackends();
+QString backendSuffix(TestProject::Backend backend);
 
 // The sign-on as the tests play it: the user "tester" signs on.
 void testerSignsOn(AppContext &context);
