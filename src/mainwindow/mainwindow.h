@@ -119,7 +119,8 @@ private:
     void connectCommands();
     bool chooseProject(const QString &startAt = QString());
     void afterLoad(const QDate &today);
-    // Starts building the word index when the loaded project lacks it.
+    // Starts building the word index when the loaded project lacks it, or
+    // has texts of removed cards to take out of it.
     void buildWordIndexIfMissing();
     void showLoadedBoard();
     bool loadAgainForNewSettings();

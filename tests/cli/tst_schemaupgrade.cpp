@@ -329,7 +329,7 @@ void TestSchemaUpgrade::commandsThatOnlyReadLeaveAnOlderFileAlone()
     const CliRun info = m_cli.run({QStringLiteral("info"), path});
     QCOMPARE(info.exitCode, 0);
     QCOMPARE(info.out,
-             QByteArray("{\"schemaVersion\": 1, \"programSchemaVersion\": 7, \"needsUpgrade\": true, \"readOnly\": false, "
+             QByteArray("{\"schemaVersion\": 1, \"programSchemaVersion\": 8, \"needsUpgrade\": true, \"readOnly\": false, "
                         "\"cards\": 5, \"panels\": 8, \"wordIndex\": \"absent\", \"journalMode\": \"delete\"}\n"));
     const CliRun found = m_cli.run({QStringLiteral("find"), path, QStringLiteral("boiler")});
     QCOMPARE(found.exitCode, 0);

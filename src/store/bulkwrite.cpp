@@ -1,0 +1,130 @@
+#include "store/bulkwrite.h"
+
+#include "store/fulltextindex.h"
+#include "store/projectdatabase.h"
+#include "store/schema.h"
+
+#include <QSqlQuery>
+
+namespace BulkWrite {
+
+namespace {
+
+// The temporary tables of the connection that list the cards of one bulk
+// write, made afresh by each (one left by a write that failed goes first).
+const QString RefsTable = QStringLiteral("temp.kivBulkRefs");
+const QString ChangesTable = QStringLiteral("temp.kivBulkChanges");
+
+void makeTable(ProjectDatabase &db, const QString &table, const QString &columns)
+{
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+    db.exec(QStringLiteral("CREATE TABLE %1 (Kiv_Ref INTEGER PRIMARY KEY%2)").arg(table, columns));
+}
+
+void dropTable(ProjectDatabase &db, const QString &table)
+{
+    db.exec(QStringLiteral("DROP TABLE %1").arg(table));
+}
+
+// Runs change with the word index's triggers standing aside, the index kept
+// by before (for the cards as they are) and after (as they have become);
+// with the triggers alone when the index cannot be kept set-wise. An error
+// leaves the triggers aside only inside the transaction it rolls back.
+template <typename Before, typename Change, typename After>
+auto withIndexKept(ProjectDatabase &db, bool touchesIndex, Before before, Change change, After after)
+{
+    if (!touchesIndex || !FullTextIndex::SetWise::applies(db))
+        return change();
+    FullTextIndex::SetWise::standAside(db, true);
+    before();
+    const auto result = change();
+    after();
+    FullTextIndex::SetWise::standAside(db, false);
+    return result;
+}
+
+// The columns of the changes table for the card columns: what each was read
+// as (B0, B1 ...) and is to become (A0, A1 ...).
+QString before(int i) { return QStringLiteral("B%1").arg(i); }
+QString after(int i) { return QStringLiteral("A%1").arg(i); }
+
+void listChanges(ProjectDatabase &db, int columnCount, const QList<GuardedChange> &changes)
+{
+    QString columns = QStringLiteral(", Read_Version INTEGER");
+    QString marks = QStringLiteral("?, ?");
+    for (int i = 0; i < columnCount; ++i) {
+        // No declared type: each value is kept as bound, as a bound value
+        // compares and is stored.
+        columns += QStringLiteral(", %1, %2").arg(before(i), after(i));
+        marks += QStringLiteral(", ?, ?");
+    }
+    makeTable(db, ChangesTable, columns);
+    QSqlQuery insert = db.prepare(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(ChangesTable, marks));
+    QVariantList values;
+    for (const GuardedChange &change : changes) {
+        values.clear();
+        values << change.ref << change.readVersion;
+        for (int i = 0; i < columnCount; ++i)
+            values << change.before.value(i) << change.after.value(i);
+        db.run(insert, values);
+    }
+}
+
+}  // namespace
+
+int remove(ProjectDatabase &db, const QString &where, const QVariantList &whereValues)
+{
+    makeTable(db, RefsTable, {});
+    db.exec(QStringLiteral("INSERT INTO %1 SELECT Kiv_Ref FROM tblKivCards WHERE %2").arg(RefsTable, where),
+            whereValues);
+    const int removed = withIndexKept(
+        db, true, [&] { FullTextIndex::SetWise::takeOutLater(db, RefsTable); },
+        [&] {
+            return db.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref IN (SELECT Kiv_Ref FROM %1)")
+                               .arg(RefsTable))
+                .numRowsAffected();
+        },
+        [] {});
+    dropTable(db, RefsTable);
+    return removed;
+}
+
+std::optional<int> updateGuarded(ProjectDatabase &db, const QStringList &columns, const QList<GuardedChange> &changes)
+{
+    if (changes.isEmpty() || columns.isEmpty())
+        return 0;
+    const int count = int(columns.size());
+    listChanges(db, count, changes);
+
+    // Each card as read: its change marker, and every column it was read with.
+    QString asRead = QStringLiteral("k.%1 = c.Read_Version").arg(Schema::RowVersionColumn);
+    QStringList assignments;
+    for (int i = 0; i < count; ++i) {
+        asRead += QStringLiteral(" AND k.%1 IS c.%2").arg(columns.at(i), before(i));
+        assignments << QStringLiteral("%1 = c.%2").arg(columns.at(i), after(i));
+    }
+    const qint64 unchanged = db.scalar(QStringLiteral("SELECT count(*) FROM %1 AS c JOIN tblKivCards AS k"
+                                                      " ON k.Kiv_Ref = c.Kiv_Ref WHERE %2")
+                                           .arg(ChangesTable, asRead))
+                                 .toLongLong();
+    if (unchanged != changes.size()) {
+        dropTable(db, ChangesTable);
+        return std::nullopt;
+    }
+    // Setting the change marker here spares its trigger a second update of
+    // every card.
+    assignments << QStringLiteral("%1 = c.Read_Version + 1").arg(Schema::RowVersionColumn);
+    const int changed = withIndexKept(
+        db, FullTextIndex::SetWise::watches(db, columns),
+        [&] { FullTextIndex::SetWise::takeOut(db, ChangesTable); },
+        [&] {
+            return db.exec(QStringLiteral("UPDATE tblKivCards AS k SET %1 FROM %2 AS c WHERE c.Kiv_Ref = k.Kiv_Ref")
+                               .arg(assignments.join(QStringLiteral(", ")), ChangesTable))
+                .numRowsAffected();
+        },
+        [&] { FullTextIndex::SetWise::putIn(db, ChangesTable); });
+    dropTable(db, ChangesTable);
+    return changed;
+}
+
+}  // namespace BulkWrite
