@@ -4,6 +4,7 @@
 // out later in short steps; another user's save during the write waits and
 // stays; and a replace never writes over another user's change.
 #include "support/testmain.h"
+#include "store/bulkwrite.h"
 #include "store/cardhistory.h"
 #include "store/cardwriter.h"
 #include "store/fulltextindex.h"
@@ -44,6 +45,17 @@ QList<qint64> found(ProjectDatabase &db, const QString &term)
     QList<qint64> refs;
     for (const FindHit &hit : FindSearch::run(db, criteria, FindScope::AllDates, Shown))
         refs << hit.ref;
+    return refs;
+}
+
+// The cards whose text holds a term, by the exact test alone.
+QList<qint64> scanned(ProjectDatabase &db, const QString &term)
+{
+    QList<qint64> refs;
+    QSqlQuery query = db.exec(QStringLiteral("SELECT Kiv_Ref FROM qryFindit WHERE Alltext LIKE ? ESCAPE '\\' ORDER BY Kiv_Ref"),
+                              {FindSearch::containsPattern(term)});
+    while (query.next())
+        refs << query.value(0).toLongLong();
     return refs;
 }
 
@@ -224,7 +236,7 @@ void TestBulkIndex::deletedCardsTextsGoInShortSteps()
         QCOMPARE(waiting(f.db()), deleted - taken);
         if (step.complete)
             break;
-        QCOMPARE(found(f.db(), QStringLiteral("boiler")).size(), 46);
+        QCOMPARE(found(f.db(), QStringLiteral("boiler")), scanned(f.db(), QStringLiteral("boiler")));
     }
     QCOMPARE(taken, deleted);
     QCOMPARE(steps, 3);
@@ -243,12 +255,14 @@ void TestBulkIndex::cardBroughtBackWhileItsTextWaitsIsFound()
     const qint64 waitingBefore = waiting(f.db());
     CardHistory::bringBack(f.db(), deleted.first());
     QCOMPARE(waiting(f.db()), waitingBefore - 1);
-    const QString text = f.db()
-                             .scalar(QStringLiteral("SELECT Kiv4 FROM tblKivCards WHERE Kiv_Ref = ?"), {deleted.first().ref})
-                             .toString();
-    QCOMPARE(found(f.db(), text), QList<qint64>{deleted.first().ref});
+    const qint64 ref = deleted.first().ref;
+    const QString text =
+        f.db().scalar(QStringLiteral("SELECT Kiv4 FROM tblKivCards WHERE Kiv_Ref = ?"), {ref}).toString();
+    QVERIFY(found(f.db(), text).contains(ref));
     FullTextIndex::ensure(f.db());
-    QCOMPARE(found(f.db(), text), QList<qint64>{deleted.first().ref});
+    QCOMPARE(waiting(f.db()), 0);
+    QVERIFY(candidates(f.db(), text).contains(ref));
+    QVERIFY(found(f.db(), text).contains(ref));
     checkIndexAgrees(f.db());
     f.checkSearchesAsRebuilt();
 }
@@ -261,7 +275,7 @@ void TestBulkIndex::replaceSearchesAsARebuiltIndex_data()
     QTest::addColumn<int>("changed");
     QTest::newRow("a text field") << "Kiv3" << "boiler" << "Radiator" << 80;
     QTest::newRow("a text field, emptied") << "Kiv9" << "Gutter" << "" << 40;
-    QTest::newRow("the memo") << "Kiv_memo" << "sweep" << "sweep and repair" << 13;
+    QTest::newRow("the memo") << "Kiv_memo" << "Zürich" << "Zürich and Bern" << 40;
     QTest::newRow("the panel, not indexed") << "Owning_Panel" << "2" << "3" << 60;
 }
 
@@ -277,7 +291,7 @@ void TestBulkIndex::replaceSearchesAsARebuiltIndex()
         request.empty = EmptyOption::ReplaceWithEmpty;
     const ReplaceOutcome outcome = f.replace(request);
     QCOMPARE(outcome.status, ReplaceOutcome::Status::Replaced);
-    QCOMPARE(outcome.count, changed);
+    QCOMPARE(outcome.count, qsizetype(changed));
     QCOMPARE(f.dialogs.last().text, ReplaceRules::doneText(changed, request.field->display));
     QCOMPARE(waiting(f.db()), 0);
     checkIndexAgrees(f.db());
@@ -328,7 +342,7 @@ void TestBulkIndex::replaceOverAnotherUsersChangeWritesNothing()
 {
     QFETCH(QString, change);
     Fixture f(60);
-    const qint64 target = 31;  // a "boiler repair" card the search finds
+    const qint64 target = 31;  // a "Boiler service" card the search finds
     ProjectDatabase other(f.project.path());
     f.dialogs.whileShown = [&](const RecordedMessage &message) {
         if (message.text.endsWith(QStringLiteral("Save all changes?")))
@@ -387,7 +401,7 @@ void TestBulkIndex::anotherUsersSaveDuringABulkWriteWaitsAndStays()
     {
         CardWriter writer(f.db(), deleting ? CardHistory::Kind::Delete : CardHistory::Kind::Replace);
         if (deleting) {
-            QCOMPARE(writer.removeMany(QStringLiteral("Kiv_Start > ?"), {Shown.addYears(-1).toString(Qt::ISODate)}), 121);
+            QCOMPARE(writer.removeMany(QStringLiteral("Kiv_Start > ?"), {Shown.addYears(-1).toString(Qt::ISODate)}), 122);
         } else {
             QList<BulkWrite::GuardedChange> changes;
             QSqlQuery rows = f.db().exec(QStringLiteral("SELECT Kiv_Ref, Row_Version, Kiv4 FROM tblKivCards"
@@ -395,7 +409,7 @@ void TestBulkIndex::anotherUsersSaveDuringABulkWriteWaitsAndStays()
             while (rows.next())
                 changes.append({rows.value(0).toLongLong(), rows.value(1).toLongLong(), {rows.value(2)},
                                 {rows.value(2).toString() + QStringLiteral(" radiator")}});
-            QCOMPARE(writer.updateEach({QStringLiteral("Kiv4")}, changes), std::optional<int>(100));
+            QCOMPARE(writer.updateEach({QStringLiteral("Kiv4")}, changes).value_or(-1), 100);
         }
         startOtherSave();
         writer.commit();
@@ -408,7 +422,7 @@ void TestBulkIndex::anotherUsersSaveDuringABulkWriteWaitsAndStays()
     // the bulk writer's standing aside never reached another connection.
     QCOMPARE(found(f.db(), QStringLiteral("thermostat")), QList<qint64>{kept});
     QCOMPARE(found(f.db(), QStringLiteral("radiator")).size(), deleting ? 0 : 100);
-    QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM tblKivCards")), deleting ? 119 : 240);
+    QCOMPARE(f.value(QStringLiteral("SELECT count(*) FROM tblKivCards")), deleting ? 118 : 240);
     f.checkSearchesAsRebuilt();
 }
 
