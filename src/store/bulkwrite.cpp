@@ -1,10 +1,12 @@
 #include "store/bulkwrite.h"
 
+#include "common/kiverror.h"
 #include "store/fulltextindex.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
 
 #include <QSqlQuery>
+#include <QVariant>
 
 namespace BulkWrite {
 
@@ -14,6 +16,33 @@ namespace {
 // write, made afresh by each (one left by a write that failed goes first).
 const QString RefsTable = QStringLiteral("temp.kivBulkRefs");
 const QString ChangesTable = QStringLiteral("temp.kivBulkChanges");
+
+// A write of many cards reads each of them several times (the check, the
+// index, the change): the connection's page cache is made large enough to
+// keep them while it goes on. Made smaller again, the cache keeps the pages
+// the transaction changed until its commit.
+class WiderCache {
+public:
+    explicit WiderCache(ProjectDatabase &db) : m_db(db), m_before(db.scalar(QStringLiteral("PRAGMA cache_size")))
+    {
+        m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(-CacheKiB));
+    }
+    ~WiderCache()
+    {
+        try {
+            m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_before.toLongLong()));
+        } catch (const KivError &) {
+            // The connection keeps the larger cache: only memory.
+        }
+    }
+    WiderCache(const WiderCache &) = delete;
+    WiderCache &operator=(const WiderCache &) = delete;
+
+private:
+    static constexpr int CacheKiB = 64 * 1024;
+    ProjectDatabase &m_db;
+    QVariant m_before;
+};
 
 void makeTable(ProjectDatabase &db, const QString &table, const QString &columns)
 {
@@ -74,6 +103,7 @@ void listChanges(ProjectDatabase &db, int columnCount, const QList<GuardedChange
 
 int remove(ProjectDatabase &db, const QString &where, const QVariantList &whereValues)
 {
+    const WiderCache cache(db);
     makeTable(db, RefsTable, {});
     db.exec(QStringLiteral("INSERT INTO %1 SELECT Kiv_Ref FROM tblKivCards WHERE %2").arg(RefsTable, where),
             whereValues);
@@ -93,6 +123,7 @@ std::optional<int> updateGuarded(ProjectDatabase &db, const QStringList &columns
 {
     if (changes.isEmpty() || columns.isEmpty())
         return 0;
+    const WiderCache cache(db);
     const int count = int(columns.size());
     listChanges(db, count, changes);
 
