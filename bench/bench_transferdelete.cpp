@@ -1,21 +1,15 @@
-// Removing old cards and transferring cards, on the large project, beside the
-// bare SQLite work each needs.
-//
-// Delete: the last year of cards (about 150,000) in a start-date range, all
-// panels, from a fresh copy of the large project in every iteration (the copy
-// made while the clock is stopped), so that every run deletes the same cards
-// from the same file. Transfer: about 10,000 cards (eleven days,
-// all panels) into a new empty project, made afresh for every iteration.
+// Transferring cards, on the large project, beside the bare SQLite work it
+// needs: about 10,000 cards (eleven days, all panels) into a new empty
+// project, made afresh for every iteration. (The delete of a year of cards
+// is measured with the other writes of many cards, bench_bulkwrites.)
 #include "support/benchproject.h"
 
 #include "store/sqlvalue.h"
 #include "store/projectdatabase.h"
 #include "store/schema.h"
-#include "tools/deleterules.h"
 #include "tools/transferrules.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -24,93 +18,12 @@
 namespace {
 
 constexpr int TransferDays = 11;
-constexpr int DeleteIterations = 3;
-
-// A copy of the large project in a scratch folder beside it, removed at exit.
-class ProjectCopy {
-public:
-    explicit ProjectCopy(const QString &name)
-        : m_dir(QFileInfo(BenchProject::get().path).absolutePath() + QStringLiteral("/scratch-XXXXXX"))
-    {
-        m_path = m_dir.filePath(name);
-        restore();
-    }
-    // The copy as the large project is now.
-    void restore()
-    {
-        QFile::remove(m_path);
-        QFile::copy(BenchProject::get().path, m_path);
-    }
-    const QString &path() const { return m_path; }
-    QString filePath(const QString &name) const { return m_dir.filePath(name); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-};
-
-// The year ending on the project's last day.
-CardRange yearRange()
-{
-    const QDate to = BenchProject::lastDay();
-    return {true, -1, to.addYears(-1).addDays(1), to};
-}
-
-// Starts an iteration on a fresh copy, the clock stopped meanwhile.
-void freshCopy(benchmark::State &state, ProjectCopy &copy, ProjectDatabase &db)
-{
-    state.PauseTiming();
-    db.close();
-    copy.restore();
-    db.ensureOpen();
-    state.ResumeTiming();
-}
 
 CardRange transferRange()
 {
     const QDate to = BenchProject::lastDay();
     return {true, -1, to.addDays(1 - TransferDays), to};
 }
-
-// The OK of the Delete dialog after the question: count, then the delete in
-// its transaction.
-void BM_DeleteYear(benchmark::State &state)
-{
-    ProjectCopy copy(QStringLiteral("delete.mdb"));
-    ProjectDatabase db(copy.path());
-    int deleted = 0;
-    for (auto _ : state) {
-        freshCopy(state, copy, db);
-        CardDeletion::Request request;
-        request.range = yearRange();
-        const int count = CardDeletion::count(db, request, QStringLiteral("bench"));
-        deleted = CardDeletion::remove(db, request, QStringLiteral("bench"), count, [](int percent) {
-                      benchmark::DoNotOptimize(percent);
-                  }).deleted;
-    }
-    state.counters["cards"] = deleted;
-}
-BENCHMARK(BM_DeleteYear)->Unit(benchmark::kMillisecond)->Iterations(DeleteIterations);
-
-// The same cards gone with one DELETE in one transaction.
-void BM_BareDeleteYear(benchmark::State &state)
-{
-    ProjectCopy copy(QStringLiteral("bare-delete.mdb"));
-    ProjectDatabase db(copy.path());
-    int deleted = 0;
-    for (auto _ : state) {
-        freshCopy(state, copy, db);
-        const CardRange range = yearRange();
-        Transaction transaction(db);
-        deleted = db.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Owning_Panel < 99 AND Kiv_Start >= ?"
-                                         " AND Kiv_Start <= ?"),
-                          {SqlValue::date(range.from), SqlValue::date(range.to)})
-                      .numRowsAffected();
-        transaction.commit();
-    }
-    state.counters["cards"] = deleted;
-}
-BENCHMARK(BM_BareDeleteYear)->Unit(benchmark::kMillisecond)->Iterations(DeleteIterations);
 
 // The OK of the Transfer dialog after the questions: the destination checked,
 // counted, copied in one transaction.

@@ -519,7 +519,7 @@ void MainWindow::buildWordIndexIfMissing()
         // The build of another project's index stops where it is.
         if (m_indexBuild->projectPath() != db.path())
             m_indexBuild->stop();
-        if (!db.isReadOnly() && !db.isServer() && !FullTextIndex::isPresent(db))
+        if (!db.isReadOnly() && !db.isServer() && !FullTextIndex::isComplete(db))
             m_indexBuild->start(db.path());
     } catch (const KivError &) {
         // Find scans without the index; the next opening tries again.
@@ -562,6 +562,10 @@ void MainWindow::resetViewControls()
 
 bool MainWindow::refreshBoard()
 {
+    // A command that deleted many cards left their texts for the index's
+    // build steps to take out.
+    if (m_context.db.isOpen())
+        buildWordIndexIfMissing();
     // Through the refresh control, which keeps the timer off while the
     // board reloads.
     return m_refresh->refreshBoard();

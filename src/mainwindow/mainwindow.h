@@ -123,7 +123,8 @@ private:
     void afterLoad(const QDate &today);
     // Compact is the file's alone: disabled, with the reason, on a server.
     void showServerOnlyCommands(bool server);
-    // Starts building the word index when the loaded project lacks it.
+    // Starts building the word index when the loaded project lacks it, or
+    // has texts of removed cards to take out of it.
     void buildWordIndexIfMissing();
     void showLoadedBoard();
     bool loadAgainForNewSettings();

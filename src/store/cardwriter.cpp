@@ -18,18 +18,27 @@ CardWriter::~CardWriter()
     m_transaction.reset();
 }
 
-QStringList CardWriter::checkedNames(const CardColumns &columns)
+QStringList CardWriter::checkedNames(const QStringList &columns)
 {
     QStringList names;
-    for (const CardColumn &column : columns) {
-        const QString name = Schema::cardColumn(column.name);
+    for (const QString &column : columns) {
+        const QString name = Schema::cardColumn(column);
         if (name.isEmpty() || name == QStringLiteral("Kiv_Ref"))
             throw KivError(ErrorNumber::ColumnMissing,
-                           QStringLiteral("'%1' is not a column of tblKivCards that can be written.").arg(column.name),
+                           QStringLiteral("'%1' is not a column of tblKivCards that can be written.").arg(column),
                            QStringLiteral("KivCards"));
         names << name;
     }
     return names;
+}
+
+QStringList CardWriter::checkedNames(const CardColumns &columns)
+{
+    QStringList given;
+    given.reserve(columns.size());
+    for (const CardColumn &column : columns)
+        given << column.name;
+    return checkedNames(given);
 }
 
 QSqlQuery &CardWriter::statement(const QString &sql)
@@ -125,6 +134,22 @@ int CardWriter::remove(qint64 ref) { return removeWhere(QStringLiteral("Kiv_Ref 
 int CardWriter::removeWhere(const QString &where, const QVariantList &whereValues)
 {
     return run(QStringLiteral("DELETE FROM tblKivCards WHERE %1").arg(where), whereValues);
+}
+
+int CardWriter::removeMany(const QString &where, const QVariantList &whereValues)
+{
+    Q_ASSERT(m_transaction);
+    const int rows = BulkWrite::remove(m_db, where, whereValues);
+    m_rowsChanged += rows;
+    return rows;
+}
+
+std::optional<int> CardWriter::updateEach(const QStringList &columns, const QList<BulkWrite::GuardedChange> &changes)
+{
+    Q_ASSERT(m_transaction);
+    const std::optional<int> rows = BulkWrite::updateGuarded(m_db, checkedNames(columns), changes);
+    m_rowsChanged += rows.value_or(0);
+    return rows;
 }
 
 void CardWriter::commit()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/bulkwrite.h"
 #include "store/cardrecord.h"
 #include "store/projectdatabase.h"
 
@@ -54,6 +55,16 @@ public:
     int remove(qint64 ref);
     int removeWhere(const QString &where, const QVariantList &whereValues = {});
 
+    // Writes of many cards, set-wise (store/bulkwrite.h): each keeps the word
+    // index in step for all its cards at once rather than card by card.
+    // removeMany deletes every card that matches where, leaving their texts
+    // for a later build step to take out of the index.
+    int removeMany(const QString &where, const QVariantList &whereValues = {});
+    // Sets the columns of every card listed, each only while its Row_Version
+    // and the columns are still as read: all or none. Nothing (and nothing
+    // changed) when any card was changed or removed since it was read.
+    std::optional<int> updateEach(const QStringList &columns, const QList<BulkWrite::GuardedChange> &changes);
+
     void commit();
 
     // Rows inserted, changed and removed so far.
@@ -67,6 +78,7 @@ private:
     // when the columns differ from the last card's.
     const QString &insertSql(const CardColumns &columns);
     static QStringList checkedNames(const CardColumns &columns);
+    static QStringList checkedNames(const QStringList &columns);
 
     ProjectDatabase &m_db;
     std::optional<Transaction> m_transaction;

@@ -19,14 +19,27 @@ namespace {
 
 const QString FinditView = QStringLiteral("qryFindit");
 const QString BuiltUptoColumn = QStringLiteral("Built_Upto");
+// Set (1) only inside the write transaction of a writer that keeps the index
+// in step itself, set-wise; Null otherwise, so no other connection sees it.
+const QString KeptByWriterColumn = QStringLiteral("Kept_By_Writer");
 
 // How the triggers keep the index in step: which columns they watch and how
 // an entry is added and removed.
 struct TriggerPlan {
-    QString watched;
+    QStringList watched;
     QString addNew;
     QString removeOld;
 };
+
+// A card that comes back under a reference whose old text still waits to be
+// taken out (a deleted card brought back) has that text taken out first: an
+// entry added before the old one is taken out would go with it.
+QString takeOutWaiting(const QString &row)
+{
+    return QStringLiteral("INSERT INTO %1 (%1, rowid, Alltext) SELECT 'delete', Kiv_Ref, Alltext FROM %2"
+                          " WHERE Kiv_Ref = %3.Kiv_Ref; DELETE FROM %2 WHERE Kiv_Ref = %3.Kiv_Ref;")
+        .arg(TableName, RemovalsTable, row);
+}
 
 // The index reads the card texts through qryFindit (its external content), so
 // it always holds exactly what the search's LIKE tests. An entry is removed
@@ -43,8 +56,7 @@ TriggerPlan triggerPlan(ProjectDatabase &db)
 {
     TriggerPlan plan;
     if (Schema::hasOwnFinditView(db)) {
-        const QStringList columns = QStringList{QStringLiteral("Kiv_Ref")} + Schema::finditTextColumns();
-        plan.watched = columns.join(QStringLiteral(", "));
+        plan.watched = QStringList{QStringLiteral("Kiv_Ref")} + Schema::finditTextColumns();
         plan.addNew = QStringLiteral("INSERT INTO ftsFindText (rowid, Alltext) VALUES (NEW.Kiv_Ref, %1);")
                           .arg(Schema::finditAllTextSql(QStringLiteral("NEW")));
         plan.removeOld = QStringLiteral("INSERT INTO ftsFindText (ftsFindText, rowid, Alltext)"
@@ -52,11 +64,9 @@ TriggerPlan triggerPlan(ProjectDatabase &db)
                              .arg(Schema::finditAllTextSql(QStringLiteral("OLD")));
         return plan;
     }
-    QStringList columns;
     for (const QString &column : Schema::cardColumns())
         if (column != QStringLiteral("X_Coord") && column != QStringLiteral("Y_Coord"))
-            columns << column;
-    plan.watched = columns.join(QStringLiteral(", "));
+            plan.watched << column;
     plan.addNew = QStringLiteral("INSERT INTO ftsFindText (rowid, Alltext)"
                                  " SELECT Kiv_Ref, Alltext FROM qryFindit WHERE Kiv_Ref = NEW.Kiv_Ref;");
     plan.removeOld = QStringLiteral("DELETE FROM ftsFindText WHERE rowid = OLD.Kiv_Ref;");
@@ -79,19 +89,29 @@ QString indexedCondition(const QString &row)
         .arg(row, BuiltUptoColumn, SourceTable);
 }
 
+// When a trigger keeps the index in step for a card: the card is one the
+// index holds and no writer keeps the index itself just now (one look at the
+// build record either way).
+QString triggerCondition(const QString &row)
+{
+    return QStringLiteral("(SELECT %2 IS NULL AND %1.Kiv_Ref <= coalesce(%3, %1.Kiv_Ref) FROM %4 WHERE Source_Id = 1)")
+        .arg(row, KeptByWriterColumn, BuiltUptoColumn, SourceTable);
+}
+
 // The statements that make the triggers named by triggerNames(), in order.
 QStringList triggerStatements(const TriggerPlan &plan)
 {
     const QStringList &names = triggerNames();
-    const QString whenNew = indexedCondition(QStringLiteral("NEW"));
-    const QString whenOld = indexedCondition(QStringLiteral("OLD"));
+    const QString whenNew = triggerCondition(QStringLiteral("NEW"));
+    const QString whenOld = triggerCondition(QStringLiteral("OLD"));
+    const QString watched = plan.watched.join(QStringLiteral(", "));
     return {
-        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON tblKivCards WHEN %2 BEGIN %3 END")
-            .arg(names.at(0), whenNew, plan.addNew),
+        QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON tblKivCards WHEN %2 BEGIN %3 %4 END")
+            .arg(names.at(0), whenNew, takeOutWaiting(QStringLiteral("NEW")), plan.addNew),
         QStringLiteral("CREATE TRIGGER %1 BEFORE UPDATE OF %2 ON tblKivCards WHEN %3 BEGIN %4 END")
-            .arg(names.at(1), plan.watched, whenOld, plan.removeOld),
+            .arg(names.at(1), watched, whenOld, plan.removeOld),
         QStringLiteral("CREATE TRIGGER %1 AFTER UPDATE OF %2 ON tblKivCards WHEN %3 BEGIN %4 END")
-            .arg(names.at(2), plan.watched, whenNew, plan.addNew),
+            .arg(names.at(2), watched, whenNew, plan.addNew),
         QStringLiteral("CREATE TRIGGER %1 BEFORE DELETE ON tblKivCards WHEN %2 BEGIN %3 END")
             .arg(names.at(3), whenOld, plan.removeOld),
     };
@@ -142,6 +162,36 @@ Chunk nextChunk(ProjectDatabase &db, qint64 after, int limit)
 bool hasBuildRecordColumn(ProjectDatabase &db)
 {
     return db.columns(SourceTable).contains(BuiltUptoColumn, Qt::CaseInsensitive);
+}
+
+bool hasWriterColumn(ProjectDatabase &db)
+{
+    return db.columns(SourceTable).contains(KeptByWriterColumn, Qt::CaseInsensitive);
+}
+
+void createRemovalsTable(ProjectDatabase &db)
+{
+    db.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (Kiv_Ref INTEGER PRIMARY KEY, Alltext TEXT NOT NULL)")
+                .arg(RemovalsTable));
+}
+
+// Takes the texts of up to maxCards waiting cards out of the index; returns
+// how many went.
+qint64 takeOutWaitingCards(ProjectDatabase &db, int maxCards)
+{
+    const auto row = db.first(QStringLiteral("SELECT max(Kiv_Ref), count(*) FROM (SELECT Kiv_Ref FROM %1"
+                                             " ORDER BY Kiv_Ref LIMIT ?)")
+                                  .arg(RemovalsTable),
+                              {maxCards});
+    if (!row || row->value(1).toLongLong() == 0)
+        return 0;
+    const qint64 last = row->value(0).toLongLong();
+    db.exec(QStringLiteral("INSERT INTO %1 (%1, rowid, Alltext) SELECT 'delete', Kiv_Ref, Alltext FROM %2"
+                           " WHERE Kiv_Ref <= ?")
+                .arg(TableName, RemovalsTable),
+            {last});
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE Kiv_Ref <= ?").arg(RemovalsTable), {last});
+    return row->value(1).toLongLong();
 }
 
 // Where the build has got: every card up to the reference is indexed;
@@ -223,6 +273,32 @@ bool isPresent(ProjectDatabase &db)
     return state(db) == State::Ready;
 }
 
+bool hasWaitingRemovals(ProjectDatabase &db)
+{
+    return db.tableExists(RemovalsTable)
+           && db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1)").arg(RemovalsTable)).toBool();
+}
+
+bool isComplete(ProjectDatabase &db)
+{
+    return isPresent(db) && !hasWaitingRemovals(db);
+}
+
+bool hasStepBuildTriggers(ProjectDatabase &db)
+{
+    if (!db.tableExists(SourceTable) || !hasBuildRecordColumn(db))
+        return false;
+    for (const QString &name : triggerNames())
+        if (!triggerDefinition(db, name).contains(BuiltUptoColumn))
+            return false;
+    return true;
+}
+
+bool isKeptByWriters(ProjectDatabase &db)
+{
+    return db.tableExists(RemovalsTable) && hasWriterColumn(db) && hasCurrentTriggers(db);
+}
+
 bool hasCurrentTriggers(ProjectDatabase &db)
 {
     if (db.isServer())
@@ -247,8 +323,9 @@ bool create(ProjectDatabase &db)
     db.exec(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(Alltext, content='%2', content_rowid='Kiv_Ref',"
                            " tokenize='trigram', detail='none')")
                 .arg(TableName, FinditView));
-    db.exec(QStringLiteral("CREATE TABLE %1 (Source_Id INTEGER PRIMARY KEY, View_Sql TEXT, %2 INTEGER)")
-                .arg(SourceTable, BuiltUptoColumn));
+    db.exec(QStringLiteral("CREATE TABLE %1 (Source_Id INTEGER PRIMARY KEY, View_Sql TEXT, %2 INTEGER, %3 INTEGER)")
+                .arg(SourceTable, BuiltUptoColumn, KeptByWriterColumn));
+    createRemovalsTable(db);
     // A project without cards has nothing to build: its index is complete.
     const bool noCards = !db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblKivCards)")).toBool();
     db.exec(QStringLiteral("INSERT INTO %1 (Source_Id, View_Sql, %2) VALUES (1, ?, ?)").arg(SourceTable, BuiltUptoColumn),
@@ -267,6 +344,14 @@ bool renew(ProjectDatabase &db)
     if (!hasBuildRecordColumn(db)) {
         // Null: the earlier version's index holds every card.
         db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(SourceTable, BuiltUptoColumn));
+        changed = true;
+    }
+    if (!hasWriterColumn(db)) {
+        db.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 INTEGER").arg(SourceTable, KeptByWriterColumn));
+        changed = true;
+    }
+    if (!db.tableExists(RemovalsTable)) {
+        createRemovalsTable(db);
         changed = true;
     }
     if (!hasCurrentTriggers(db)) {
@@ -288,7 +373,10 @@ Step buildStep(ProjectDatabase &db, int maxCards)
     Transaction transaction(db);
     switch (state(db)) {
     case State::Ready:
-        step.complete = true;
+        // Built: only the texts of removed cards may be left to take out.
+        step.removed = takeOutWaitingCards(db, maxCards);
+        step.complete = step.removed < maxCards;
+        transaction.commit();
         return step;
     case State::Outdated:
         // Built from another query: started again from nothing.
@@ -313,8 +401,10 @@ Step buildStep(ProjectDatabase &db, int maxCards)
                 {after, chunk.lastRef});
     step.cards = chunk.cards;
     // Fewer cards than asked for: none is left after these.
-    step.complete = chunk.cards < maxCards;
-    recordBuiltUpto(db, step.complete ? QVariant() : QVariant(chunk.lastRef));
+    const bool built = chunk.cards < maxCards;
+    recordBuiltUpto(db, built ? QVariant() : QVariant(chunk.lastRef));
+    // Cards removed while the build went on wait for the steps after it.
+    step.complete = built && !hasWaitingRemovals(db);
     transaction.commit();
     return step;
 }
@@ -346,7 +436,8 @@ IndexBuild ensure(ProjectDatabase &db, IndexProgress *progress)
 {
     IndexBuild result;
     db.ensureOpen();
-    if (isPresent(db)) {
+    const bool present = isPresent(db);
+    if (present && (!hasWaitingRemovals(db) || db.isReadOnly())) {
         result.outcome = IndexBuild::Outcome::Present;
         return result;
     }
@@ -361,10 +452,13 @@ IndexBuild ensure(ProjectDatabase &db, IndexProgress *progress)
         return result;
     }
     const qint64 sizeBefore = fileBytes(db);
+    // Taking the texts of removed cards out of a built index is not shown:
+    // the index serves searches meanwhile. It stops when cancelled all the same.
+    IndexProgress *shown = present ? nullptr : progress;
     const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toLongLong();
     qint64 done = cardsIndexed(db);
-    if (progress)
-        progress->started(total);
+    if (shown)
+        shown->started(total);
     // Steps sized to hold the lock about StepTargetMs, whatever the machine.
     int stepCards = 2000;
     qint64 reported = done;
@@ -381,12 +475,12 @@ IndexBuild ensure(ProjectDatabase &db, IndexProgress *progress)
             stepCards = int(std::clamp<qint64>(stepCards * StepTargetMs / elapsed, 200, 50000));
             done += step.cards;
             result.cards += step.cards;
-            if (progress && (step.complete || done / ProgressStep > reported / ProgressStep)) {
-                progress->advanced(done);
+            if (shown && (step.complete || done / ProgressStep > reported / ProgressStep)) {
+                shown->advanced(done);
                 reported = done;
             }
             if (step.complete) {
-                result.outcome = IndexBuild::Outcome::Built;
+                result.outcome = present ? IndexBuild::Outcome::Present : IndexBuild::Outcome::Built;
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(PauseBetweenStepsMs));
@@ -396,8 +490,8 @@ IndexBuild ensure(ProjectDatabase &db, IndexProgress *progress)
         result.outcome = IndexBuild::Outcome::Unavailable;
         result.reason = error.description();
     }
-    if (progress)
-        progress->finished();
+    if (shown)
+        shown->finished();
     result.fileGrowth = fileBytes(db) - sizeBefore;
     return result;
 }
@@ -412,6 +506,7 @@ void dropObjects(ProjectDatabase &db)
         db.exec(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
     db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(TableName));
     db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(SourceTable));
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(RemovalsTable));
 }
 
 void drop(ProjectDatabase &db)
@@ -463,5 +558,58 @@ std::optional<IndexCondition> candidates(ProjectDatabase &db, const QString &ref
         QStringLiteral("%1 IN (SELECT rowid FROM %2 WHERE %2 MATCH ?)").arg(refColumn, TableName),
         alternatives.join(QStringLiteral(" OR "))};
 }
+
+namespace SetWise {
+
+namespace {
+
+// The indexed cards of refsTable as qryFindit shows them: the text the
+// triggers would take out or put in for each.
+QString indexedRows(const QString &refsTable)
+{
+    return QStringLiteral("FROM %1 WHERE Kiv_Ref IN (SELECT Kiv_Ref FROM %2) AND %3")
+        .arg(FinditView, refsTable, indexedCondition(FinditView));
+}
+
+}  // namespace
+
+bool applies(ProjectDatabase &db)
+{
+    const State now = state(db);
+    return (now == State::Ready || now == State::Building) && isKeptByWriters(db);
+}
+
+void standAside(ProjectDatabase &db, bool aside)
+{
+    db.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE Source_Id = 1").arg(SourceTable, KeptByWriterColumn),
+            {aside ? QVariant(1) : QVariant()});
+}
+
+bool watches(ProjectDatabase &db, const QStringList &columns)
+{
+    const QStringList watched = triggerPlan(db).watched;
+    return std::any_of(columns.cbegin(), columns.cend(),
+                       [&](const QString &column) { return watched.contains(column, Qt::CaseInsensitive); });
+}
+
+void takeOut(ProjectDatabase &db, const QString &refsTable)
+{
+    db.exec(QStringLiteral("INSERT INTO %1 (%1, rowid, Alltext) SELECT 'delete', Kiv_Ref, Alltext %2")
+                .arg(TableName, indexedRows(refsTable)));
+}
+
+void putIn(ProjectDatabase &db, const QString &refsTable)
+{
+    db.exec(QStringLiteral("INSERT INTO %1 (rowid, Alltext) SELECT Kiv_Ref, Alltext %2")
+                .arg(TableName, indexedRows(refsTable)));
+}
+
+void takeOutLater(ProjectDatabase &db, const QString &refsTable)
+{
+    db.exec(QStringLiteral("INSERT INTO %1 (Kiv_Ref, Alltext) SELECT Kiv_Ref, Alltext %2")
+                .arg(RemovalsTable, indexedRows(refsTable)));
+}
+
+}  // namespace SetWise
 
 }  // namespace FullTextIndex

@@ -59,6 +59,10 @@ namespace FullTextIndex {
 
 inline const QString TableName = QStringLiteral("ftsFindText");
 inline const QString SourceTable = QStringLiteral("ftsFindTextSource");
+// The texts of removed cards still to be taken out of the index (Kiv_Ref,
+// Alltext as it was indexed). Until they are, the index names cards that are
+// gone, which no search finds: the exact test runs on the cards there are.
+inline const QString RemovalsTable = QStringLiteral("ftsFindTextPending");
 // Shortest term (in characters) the index can narrow; shorter terms scan.
 constexpr int MinimumTermLength = 3;
 // Cards indexed between two progress reports of ensure().
@@ -84,6 +88,17 @@ bool isPresent(ProjectDatabase &db);
 // Whether the triggers are those the program makes today (a project indexed
 // by an earlier version has others).
 bool hasCurrentTriggers(ProjectDatabase &db);
+// Whether the triggers leave the cards not yet built to the build (those of
+// the index built in steps and every later one).
+bool hasStepBuildTriggers(ProjectDatabase &db);
+// Whether the index can be kept by writers set-wise: it has today's triggers,
+// which stand aside for such a writer, and the table of texts to take out.
+bool isKeptByWriters(ProjectDatabase &db);
+
+// Whether texts of removed cards wait to be taken out of the index.
+bool hasWaitingRemovals(ProjectDatabase &db);
+// Ready, and nothing waits to be taken out: no build step has anything to do.
+bool isComplete(ProjectDatabase &db);
 
 // Makes the index, empty and ready to be built, unless there is one (in the
 // caller's write transaction; instant at any size). Returns true when it made it.
@@ -94,16 +109,19 @@ bool create(ProjectDatabase &db);
 bool renew(ProjectDatabase &db);
 
 // One build step in a write transaction of its own: indexes up to maxCards
-// more cards, and marks the index complete when none is left. An outdated
-// index is first emptied and started again. Returns the cards indexed.
+// more cards, and marks the index complete when none is left; once it is,
+// takes the texts of up to maxCards removed cards out. An outdated index is
+// first emptied and started again.
 struct Step {
-    qint64 cards = 0;
-    bool complete = false;
+    qint64 cards = 0;       // cards indexed
+    qint64 removed = 0;     // removed cards' texts taken out
+    bool complete = false;  // every card indexed and no text left to take out
 };
 Step buildStep(ProjectDatabase &db, int maxCards);
 
 // Makes and builds the index to the end, step by step, reporting progress;
-// a ready index is left as it is. A project another user holds locked for
+// a ready index is left as it is, but for the texts of removed cards, which
+// are taken out in the same steps (unreported; the outcome is Present). A project another user holds locked for
 // longer than a step waits (error 541 leaves the index as far as it got), a
 // project without qryFindit has no index, and a cancelled build stops
 // between steps; each says so in the outcome.
@@ -126,5 +144,32 @@ bool canNarrow(const QString &term);
 // index can narrow (such a search must scan) or the index is not ready.
 std::optional<IndexCondition> candidates(ProjectDatabase &db, const QString &refColumn,
                                          const QList<QStringList> &groups);
+
+// Keeping the index in step set-wise, for a writer that changes many cards
+// in one write transaction: one statement for all the cards instead of the
+// triggers' work card by card. The cards are those listed (column Kiv_Ref)
+// in refsTable; only the cards the index holds are touched.
+//
+// While standAside(db, true) is in force the triggers leave the index to
+// the writer; standAside(db, false) before the commit, so no other
+// connection ever sees it set. Only for an index that isKeptByWriters().
+namespace SetWise {
+
+// Whether a writer keeps this project's index set-wise: an index with
+// today's triggers, built or being built. Otherwise the triggers do it all.
+bool applies(ProjectDatabase &db);
+void standAside(ProjectDatabase &db, bool aside);
+// Whether changing these tblKivCards columns changes the indexed text.
+bool watches(ProjectDatabase &db, const QStringList &columns);
+// Before the cards change: their texts out of the index.
+void takeOut(ProjectDatabase &db, const QString &refsTable);
+// After they changed (or were added): their texts into the index.
+void putIn(ProjectDatabase &db, const QString &refsTable);
+// Before the cards are deleted: their texts noted for a later build step to
+// take out. A fraction of the cost of taking them out now, and harmless
+// meanwhile (see RemovalsTable).
+void takeOutLater(ProjectDatabase &db, const QString &refsTable);
+
+}  // namespace SetWise
 
 }  // namespace FullTextIndex

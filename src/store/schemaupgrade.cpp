@@ -39,6 +39,7 @@ const QList<SchemaStep> &SchemaUpgrade::steps()
         // now already, so for most files this step finds nothing to do.
         {6, QStringLiteral("the word index built in steps"), &FullTextIndex::renew},
         {7, QStringLiteral("the card history"), &CardHistory::create},
+        {8, QStringLiteral("the word index kept set-wise by writers of many cards"), &FullTextIndex::renew},
     };
     return list;
 }

@@ -66,10 +66,12 @@ int fromShape(ProjectDatabase &db)
         return 3;
     if (!db.columns(QStringLiteral("tblUsers")).contains(CardLock::StampColumn, Qt::CaseInsensitive))
         return 4;
-    if (!FullTextIndex::hasCurrentTriggers(db))
+    if (!FullTextIndex::hasStepBuildTriggers(db))
         return 5;
     if (!CardHistory::isPresent(db))
         return 6;
+    if (!FullTextIndex::isKeptByWriters(db))
+        return 7;
     return Program;
 }
 

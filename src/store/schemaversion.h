@@ -15,6 +15,9 @@ class ProjectDatabase;
 //   6  the word index built in steps (its build record says how far)
 //   7  the card history (tblCardHistory, its triggers, tblHistoryWriter and
 //      tblOrg.History_Days)
+//   8  the word index kept set-wise by writers of many cards: triggers that
+//      stand aside for them (ftsFindTextSource.Kept_By_Writer) and the texts
+//      of removed cards waiting to be taken out (ftsFindTextPending)
 // The number is stamped in the file (SQLite's user_version). Files written
 // before the stamp was kept say 0 or 1 whatever their shape, so for those the
 // version is read from the shape.
@@ -22,7 +25,7 @@ namespace SchemaVersion {
 
 constexpr int First = 1;
 // The shape this program makes and works on.
-constexpr int Program = 7;
+constexpr int Program = 8;
 // The oldest shape this program can read as it stands (without upgrading it).
 constexpr int OldestReadable = 1;
 

@@ -30,6 +30,11 @@ public:
     virtual QString differsNoCase(const QString &left, const QString &right) const = 0;
     // An ORDER BY key that sorts text without regard to case.
     virtual QString orderNoCase(const QString &expression) const = 0;
+    // "left = right" where two nulls are the same value too.
+    virtual QString sameValue(const QString &left, const QString &right) const = 0;
+    // The name under which a table of this connection alone (dropped when it
+    // closes) is made and used.
+    virtual QString connectionTable(const QString &name) const = 0;
     // The column type and constraint of a key the database numbers itself.
     virtual QString autoKey() const = 0;
     // The type of a floating-point column.

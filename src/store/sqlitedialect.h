@@ -10,6 +10,8 @@ public:
     QString equalsNoCase(const QString &left, const QString &right) const override;
     QString differsNoCase(const QString &left, const QString &right) const override;
     QString orderNoCase(const QString &expression) const override;
+    QString sameValue(const QString &left, const QString &right) const override { return left + QStringLiteral(" IS ") + right; }
+    QString connectionTable(const QString &name) const override { return QStringLiteral("temp.") + name; }
     QString autoKey() const override { return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); }
     QString realType() const override { return QStringLiteral("REAL"); }
     QString untypedColumn() const override { return {}; }

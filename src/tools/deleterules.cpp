@@ -50,7 +50,7 @@ Outcome remove(ProjectDatabase &db, const Request &request, const QString &userI
     Outcome outcome;
     CardWriter writer(db, CardHistory::Kind::Delete);
     for (;;) {
-        const int removed = writer.removeWhere(batch, where.values);
+        const int removed = writer.removeMany(batch, where.values);
         outcome.deleted += removed;
         if (progress && expected > 0)
             progress(std::min(100, int(qint64(outcome.deleted) * 100 / expected)));

@@ -6,6 +6,7 @@
 #include "common/kiverror.h"
 #include "store/appcontext.h"
 #include "common/busypointer.h"
+#include "store/bulkwrite.h"
 #include "store/cardhistory.h"
 #include "store/cardwriter.h"
 #include "users/userrights.h"
@@ -13,6 +14,8 @@
 #include <QApplication>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <optional>
 
 namespace {
 
@@ -116,23 +119,18 @@ bool ReplaceCommand::write(const ReplacePlan &plan)
         heldElsewhere.insert(held.value(0).toLongLong());
     held.finish();
 
-    QString where = QStringLiteral("Kiv_Ref = ?");
-    for (const QString &column : plan.columns)
-        where += QStringLiteral(" AND %1 IS ?").arg(column);
+    QList<BulkWrite::GuardedChange> changes;
     for (const ReplaceRow &row : plan.rows) {
         if (heldElsewhere.contains(row.ref))
             return false;
-        if (!row.changes())
-            continue;
-        CardColumns columns;
-        for (qsizetype i = 0; i < plan.columns.size(); ++i)
-            columns.append({plan.columns.at(i), row.after.at(i)});
-        QVariantList values{row.ref};
-        values << row.before;
-        // Written only over the values that were read and shown as counted.
-        if (writer.updateWhere(columns, where, values) != 1)
-            return false;
+        if (row.changes())
+            changes.append({row.ref, row.readVersion, row.before, row.after});
     }
+    // Written only over the cards as they were read and shown as counted:
+    // another user's change since (to any of their fields) stops it all.
+    const std::optional<int> written = writer.updateEach(plan.columns, changes);
+    if (!written || *written != changes.size())
+        return false;
     writer.commit();
     return true;
 }

@@ -266,6 +266,7 @@ Selection selection(const ReplaceRequest &request, const std::optional<IndexCond
         columns << QStringLiteral("tblKivCards.Start_Time") << QStringLiteral("tblKivCards.End_Time");
     else
         columns << field.qualified();
+    columns << QStringLiteral("tblKivCards.") + Schema::RowVersionColumn;
 
     // Removed cards are searched only when Removed itself is replaced.
     QString where = kind == ReplaceKind::Removed ? QString() : QStringLiteral("tblKivCards.Removed = 0 AND ");
@@ -384,6 +385,7 @@ QList<FoundCard> find(ProjectDatabase &db, const ReplaceRequest &request)
         card.value = paired ? query.value(fieldIsFirst ? 1 : 2) : query.value(1);
         if (paired)
             card.paired = query.value(fieldIsFirst ? 2 : 1);
+        card.version = query.value(paired ? 3 : 2).toLongLong();
         cards.append(card);
     }
     return cards;
@@ -403,6 +405,7 @@ ReplacePlan plan(const QList<FoundCard> &cards, const ReplaceRequest &request, b
     for (const FoundCard &card : cards) {
         ReplaceRow row;
         row.ref = card.ref;
+        row.readVersion = card.version;
         const std::optional<QVariant> value = newValue(request, card.value);
         if (!value)
             throw mismatch();

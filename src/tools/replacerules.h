@@ -85,6 +85,7 @@ struct ReplaceCheck {
 // One card to change: its values as read and as they are to be written.
 struct ReplaceRow {
     qint64 ref = 0;
+    qint64 readVersion = 0;  // the card's Row_Version when it was read
     QVariantList before;  // the columns of ReplacePlan::columns, as read
     QVariantList after;   // as they are to be written
 
@@ -127,8 +128,8 @@ ReplaceCheck check(const ReplaceRequest &request);
 // The Yes/No question asked before Removed or Completed change in bulk.
 std::optional<ReplaceMessage> statusQuestion(const ReplaceRequest &request);
 
-// The cards the request matches, with the columns the replace reads, in
-// Kiv_Ref order. Values are bound; the column was checked when the list was
+// The cards the request matches, with the columns the replace reads and
+// the change marker (Row_Version, last), in Kiv_Ref order. Values are bound; the column was checked when the list was
 // made.
 struct Selection {
     QString sql;
@@ -144,6 +145,7 @@ struct FoundCard {
     qint64 ref = 0;
     QVariant value;
     QVariant paired;
+    qint64 version = 0;  // Row_Version as read
 };
 QList<FoundCard> find(ProjectDatabase &db, const ReplaceRequest &request);
 

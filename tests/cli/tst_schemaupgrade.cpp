@@ -213,13 +213,23 @@ void TestSchemaUpgrade::olderFileOpensUpgradedAndWorksAsANewOne()
         QCOMPARE(each.scalar(QStringLiteral("SELECT Row_Version FROM tblKivCards WHERE Kiv_Ref = 2")).toInt(), 1);
         checkIndexAgrees(each);
     }
+    // A delete of many cards leaves their texts for the build steps on both.
+    for (TestProject *project : {&made, &older}) {
+        CardWriter writer(project->db(), CardHistory::Kind::Delete);
+        QCOMPARE(writer.removeMany(QStringLiteral("Kiv3 = ?"), {QStringLiteral("Gutter clearance")}), 1);
+        writer.commit();
+        QVERIFY(FullTextIndex::hasWaitingRemovals(project->db()));
+    }
     for (const QString &term : {QStringLiteral("boiler"), QStringLiteral("zürich"), QStringLiteral("chimney"),
-                                QStringLiteral("50%"), QStringLiteral("Déjà")}) {
+                                QStringLiteral("50%"), QStringLiteral("Déjà"), QStringLiteral("gutter")}) {
         const CliRun onMade = m_cli.run({QStringLiteral("find"), made.path(), term});
         const CliRun onOlder = m_cli.run({QStringLiteral("find"), older.path(), term});
         QCOMPARE(onOlder.exitCode, 0);
         QCOMPARE(onOlder.out, onMade.out);
     }
+    QCOMPARE(FullTextIndex::ensure(db).outcome, IndexBuild::Outcome::Present);
+    QVERIFY(FullTextIndex::isComplete(db));
+    checkIndexAgrees(db);
     const QStringList board{QStringLiteral("--date"), Day.toString(Qt::ISODate)};
     const CliRun boardOfMade = m_cli.run(QStringList{QStringLiteral("board"), made.path()} + board);
     const CliRun boardOfOlder = m_cli.run(QStringList{QStringLiteral("board"), older.path()} + board);
@@ -329,7 +339,7 @@ void TestSchemaUpgrade::commandsThatOnlyReadLeaveAnOlderFileAlone()
     const CliRun info = m_cli.run({QStringLiteral("info"), path});
     QCOMPARE(info.exitCode, 0);
     QCOMPARE(info.out,
-             QByteArray("{\"schemaVersion\": 1, \"programSchemaVersion\": 7, \"needsUpgrade\": true, \"readOnly\": false, "
+             QByteArray("{\"schemaVersion\": 1, \"programSchemaVersion\": 8, \"needsUpgrade\": true, \"readOnly\": false, "
                         "\"cards\": 5, \"panels\": 8, \"wordIndex\": \"absent\", \"journalMode\": \"delete\"}\n"));
     const CliRun found = m_cli.run({QStringLiteral("find"), path, QStringLiteral("boiler")});
     QCOMPARE(found.exitCode, 0);

@@ -8,7 +8,7 @@
 // aliases and colours of a project made new today and no cards.
 namespace OlderProject {
 
-// Makes the file at path (which must not exist) at the given version (1..6).
+// Makes the file at path (which must not exist) at the given version (1..7).
 void make(const QString &path, int version);
 
 // Runs one of the scripts on the file at path.
