@@ -86,13 +86,14 @@ QStringList serverTriggerStatements()
             "   v_changes := v_changes || jsonb_build_object(v_pair[2], jsonb_build_array(v_a, v_b));"
             "  END IF;"
             " END LOOP;"
-            " IF v_changes = '{}' THEN RETURN NULL; END IF;"
+            // A BEFORE DELETE trigger that returns no row would stop the delete.
+            " IF v_changes = '{}' THEN RETURN coalesce(NEW, OLD); END IF;"
             " v_kind := CASE TG_OP WHEN 'INSERT' THEN '%2' WHEN 'DELETE' THEN '%3' ELSE '%4' END;"
             " SELECT w.Login, w.Kind INTO v_login, v_written_as FROM %5 AS w WHERE w.Writer_Id = 1;"
             " v_kind := coalesce(v_written_as, v_kind);"
             " INSERT INTO %6 (Kiv_Ref, Changed_At, Changed_By, Change_Kind, Changes)"
             " VALUES (v_ref, %7, v_login, v_kind, v_changes::text);"
-            " RETURN NULL; END $$")
+            " RETURN coalesce(NEW, OLD); END $$")
             .arg(pairs.join(QLatin1Char(',')), Kind::Insert, Kind::Delete, Kind::Update, WriterTable, TableName,
                  SqlDialect::server().nowUtc(true)),
         QStringLiteral("CREATE TRIGGER trgCardHistoryInsert AFTER INSERT ON tblKivCards"
