@@ -599,10 +599,13 @@ void CliTest::compactReportsBothSizes()
 {
     TestProject project;
     {
+        // Space to give back: pages a dropped table left free (deleted cards
+        // would not do, their history keeps their text).
         Transaction transaction(project.db());
-        for (int i = 0; i < 1000; ++i)
-            project.addCard({{"Owning_Panel", 9}, {"Kiv_memo", QString(500, QLatin1Char('m'))}});
-        project.db().exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref > 1"));
+        project.addCard({{"Owning_Panel", 9}, {"Kiv_memo", QStringLiteral("kept")}});
+        project.db().exec(QStringLiteral("CREATE TABLE tmpFiller AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL"
+                                         " SELECT i + 1 FROM n WHERE i < 1000) SELECT i, zeroblob(500) AS b FROM n"));
+        project.db().exec(QStringLiteral("DROP TABLE tmpFiller"));
         transaction.commit();
     }
     project.db().close();
