@@ -3,9 +3,10 @@
 #include "board/boardcanvas.h"
 #include "support/benchproject.h"
 
-BenchBoard::BenchBoard(const BoardRequest &request) : m_context(m_settings.store(), m_dialogs)
+BenchBoard::BenchBoard(const BoardRequest &request, const QString &location)
+    : m_context(m_settings.store(), m_dialogs)
 {
-    m_context.useProject(BenchProject::get().path);
+    m_context.useProject(location.isEmpty() ? BenchProject::get().path : location);
     m_snapshot = BoardSnapshotMaker(m_context).make(request);
 }
 

@@ -18,7 +18,9 @@ public:
     // A maximised board window on a 1920 x 1080 screen at 96 dpi.
     static constexpr QSize WindowTwips{28800, 16200};
 
-    explicit BenchBoard(const BoardRequest &request);
+    // The board of the large project, or of a copy of it elsewhere (a
+    // server database).
+    explicit BenchBoard(const BoardRequest &request, const QString &location = {});
 
     const BoardSnapshot &snapshot() const { return m_snapshot; }
     RefreshOutcome refresh();

@@ -1,11 +1,19 @@
 #include "store/rawrows.h"
 
 #include "store/nativeconnection.h"
+#include "store/projectdatabase.h"
+#include "store/schema.h"
+
+#include <QSqlRecord>
 
 #include <sqlite3.h>
 
 RawRows::RawRows(ProjectDatabase &db, const QString &sql, const QVariantList &values) : m_db(db)
 {
+    if (db.isServer()) {
+        m_query = std::make_unique<QSqlQuery>(db.exec(sql, values));
+        return;
+    }
     sqlite3 *connection = NativeConnection::of(db);
     const QByteArray text = sql.toUtf8();
     const int prepared = sqlite3_prepare_v2(connection, text.constData(), int(text.size()), &m_statement, nullptr);
@@ -50,7 +58,11 @@ RawRows::RawRows(ProjectDatabase &db, const QString &sql, const QVariantList &va
     }
 }
 
-RawRows::~RawRows() { sqlite3_finalize(m_statement); }
+RawRows::~RawRows()
+{
+    if (m_statement)
+        sqlite3_finalize(m_statement);
+}
 
 void RawRows::fail(int code) const
 {
@@ -59,6 +71,10 @@ void RawRows::fail(int code) const
 
 bool RawRows::next()
 {
+    if (m_query) {
+        m_texts.assign(size_t(columnCount()), QByteArray());
+        return m_query->next();
+    }
     const int stepped = sqlite3_step(m_statement);
     if (stepped == SQLITE_ROW)
         return true;
@@ -67,22 +83,61 @@ bool RawRows::next()
     fail(stepped);
 }
 
-int RawRows::columnCount() const { return sqlite3_column_count(m_statement); }
+int RawRows::columnCount() const
+{
+    return m_query ? m_query->record().count() : sqlite3_column_count(m_statement);
+}
 
-QString RawRows::columnName(int column) const { return QString::fromUtf8(sqlite3_column_name(m_statement, column)); }
+QString RawRows::columnName(int column) const
+{
+    if (m_query)  // the server keeps names in lower case: given as the project's own
+        return Schema::cardColumn(m_query->record().fieldName(column)).isEmpty()
+                   ? m_query->record().fieldName(column)
+                   : Schema::cardColumn(m_query->record().fieldName(column));
+    return QString::fromUtf8(sqlite3_column_name(m_statement, column));
+}
 
-RawRows::Type RawRows::type(int column) const { return Type(sqlite3_column_type(m_statement, column)); }
+RawRows::Type RawRows::type(int column) const
+{
+    if (!m_query)
+        return Type(sqlite3_column_type(m_statement, column));
+    const QVariant value = m_query->value(column);
+    if (value.isNull())
+        return Type::Null;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool: return Type::Integer;
+    case QMetaType::Double: return Type::Float;
+    case QMetaType::QByteArray: return Type::Blob;
+    default: return Type::Text;
+    }
+}
 
 QByteArrayView RawRows::text(int column) const
 {
+    if (m_query) {
+        QByteArray &utf8 = m_texts.at(size_t(column));
+        utf8 = m_query->value(column).toString().toUtf8();
+        return utf8;
+    }
     const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return QByteArrayView(bytes, sqlite3_column_bytes(m_statement, column));
 }
 
-qint64 RawRows::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+qint64 RawRows::integer(int column) const
+{
+    return m_query ? m_query->value(column).toLongLong() : sqlite3_column_int64(m_statement, column);
+}
 
 QVariant RawRows::variant(int column) const
 {
+    if (m_query) {
+        const QVariant value = m_query->value(column);
+        return value.isNull() ? QVariant(QMetaType::fromType<QString>()) : value;
+    }
     // As the Qt driver reads a value (with its default precision policy).
     switch (type(column)) {
     case Type::Integer: return QVariant(qlonglong(integer(column)));

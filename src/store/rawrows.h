@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+
+#include <memory>
+#include <vector>
 
 class ProjectDatabase;
 struct sqlite3_stmt;
@@ -13,7 +17,9 @@ struct sqlite3_stmt;
 // SQLite holds, without the QVariant and QString the SQL layer makes of
 // every value. variant() gives a value as the SQL layer would, for the
 // rare value that needs the general reading.
-// The connection is the SQL layer's own (see NativeConnection).
+// The connection is the SQL layer's own (see NativeConnection). A server
+// project has no such interface: its rows are read through the SQL layer,
+// with the same answers.
 class RawRows {
 public:
     // SQLite's storage classes, numbered as SQLite numbers them.
@@ -48,4 +54,7 @@ private:
 
     ProjectDatabase &m_db;
     sqlite3_stmt *m_statement = nullptr;
+    // On a server: the query, and the current row's text values as UTF-8.
+    std::unique_ptr<QSqlQuery> m_query;
+    mutable std::vector<QByteArray> m_texts;
 };

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QAtomicInt>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QMap>
 #include <QMutex>
@@ -28,7 +29,7 @@ const QString Today = QDate::currentDate().toString(Qt::ISODate);
 // timer is worked by the refresh control.
 class Station {
 public:
-    Station()
+    explicit Station(TestProject::Backend backend = TestProject::Backend::File) : project(backend)
     {
         project.db().exec(QStringLiteral("UPDATE tblOrg SET Use_Date = 1 WHERE Org_Id = 1"));
         project.document().options.refreshInterval = 30000;
@@ -76,9 +77,10 @@ qint64 addCard(ProjectDatabase &db, int panel, const QString &caption)
 {
     Transaction transaction(db);
     QSqlQuery insert = db.exec(
-        QStringLiteral("INSERT INTO tblKivCards (Kiv_Start, Kiv_End, Owning_Panel, Kiv3, Colour) VALUES (?, ?, ?, ?, ?)"),
+        QStringLiteral("INSERT INTO tblKivCards (Kiv_Start, Kiv_End, Owning_Panel, Kiv3, Colour) VALUES (?, ?, ?, ?, ?)")
+            + db.dialect().returningKey(QStringLiteral("Kiv_Ref")),
         {Today, Today, panel, caption, 0xFFFF});
-    const qint64 ref = insert.lastInsertId().toLongLong();
+    const qint64 ref = db.insertedKey(insert);
     transaction.commit();
     return ref;
 }
@@ -97,7 +99,35 @@ class TestMultiUserRefresh : public QObject {
 private slots:
     void eachChangeShowsAtTheNextRefresh();
     void busyWritersLoseNothing();
+    void serverBoardShowsAChangeWithoutATick();
 };
+
+// On a server another user's commit is announced: the board shows it at
+// once, long before its 30-second timer would tick, and a burst of commits
+// reloads it once.
+void TestMultiUserRefresh::serverBoardShowsAChangeWithoutATick()
+{
+    KIVCARDS_REQUIRE_TEST_SERVER();
+    Station station(TestProject::Backend::Server);
+    QVERIFY(station.loaded);
+    const int reloadsBefore = station.reloads;
+    ProjectDatabase marion(station.project.path());
+
+    QElapsedTimer sinceCommit;
+    const qint64 first = addCard(marion, 2, QStringLiteral("Marion's first"));
+    sinceCommit.start();
+    QTRY_COMPARE_WITH_TIMEOUT(station.shown(), (QMap<qint64, int>{{first, 2}}), 2000);
+    qInfo("shown %lld ms after the commit", sinceCommit.elapsed());
+    QCOMPARE(station.control->tickCount(), 0);
+    QCOMPARE(station.reloads, reloadsBefore + 1);
+
+    QList<qint64> burst;
+    for (int i = 0; i < 5; ++i)
+        burst << addCard(marion, 3, QStringLiteral("Burst %1").arg(i));
+    QTRY_COMPARE_WITH_TIMEOUT(station.shown().size(), 6, 2000);
+    QTest::qWait(300);
+    QCOMPARE(station.reloads, reloadsBefore + 2);
+}
 
 void TestMultiUserRefresh::eachChangeShowsAtTheNextRefresh()
 {

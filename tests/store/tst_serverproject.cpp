@@ -21,6 +21,7 @@
 #include "support/testserver.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -516,6 +517,20 @@ void TestServerProject::copyFileToServerAndBack()
                  .run({QStringLiteral("board"), server.uri(), QStringLiteral("--date"), day.toString(Qt::ISODate)})
                  .out,
              fileBoard);
+
+    // The report builder's CSV of the two projects, byte for byte.
+    const auto csvOf = [&](const QString &location, const QString &name) {
+        const QString out = file.filePath(name);
+        const CliRun run = CliRunner().run({QStringLiteral("export"), location, QStringLiteral("--fields"),
+                                            QStringLiteral("Kiv_Start,Kiv3,Kiv4,Owning_Panel,Removed"),
+                                            QStringLiteral("--date"), day.toString(Qt::ISODate),
+                                            QStringLiteral("--period"), QStringLiteral("y"), QStringLiteral("--csv"), out});
+        QFile csv(out);
+        return run.exitCode == 0 && csv.open(QIODevice::ReadOnly) ? csv.readAll() : QByteArray(run.err);
+    };
+    const QByteArray fileCsv = csvOf(file.path(), QStringLiteral("file.csv"));
+    QVERIFY(fileCsv.contains("ünïcode"));
+    QCOMPARE(csvOf(server.uri(), QStringLiteral("server.csv")), fileCsv);
 
     const QString back = file.filePath(QStringLiteral("Back.mdb"));
     QCOMPARE(CliRunner().run({QStringLiteral("copy"), server.uri(), back}).exitCode, 0);
