@@ -58,10 +58,24 @@ if ((skip_generate == 0)); then
   echo "generate 1,000,000 cards: ${elapsed_s} s, file ${size_mb} MB, peak memory $((peak_kb / 1024)) MB" | tee -a "$summary"
 fi
 
+# bench_server works on a throwaway PostgreSQL server of its own.
+server_dir="$build/bench/pgserver"
+stop_server() { bash "$repo/scripts/pg-test-server.sh" stop "$server_dir" >/dev/null 2>&1 || true; }
+trap stop_server EXIT
+
 for program in "$build"/bench/bench_*; do
   [[ -x "$program" && -f "$program" ]] || continue
   name="$(basename "$program")"
   echo "== $name"
+  if [[ "$name" == bench_server ]]; then
+    bash "$repo/scripts/pg-test-server.sh" start "$server_dir" >/dev/null
+    server_uri="$(bash "$repo/scripts/pg-test-server.sh" uri "$server_dir")"
+    # postgresql:///postgres?host=SOCKETS&port=PORT&user=kivcards: a database of its own beside "postgres".
+    host="$(sed -n 's/.*host=\([^&]*\).*/\1/p' <<<"$server_uri")"
+    port="$(sed -n 's/.*port=\([0-9]*\).*/\1/p' <<<"$server_uri")"
+    psql -h "$host" -p "$port" -U kivcards -d postgres -qc 'CREATE DATABASE kivcards_bench'
+    export KIVCARDS_BENCH_SERVER="${server_uri/:\/\/\/postgres?/:\/\/\/kivcards_bench?}"
+  fi
   timed nice "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json "${extra[@]}"
   echo "$name: peak memory $((peak_kb / 1024)) MB, whole run ${elapsed_s} s" | tee -a "$summary"
 done
@@ -83,7 +97,8 @@ for path in sorted(glob.glob(os.path.join(sys.argv[1], "bench_*.json"))):
         scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ns")]
         real[b["name"]] = b["real_time"] * scale
         cpu[b["name"]] = b["cpu_time"] * scale
-        counters[b["name"]] = {k: v for k, v in b.items() if k in ("cards", "placed", "messages", "pixels")}
+        counters[b["name"]] = {k: v for k, v in b.items()
+                               if k in ("cards", "placed", "messages", "pixels", "median_ms", "worst_ms")}
 
 print(f"{'benchmark':34s} {'wall ms':>10s} {'cpu ms':>10s}")
 for name in real:
@@ -138,6 +153,10 @@ ratio("BM_DeleteYear/history:1/iterations:3", "BM_BareDeleteYear/history:1/itera
 ratio("BM_ReplaceAddress/iterations:4", "BM_BareUpdateAddress/indexTriggers:1/iterations:4", 1.5)
 reference("BM_ReplaceAddress/iterations:4", "BM_BareUpdateAddress/indexTriggers:0/iterations:4")
 reference("BM_ReplaceAddressCardByCard/iterations:4", "BM_BareUpdateAddress/indexTriggers:1/iterations:4")
+ratio("BM_ServerBoardRefresh", "BM_ServerBoardBareQuery", 1.5)
+ratio("BM_ServerFind/rare", "BM_ServerFindBare/rare", 1.5)
+ratio("BM_ServerFind/surname", "BM_ServerFindBare/surname", 1.5)
+ratio("BM_ServerCardSave/iterations:200", "BM_ServerCardSaveBare/iterations:200", 2)
 reference("BM_TransferCards", "BM_BareTransferCards")
 reference("BM_Import_Whole100k", "BM_BareSql_Insert100k")
 reference("BM_Import_ReadAndCheck100k", "BM_BareSql_Insert100k")
