@@ -113,7 +113,7 @@ bool ReplaceCommand::write(const ReplacePlan &plan)
     // Cards another user has open in the editor would be overwritten by
     // that user's save.
     QSet<qint64> heldElsewhere;
-    QSqlQuery held = db.exec(QStringLiteral("SELECT * FROM ") + CardLock::heldByOthersSubquery(db),
+    QSqlQuery held = db.exec(QStringLiteral("SELECT * FROM ") + CardLock::heldByOthersSubquery(db) + QStringLiteral(" AS held"),
                              {m_context.session.userId});
     while (held.next())
         heldElsewhere.insert(held.value(0).toLongLong());

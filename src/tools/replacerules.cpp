@@ -254,7 +254,8 @@ std::optional<ReplaceMessage> statusQuestion(const ReplaceRequest &request)
     return std::nullopt;
 }
 
-Selection selection(const ReplaceRequest &request, const std::optional<IndexCondition> &narrowing)
+Selection selection(const ReplaceRequest &request, const std::optional<IndexCondition> &narrowing,
+                    const SqlDialect &dialect)
 {
     Selection result;
     const ReplaceField &field = *request.field;
@@ -294,7 +295,7 @@ Selection selection(const ReplaceRequest &request, const std::optional<IndexCond
         // "%" alone finds every value that is there.
         where += QStringLiteral(" AND %1 IS NOT NULL").arg(column);
     } else {
-        where += QStringLiteral(" AND %1 LIKE ? ESCAPE '\\'").arg(column);
+        where += QStringLiteral(" AND %1 %2 ? ESCAPE '\\'").arg(column, dialect.likeNoCase());
         result.values << FindSearch::containsPattern(canonical(request.find, kind));
     }
     if (narrowing) {
@@ -376,7 +377,7 @@ QList<FoundCard> find(ProjectDatabase &db, const ReplaceRequest &request)
     // Dates and times are read as a pair: start then end.
     const bool paired = request.field->isDateOrTime();
     const bool fieldIsFirst = kind == ReplaceKind::StartDate || kind == ReplaceKind::StartTime;
-    const Selection select = selection(request, indexNarrowing(db, request));
+    const Selection select = selection(request, indexNarrowing(db, request), db.dialect());
     QSqlQuery query = db.exec(select.sql, select.values);
     QList<FoundCard> cards;
     while (query.next()) {

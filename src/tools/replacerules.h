@@ -2,6 +2,7 @@
 
 #include "common/errornumbers.h"
 #include "store/fulltextindex.h"
+#include "store/sqldialect.h"
 
 #include <QDate>
 #include <QList>
@@ -137,7 +138,9 @@ struct Selection {
 };
 // narrowing, when given, is ANDed to the conditions (a word-index condition
 // on tblKivCards.Kiv_Ref that can only leave out cards the LIKE rejects).
-Selection selection(const ReplaceRequest &request, const std::optional<IndexCondition> &narrowing = std::nullopt);
+// The dialect gives the LIKE that ignores case on the project's database.
+Selection selection(const ReplaceRequest &request, const std::optional<IndexCondition> &narrowing = std::nullopt,
+                    const SqlDialect &dialect = SqlDialect::file());
 
 // A matching card as read: the field's value and, for a date or time, the
 // other of the pair (the end for a start, the start for an end).

@@ -34,7 +34,7 @@ void TestRowVersion::everyUpdateRaisesIt_data()
 
 void TestRowVersion::everyUpdateRaisesIt()
 {
-    QFETCH(TestProject::Backend, backend);
+    KIVCARDS_FETCH_BACKEND(backend);
     TestProject project(backend);
     const qint64 first = project.addCard({{QStringLiteral("Owning_Panel"), 1}, {QStringLiteral("Kiv3"), QStringLiteral("A")}});
     const qint64 second = project.addCard({{QStringLiteral("Owning_Panel"), 2}, {QStringLiteral("Kiv3"), QStringLiteral("B")}});

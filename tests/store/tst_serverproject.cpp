@@ -202,9 +202,7 @@ void TestServerProject::guardedSaveKeepsAnotherUsersChange_data() { addBothBacke
 
 void TestServerProject::guardedSaveKeepsAnotherUsersChange()
 {
-    QFETCH(TestProject::Backend, backend);
-    if (backend == TestProject::Backend::Server)
-        KIVCARDS_REQUIRE_TEST_SERVER();
+    KIVCARDS_FETCH_BACKEND(backend);
     TestProject project(backend);
     ProjectDatabase &mine = project.db();
     const qint64 ref = addCard(mine, texts(QStringLiteral("Boiler")));
@@ -240,9 +238,7 @@ void TestServerProject::historyNamesTheWriter_data() { addBothBackendRows(); }
 
 void TestServerProject::historyNamesTheWriter()
 {
-    QFETCH(TestProject::Backend, backend);
-    if (backend == TestProject::Backend::Server)
-        KIVCARDS_REQUIRE_TEST_SERVER();
+    KIVCARDS_FETCH_BACKEND(backend);
     TestProject project(backend);
     ProjectDatabase &db = project.db();
     db.setUserLogin(QStringLiteral("ann"));
@@ -288,9 +284,7 @@ void TestServerProject::findIgnoresCaseAndTakesOddText_data() { addBothBackendRo
 
 void TestServerProject::findIgnoresCaseAndTakesOddText()
 {
-    QFETCH(TestProject::Backend, backend);
-    if (backend == TestProject::Backend::Server)
-        KIVCARDS_REQUIRE_TEST_SERVER();
+    KIVCARDS_FETCH_BACKEND(backend);
     TestProject project(backend);
     ProjectDatabase &db = project.db();
     const qint64 boiler = addCard(db, texts(QStringLiteral("Boiler service"), QStringLiteral("O'Neil")));
@@ -311,9 +305,7 @@ void TestServerProject::secondWriterWaitsThenGets541_data() { addBothBackendRows
 
 void TestServerProject::secondWriterWaitsThenGets541()
 {
-    QFETCH(TestProject::Backend, backend);
-    if (backend == TestProject::Backend::Server)
-        KIVCARDS_REQUIRE_TEST_SERVER();
+    KIVCARDS_FETCH_BACKEND(backend);
     TestProject project(backend);
     ProjectDatabase other(project.path());
     std::optional<Transaction> holding(std::in_place, other);
@@ -342,9 +334,7 @@ void TestServerProject::bulkReplaceAndDelete_data() { addBothBackendRows(); }
 
 void TestServerProject::bulkReplaceAndDelete()
 {
-    QFETCH(TestProject::Backend, backend);
-    if (backend == TestProject::Backend::Server)
-        KIVCARDS_REQUIRE_TEST_SERVER();
+    KIVCARDS_FETCH_BACKEND(backend);
     TestProject project(backend);
     ProjectDatabase &db = project.db();
     QList<qint64> refs;

@@ -68,5 +68,11 @@ void addBackendColumn();
 const QList<TestProject::Backend> &bothBackends();
 QString backendSuffix(TestProject::Backend backend);
 
+// Fetches the row's backend; a server row fails when the run has no server.
+#define KIVCARDS_FETCH_BACKEND(name)                                                                     \
+    QFETCH(TestProject::Backend, name);                                                                  \
+    if (name == TestProject::Backend::Server)                                                            \
+        KIVCARDS_REQUIRE_TEST_SERVER()
+
 // The sign-on as the tests play it: the user "tester" signs on.
 void testerSignsOn(AppContext &context);

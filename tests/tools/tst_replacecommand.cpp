@@ -44,7 +44,7 @@ public:
 
 class Fixture {
 public:
-    Fixture()
+    explicit Fixture(TestProject::Backend backend = TestProject::Backend::File) : project(backend)
     {
         context.session.userId = QStringLiteral("tester");
         context.session.userStrength = QStringLiteral("3");
@@ -120,6 +120,7 @@ private slots:
     void checksStopBeforeAnyCardIsRead();
     void refusedInFlipModeAndForReadOnlyUsers();
     void percentReplacesEveryValueWhole();
+    void replacesWhatTheSearchFoundAndCountsWhatChanged_data();
     void replacesWhatTheSearchFoundAndCountsWhatChanged();
     void anEmptiedTextIsStoredAsNull();
     void removedAndCompletedFlags();
@@ -292,9 +293,17 @@ void TestReplaceCommand::percentReplacesEveryValueWhole()
     QVERIFY(f.value(noColour, "Colour").isNull());
 }
 
+void TestReplaceCommand::replacesWhatTheSearchFoundAndCountsWhatChanged_data()
+{
+    addBackendColumn();
+    for (const TestProject::Backend backend : bothBackends())
+        QTest::newRow(qPrintable(backendSuffix(backend).trimmed())) << backend;
+}
+
 void TestReplaceCommand::replacesWhatTheSearchFoundAndCountsWhatChanged()
 {
-    Fixture f;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Fixture f(backend);
     const qint64 upper = f.add({{"Kiv3", "Abc Ltd"}});
     const qint64 lower = f.add({{"Kiv3", "abc and ABC"}});
     // The search matches ASCII letters without regard to case, nothing more.
