@@ -82,30 +82,46 @@ QList<QVariant> ReanalyseBoard::regroup(ProjectDatabase &db, const QString &fiel
     // which hides the project's stored (shared) one from every query of this
     // connection: two users re-analysing at once never see each other's
     // rows, and the project file is not written at all.
-    db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tblFlip (Flip_Id INTEGER PRIMARY KEY, flipfield, "
-                           "rank INTEGER)"));
-    // The pair as one: a deferred savepoint only reads the project.
-    db.exec(QStringLiteral("SAVEPOINT regroup"));
+    const QString flip = db.dialect().connectionTable(QStringLiteral("tblFlip"));
+    const bool server = db.isServer();
+    if (server) {
+        // The server compares only values of one type: the table is made
+        // afresh with flipfield of the field's own type.
+        db.exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(flip));
+        db.exec(QStringLiteral("CREATE TEMP TABLE tblFlip AS SELECT 0 AS Flip_Id, %1 AS flipfield, 0 AS rank"
+                               " FROM tblKivCards WITH NO DATA")
+                    .arg(qualified));
+    } else {
+        db.exec(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS tblFlip (Flip_Id INTEGER PRIMARY KEY, flipfield, "
+                               "rank INTEGER)"));
+    }
+    // The pair as one: a deferred savepoint only reads the project. (The
+    // server takes savepoints inside a transaction only; its temporary table
+    // is the connection's own, so that transaction writes nothing shared.)
+    db.exec(server ? QStringLiteral("BEGIN") : QStringLiteral("SAVEPOINT regroup"));
     QList<QVariant> values;
     try {
-        db.exec(QStringLiteral("DELETE FROM temp.tblFlip"));
+        db.exec(QStringLiteral("DELETE FROM %1").arg(flip));
         // DISTINCT rather than GROUP BY: the same values (one Null, an empty
         // text apart from it, the column's own collation), but SQLite keeps
         // the few values seen in a small index instead of sorting every
         // card's, which halves the time on a large project. The ranks then
         // number them in value order.
-        db.exec(QStringLiteral("INSERT INTO temp.tblFlip (flipfield, rank) SELECT flipvalue, row_number() OVER (ORDER BY flipvalue)"
-                               " FROM (SELECT DISTINCT %1 AS flipvalue FROM tblKivCards WHERE tblKivCards.Removed = 0%2)")
-                    .arg(qualified, ignorePanel1 ? QStringLiteral(" AND tblKivCards.Owning_Panel > 1") : QString()));
-        QSqlQuery rows = db.exec(QStringLiteral("SELECT flipfield FROM temp.tblFlip ORDER BY rank"));
+        db.exec(QStringLiteral("INSERT INTO %3 (Flip_Id, flipfield, rank) SELECT row_number() OVER (ORDER BY flipvalue),"
+                               " flipvalue, row_number() OVER (ORDER BY flipvalue)"
+                               " FROM (SELECT DISTINCT %1 AS flipvalue FROM tblKivCards WHERE tblKivCards.Removed = 0%2)"
+                               " AS distinctvalues")
+                    .arg(qualified, ignorePanel1 ? QStringLiteral(" AND tblKivCards.Owning_Panel > 1") : QString(), flip));
+        QSqlQuery rows = db.exec(QStringLiteral("SELECT flipfield FROM %1 ORDER BY rank").arg(flip));
         while (rows.next())
             values.append(rows.value(0));
         rows.finish();
-        db.exec(QStringLiteral("RELEASE regroup"));
+        db.exec(server ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE regroup"));
     } catch (const KivError &) {
         try {
-            db.exec(QStringLiteral("ROLLBACK TO regroup"));
-            db.exec(QStringLiteral("RELEASE regroup"));
+            db.exec(server ? QStringLiteral("ROLLBACK") : QStringLiteral("ROLLBACK TO regroup"));
+            if (!server)
+                db.exec(QStringLiteral("RELEASE regroup"));
         } catch (const KivError &) {
             // The connection is gone: nothing of it is left to undo.
         }

@@ -85,8 +85,13 @@ qint64 CardWriter::insert(const CardColumns &columns)
     values.reserve(columns.size());
     for (const CardColumn &column : columns)
         values << column.value;
-    run(sql, values);
-    return m_db.insertedKey(statement(sql));
+    const int rows = run(sql, values);
+    const qint64 key = m_db.insertedKey(statement(sql));
+    // The server reads a statement that returns rows one row at a time and
+    // then reports no count: its returned key is the row it added.
+    if (rows == 0 && key > 0)
+        ++m_rowsChanged;
+    return key;
 }
 
 void CardWriter::insertWithRef(qint64 ref, const CardColumns &columns)

@@ -163,8 +163,8 @@ QStringList schemaStatements(const SqlDialect &dialect)
                        " Display_name TEXT,"
                        " Showme INTEGER NOT NULL DEFAULT 0,"
                        " Combome INTEGER NOT NULL DEFAULT 0)"),
-        QStringLiteral("CREATE TABLE tblFlip (Flip_Id INTEGER PRIMARY KEY, flipfield%1, rank INTEGER)")
-            .arg(dialect.untypedColumn()),
+        QStringLiteral("CREATE TABLE tblFlip (Flip_Id %1, flipfield%2, rank INTEGER)")
+            .arg(dialect.rowKey(), dialect.untypedColumn()),
         QStringLiteral("CREATE TABLE tblColours (ColNum INTEGER PRIMARY KEY, ColDesc TEXT)"),
         QStringLiteral("CREATE TABLE tblUsers (userId TEXT PRIMARY KEY, userdate TEXT, kivrefopen INTEGER DEFAULT 0, lockstamp TEXT)"),
         QStringLiteral("CREATE INDEX idxUsersOpenCard ON tblUsers (kivrefopen)"),

@@ -77,6 +77,13 @@ UpgradeResult SchemaUpgrade::run()
         transaction.commit();
         return result;
     }
+    if (m_db.isServer()) {
+        // A server keeps its own backups (and DDL is transactional there): no copy.
+        applySteps(result.fromVersion);
+        transaction.commit();
+        result.toVersion = SchemaVersion::Program;
+        return result;
+    }
     // The file as it was, while this transaction's lock keeps every other
     // user from changing it before the steps do. Read on a connection of its
     // own: SQLite copies nothing from a connection in a write transaction.
@@ -88,12 +95,7 @@ UpgradeResult SchemaUpgrade::run()
     const QString partial = ProjectFiles(reader).writeSnapshotBeside(copyPath, ProjectFiles::Sync::Later);
     reader.close();
     try {
-        for (const SchemaStep &step : steps()) {
-            if (step.version <= result.fromVersion)
-                continue;
-            step.apply(m_db);
-            SchemaVersion::stamp(m_db, step.version);
-        }
+        applySteps(result.fromVersion);
         transaction.commit();
     } catch (const KivError &) {
         PartialFiles::remove(partial);
@@ -103,6 +105,16 @@ UpgradeResult SchemaUpgrade::run()
     placeCopy(partial, copyPath);
     result.copyPath = copyPath;
     return result;
+}
+
+void SchemaUpgrade::applySteps(int fromVersion)
+{
+    for (const SchemaStep &step : steps()) {
+        if (step.version <= fromVersion)
+            continue;
+        step.apply(m_db);
+        SchemaVersion::stamp(m_db, step.version);
+    }
 }
 
 void SchemaUpgrade::placeCopy(const QString &partial, const QString &copyPath)

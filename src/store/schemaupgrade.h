@@ -61,6 +61,8 @@ public:
 private:
     // Makes the copy durable and gives it its name; the older copies go.
     void placeCopy(const QString &partial, const QString &copyPath);
+    // Every step after fromVersion, each stamping its version (in the caller's transaction).
+    void applySteps(int fromVersion);
     void keepOnlyCopy(const QString &copyPath);
 
     ProjectDatabase &m_db;

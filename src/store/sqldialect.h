@@ -35,6 +35,9 @@ public:
     // The name under which a table of this connection alone (dropped when it
     // closes) is made and used.
     virtual QString connectionTable(const QString &name) const = 0;
+    // The type of an integer key a row gets by itself when it is left out
+    // (SQLite's row id, which may be reused).
+    virtual QString rowKey() const = 0;
     // The column type and constraint of a key the database numbers itself.
     virtual QString autoKey() const = 0;
     // The type of a floating-point column.

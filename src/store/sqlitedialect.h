@@ -12,6 +12,7 @@ public:
     QString orderNoCase(const QString &expression) const override;
     QString sameValue(const QString &left, const QString &right) const override { return left + QStringLiteral(" IS ") + right; }
     QString connectionTable(const QString &name) const override { return QStringLiteral("temp.") + name; }
+    QString rowKey() const override { return QStringLiteral("INTEGER PRIMARY KEY"); }
     QString autoKey() const override { return QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"); }
     QString realType() const override { return QStringLiteral("REAL"); }
     QString untypedColumn() const override { return {}; }

@@ -94,6 +94,7 @@ private slots:
     void selectOnlyLoginOpensReadOnly();
 
     void copyFileToServerAndBack();
+    void commandLineAnswersAlikeOnBoth();
     void copyRefusesAProjectUnlessReplace();
 };
 
@@ -528,6 +529,78 @@ void TestServerProject::copyFileToServerAndBack()
              fileBoard);
     ProjectDatabase backDb(back);
     QCOMPARE(addCard(backDb, texts(QStringLiteral("New in the file"))), refs.last() + 2);
+}
+
+// The same commands on a project file and on its copy on the server give the
+// same answers: replicate, the board re-analysed by several kinds of field,
+// a card changed through the editor's rules, an import, the history.
+void TestServerProject::commandLineAnswersAlikeOnBoth()
+{
+    KIVCARDS_REQUIRE_TEST_SERVER();
+    CliRunner cli;
+    const QStringList planner = cli.addUser(QStringLiteral("planner"), QStringLiteral("planner-pass"));
+    const QString file = cli.file(QStringLiteral("Works.mdb"));
+    QCOMPARE(cli.run({QStringLiteral("generate"), file, QStringLiteral("--cards"), QStringLiteral("400"),
+                      QStringLiteral("--panels"), QStringLiteral("6"), QStringLiteral("--days"), QStringLiteral("20"),
+                      QStringLiteral("--end"), QStringLiteral("2026-12-14")})
+                 .exitCode,
+             0);
+    const TestServer::FreshDatabase server;
+    QVERIFY2(server.isValid(), qPrintable(TestServer::lastError()));
+    QCOMPARE(cli.run({QStringLiteral("copy"), file, server.uri()}).exitCode, 0);
+    const QString day = QStringLiteral("2026-12-10");
+    QString ref;
+    {
+        ProjectDatabase db(file);
+        ref = db.scalar(QStringLiteral("SELECT min(Kiv_Ref) FROM tblKivCards WHERE Kiv_Start = ?"), {day}).toString();
+    }
+    QFile csv(cli.file(QStringLiteral("in.csv")));
+    QVERIFY(csv.open(QIODevice::WriteOnly));
+    csv.write("Kiv_Start,Owning_Panel,Kiv3\n2026-12-10,3,\"Imported \"\"quoted\"\" 50%\"\n");
+    csv.close();
+
+    const QList<QStringList> commands{
+        QStringList{QStringLiteral("replicate"), QStringLiteral("@"), QStringLiteral("--ref"), ref,
+                    QStringLiteral("--option"), QStringLiteral("daily"), QStringLiteral("--count"), QStringLiteral("3"),
+                    QStringLiteral("--from"), QStringLiteral("2026-12-11")} + planner,
+        QStringList{QStringLiteral("card"), QStringLiteral("@"), QStringLiteral("--ref"), ref, QStringLiteral("--set"),
+                    QStringLiteral("Kiv6=Edited on both")} + planner,
+        QStringList{QStringLiteral("import"), QStringLiteral("@"), QStringLiteral("--csv"), csv.fileName()} + planner,
+        QStringList{QStringLiteral("board"), QStringLiteral("@"), QStringLiteral("--date"), day},
+        QStringList{QStringLiteral("board"), QStringLiteral("@"), QStringLiteral("--date"), day, QStringLiteral("--flip"),
+                    QStringLiteral("Kiv5")} + planner,
+        QStringList{QStringLiteral("board"), QStringLiteral("@"), QStringLiteral("--date"), day, QStringLiteral("--flip"),
+                    QStringLiteral("Owning_Panel")} + planner,
+        QStringList{QStringLiteral("board"), QStringLiteral("@"), QStringLiteral("--date"), day, QStringLiteral("--flip"),
+                    QStringLiteral("Colour")} + planner,
+        QStringList{QStringLiteral("find"), QStringLiteral("@"), QStringLiteral("\"QUOTED\" 50")},
+    };
+    for (const QStringList &command : commands) {
+        QStringList onFile = command;
+        onFile.replace(1, file);
+        QStringList onServer = command;
+        onServer.replace(1, server.uri());
+        const CliRun fromFile = cli.run(onFile);
+        const CliRun fromServer = cli.run(onServer);
+        QVERIFY2(fromFile.exitCode == fromServer.exitCode, qPrintable(command.join(QLatin1Char(' ')) + "\n" + fromServer.err));
+        // The project's own name is the one difference.
+        QCOMPARE(QString::fromUtf8(fromServer.out).replace(ProjectLocation::display(server.uri()), QStringLiteral("@")),
+                 QString::fromUtf8(fromFile.out).replace(file, QStringLiteral("@")));
+    }
+    // Each command did its work (not just failed alike).
+    QVERIFY(cli.run({QStringLiteral("find"), server.uri(), QStringLiteral("Edited on both")}).out.contains("\"count\": 1"));
+    QVERIFY(cli.run({QStringLiteral("find"), server.uri(), QStringLiteral("\"quoted\" 50%")}).out.contains("\"count\": 1"));
+
+    // The history holds the same changes (their times apart).
+    const auto kindsOf = [&](const QString &location) {
+        QStringList kinds;
+        ProjectDatabase db(location);
+        for (const CardHistory::Entry &entry : CardHistory::since(db, QDate(2000, 1, 1), QStringLiteral("planner")))
+            kinds << QStringLiteral("%1 %2 %3").arg(entry.ref).arg(entry.kind, CardHistory::describe(entry));
+        return kinds;
+    };
+    QCOMPARE(kindsOf(server.uri()), kindsOf(file));
+    QVERIFY(!kindsOf(file).isEmpty());
 }
 
 void TestServerProject::copyRefusesAProjectUnlessReplace()
