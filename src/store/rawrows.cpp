@@ -90,10 +90,11 @@ int RawRows::columnCount() const
 
 QString RawRows::columnName(int column) const
 {
-    if (m_query)  // the server keeps names in lower case: given as the project's own
-        return Schema::cardColumn(m_query->record().fieldName(column)).isEmpty()
-                   ? m_query->record().fieldName(column)
-                   : Schema::cardColumn(m_query->record().fieldName(column));
+    if (m_query) {  // the server keeps names in lower case: given as the project's own
+        const QString name = m_query->record().fieldName(column);
+        const QString own = Schema::cardColumn(name);
+        return own.isEmpty() ? name : own;
+    }
     return QString::fromUtf8(sqlite3_column_name(m_statement, column));
 }
 

@@ -27,9 +27,7 @@ private slots:
 
 void TestRowVersion::everyUpdateRaisesIt_data()
 {
-    addBackendColumn();
-    for (const TestProject::Backend backend : bothBackends())
-        QTest::newRow(qPrintable(backendSuffix(backend).trimmed())) << backend;
+    addBothBackendRows();
 }
 
 void TestRowVersion::everyUpdateRaisesIt()

@@ -60,13 +60,6 @@ QList<qint64> foundRefs(ProjectDatabase &db, const QString &term)
     return refs;
 }
 
-void addBothBackendRows()
-{
-    addBackendColumn();
-    for (const TestProject::Backend backend : bothBackends())
-        QTest::newRow(qPrintable(backendSuffix(backend).trimmed())) << backend;
-}
-
 }  // namespace
 
 class TestServerProject : public QObject {

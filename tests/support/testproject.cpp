@@ -33,15 +33,11 @@ TestProject::~TestProject()
 
 void addBackendColumn() { QTest::addColumn<TestProject::Backend>("backend"); }
 
-const QList<TestProject::Backend> &bothBackends()
+void addBothBackendRows()
 {
-    static const QList<TestProject::Backend> backends{TestProject::Backend::File, TestProject::Backend::Server};
-    return backends;
-}
-
-QString backendSuffix(TestProject::Backend backend)
-{
-    return backend == TestProject::Backend::Server ? QStringLiteral(" (server)") : QStringLiteral(" (file)");
+    addBackendColumn();
+    QTest::newRow("file") << TestProject::Backend::File;
+    QTest::newRow("server") << TestProject::Backend::Server;
 }
 
 qint64 TestProject::addCard(const QVariantMap &columns)

@@ -62,11 +62,10 @@ private:
 Q_DECLARE_METATYPE(TestProject::Backend)
 
 // Data-driven tests over both backends: a "backend" column (read with
-// QFETCH(TestProject::Backend, backend)), and the both backends a row is
-// added for, its name ending in " (file)" or " (server)".
+// KIVCARDS_FETCH_BACKEND below) and one row for each, named "file" and
+// "server".
 void addBackendColumn();
-const QList<TestProject::Backend> &bothBackends();
-QString backendSuffix(TestProject::Backend backend);
+void addBothBackendRows();
 
 // Fetches the row's backend; a server row fails when the run has no server.
 #define KIVCARDS_FETCH_BACKEND(name)                                                                     \

@@ -295,9 +295,7 @@ void TestReplaceCommand::percentReplacesEveryValueWhole()
 
 void TestReplaceCommand::replacesWhatTheSearchFoundAndCountsWhatChanged_data()
 {
-    addBackendColumn();
-    for (const TestProject::Backend backend : bothBackends())
-        QTest::newRow(qPrintable(backendSuffix(backend).trimmed())) << backend;
+    addBothBackendRows();
 }
 
 void TestReplaceCommand::replacesWhatTheSearchFoundAndCountsWhatChanged()
