@@ -4,6 +4,9 @@
 #   scripts/pg-test-server.sh start DIR   make a fresh cluster and start it
 #   scripts/pg-test-server.sh stop DIR    stop it and remove its files
 #   scripts/pg-test-server.sh uri DIR     print a connection URI for it
+#   scripts/pg-test-server.sh halt DIR    stop it at once, as a crash would
+#                                         (pg_ctl stop -m immediate), keeping it
+#   scripts/pg-test-server.sh resume DIR  start a halted server again
 #
 # The cluster, its log and its socket live in a folder of its own under /tmp
 # (a socket's path may not be longer than about 107 bytes, so not under DIR).
@@ -29,7 +32,7 @@ die() {
 }
 
 usage() {
-  echo "usage: $0 start|stop|uri DIR" >&2
+  echo "usage: $0 start|stop|uri|halt|resume DIR" >&2
   exit 2
 }
 
@@ -181,10 +184,29 @@ print_uri() {
   echo "postgresql:///postgres?host=$socket_dir&port=$port_recorded&user=$superuser"
 }
 
+# Stops the server DIR records at once, keeping its cluster for `resume`.
+halt_server() {
+  local bindir
+  read_record "$1" || die "no test server recorded in $1"
+  bindir=$(find_bindir)
+  (cd / && as_server_user "$bindir/pg_ctl" stop -D "$data" -m immediate -w -t 30 -s)
+}
+
+resume_server() {
+  local bindir
+  read_record "$1" || die "no test server recorded in $1"
+  bindir=$(find_bindir)
+  (cd / && as_server_user "$bindir/pg_ctl" start -D "$data" -l "$base/server.log" -w -t 60 -s)
+  pid=$(head -n 1 "$data/postmaster.pid")
+  sed -i "s/^pid=.*/pid=$pid/" "$1/server.env"
+}
+
 [ $# -eq 2 ] || usage
 case $1 in
   start) start_server "$2" ;;
   stop) [ -d "$2" ] && stop_server "$(cd "$2" && pwd)" ; true ;;
   uri) print_uri "$2" ;;
+  halt) halt_server "$(cd "$2" && pwd)" ;;
+  resume) resume_server "$(cd "$2" && pwd)" ;;
   *) usage ;;
 esac

@@ -24,6 +24,7 @@ constexpr qint32 NoCurrentRecord = 3021;
 constexpr qint32 ProjectReplaced = 3043;  // another file was put where the open project was
 constexpr qint32 ProjectReadOnly = 3051;  // a write to a project opened read-only
 constexpr qint32 ChangedMeanwhile = 3197;  // another user changed the card between its read and the write
+constexpr qint32 ConnectionLost = 3900;  // no connection to the project's server (restarted, network gone)
 constexpr qint32 DialogCancelled = 32755;
 constexpr qint32 Unspecified = static_cast<qint32>(0x80004005u);    // file unusable / connection lost
 constexpr qint32 TableMissing = static_cast<qint32>(0x80040E37u);   // not a project file

@@ -28,6 +28,17 @@ void ErrorReport::report(const KivError &error, const QString &operation)
         dialogs.message(QStringLiteral("KivCards"), error.description(), MessageIcon::Warning, MessageButtons::Ok);
         return;
     }
+    if (error.number() == ErrorNumber::ConnectionLost) {
+        // One message: what happened and that nothing is lost. The
+        // connection goes; the next statement opens a new one.
+        QString text = ConnectionLostText;
+        if (error.description() != ConnectionLostText)
+            text += QStringLiteral("\n\n") + error.description();
+        dialogs.message(ConnectionLostTitle, text, MessageIcon::Warning, MessageButtons::Ok);
+        if (m_target.replaceConnection)
+            m_target.replaceConnection();
+        return;
+    }
     if (error.number() == ErrorNumber::PermissionDenied) {
         dialogs.message(QStringLiteral("First time start up error"),
                         joinLines({QStringLiteral("You are trying to start with a project called "),

@@ -14,6 +14,7 @@ class Dialogs;
 // Error 3051 (a write to a read-only project): a warning saying so; nothing else.
 // Error 3043 (another file renamed over the project): a warning saying so.
 // Error 70: a warning, then the open-project hook; the connection is kept.
+// A lost server connection: one warning saying so; the connection is replaced.
 // 0x80004005: "Broken Connection" first; then, as for every other error, the
 // unexpected-error box titled by the error's source; the shared connection is
 // then replaced with a fresh unopened one.
@@ -52,6 +53,9 @@ public:
     void setOpenProjectHook(OpenProjectHook hook) { m_openProject = std::move(hook); }
 
     void report(const KivError &error, const QString &operation);
+
+    // A server connection lost: one warning, then the connection is replaced.
+    static inline const QString ConnectionLostTitle = QStringLiteral("KivCards Server");
 
     // Error 3051, a change to a project opened read-only: a warning of its own.
     static inline const QString ReadOnlyTitle = QStringLiteral("Read Only Project");

@@ -39,3 +39,8 @@ private:
     QString m_detail;
     std::string m_what;
 };
+
+// What error ConnectionLost says: a project's server connection went.
+inline const QString ConnectionLostText = QStringLiteral(
+    "The connection to the KivCards server was lost. KivCards reconnects when the server is back; nothing that was"
+    " committed is lost.");

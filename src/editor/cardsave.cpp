@@ -132,10 +132,17 @@ SaveOutcome CardSave::save(CardDraft &draft, const HideEditor &hideEditor)
     try {
         return run(draft, hideEditor);
     } catch (const KivError &error) {
-        if (error.number() == ErrorNumber::RecordLocked)
+        if (error.number() == ErrorNumber::RecordLocked) {
             m_context.dialogs.message(Operation, LockedText, MessageIcon::None, MessageButtons::Ok);
-        else if (error.number() != ErrorNumber::Harmless)
+        } else if (error.number() == ErrorNumber::ConnectionLost) {
+            // Rolled back with the session (or never begun); the editor
+            // stays open with the user's text.
+            m_context.dialogs.message(ErrorReport::ConnectionLostTitle, NotSavedLostText, MessageIcon::Warning,
+                                      MessageButtons::Ok);
+            m_context.db.replace();
+        } else if (error.number() != ErrorNumber::Harmless) {
             ErrorReport(m_context).report(error, Operation);
+        }
         return {SaveOutcome::Status::Failed};
     }
 }

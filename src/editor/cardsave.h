@@ -90,6 +90,10 @@ public:
     static inline const QString FlipTitle = QStringLiteral("Sorry No Update during Flip mode");
     static inline const QString FlipText = QStringLiteral("It is inadvisable to Create or Edit KivCards in Re Analyse mode");
     static inline const QString LockedText = QStringLiteral("Cant lock the record, wait a second then try again");
+    // The server connection went before the save was committed.
+    static inline const QString NotSavedLostText = QStringLiteral(
+        "The card was not saved: the connection to the KivCards server was lost. What you typed is still in the"
+        " card; save it again once KivCards has reconnected.");
 
     static QString retroText(const QDate &start, const QDate &today);
 

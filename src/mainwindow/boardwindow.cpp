@@ -55,6 +55,7 @@ BoardLoadOutcome BoardLoadSequence::reportFailure(AppContext &context, const Kiv
     const QString number = QString::number(error.number());
     switch (error.number()) {
     case ErrorNumber::Unspecified:
+    case ErrorNumber::ConnectionLost:  // a server that cannot be reached
         context.dialogs.message(Operation, QStringLiteral("Error ") + number + QStringLiteral(" ") + error.description());
         context.db.replace();
         return BoardLoadOutcome::OfferOpenProject;

@@ -8,6 +8,7 @@
 #include "mainwindow/aboutwindow.h"
 #include "editor/fastcreatebar.h"
 #include "mainwindow/boardinteraction.h"
+#include "mainwindow/connectionstatus.h"
 #include "mainwindow/datenavigation.h"
 #include "mainwindow/helpcommands.h"
 #include "mainwindow/indexbuildstatus.h"
@@ -251,6 +252,7 @@ void MainWindow::connectCommands()
 void MainWindow::connectFeatures()
 {
     m_refresh = new RefreshControl(m_context, m_refreshTimer, *m_refreshButton, [this] { return drawBoard(); }, this);
+    new ConnectionStatus(*m_refresh, *statusBar());
     // Every redraw ends in refreshBoard(), which puts up the title.
     m_navigation = new DateNavigation(m_context, *m_down, *m_picker, *m_up, *this, {}, this);
     new ViewCommands(m_context, *this, *this, *m_oper, *m_down, *m_up, *m_navigation, this);

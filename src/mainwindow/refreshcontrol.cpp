@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 namespace RefreshWarnings {
 
 void refreshNotSet(Dialogs &dialogs) { dialogs.message(NotSetTitle, NotSetText, MessageIcon::Information); }
@@ -93,7 +95,41 @@ RefreshControl::RefreshControl(AppContext &context, QTimer &timer, QAbstractButt
     connect(&context.document, &BoardDocument::changed, this, [this] { m_watch.forget(); });
     connect(&button, &QAbstractButton::clicked, this, &RefreshControl::toggleRefresh);
     connect(&m_serverChanges, &ServerChanges::changed, this, &RefreshControl::announcedChange);
+    // A dropped listening connection: a reload now opens a new one, or finds
+    // the server gone and says so.
+    connect(&m_serverChanges, &ServerChanges::connectionDropped, this, &RefreshControl::announcedChange);
+    connect(&m_reconnect, &ServerReconnect::serverBack, this, &RefreshControl::serverBack);
+    context.db.setConnectionLossListener([this] { connectionLost(); });
     button.setEnabled(true);
+}
+
+RefreshControl::~RefreshControl() { m_context.db.setConnectionLossListener({}); }
+
+void RefreshControl::connectionLost()
+{
+    m_watch.forget();
+    const bool wasWaiting = m_reconnect.isWaiting();
+    m_reconnect.start(m_context.db.serverProbe());
+    if (!wasWaiting)
+        emit connectionChanged(false, m_reconnect.lostAt());
+}
+
+void RefreshControl::serverBack()
+{
+    emit connectionChanged(true, {});
+    ProjectDatabase &db = m_context.db;
+    // The shared connection still marked lost was not opened again since:
+    // whatever it holds is gone with the old server session.
+    if (db.connectionLost() && !db.inWriteTransaction())
+        db.replace();
+    if (m_reloading) {
+        m_reloadWhenBack = true;
+        return;
+    }
+    m_heldAfterFailure = false;
+    if (m_pauses.isPaused() || m_context.document.options.refreshInterval <= 0)
+        return;  // the end of the pause, or the user, reads the board again
+    refreshBoard();
 }
 
 QString RefreshControl::startedTip(qint32 refreshInterval)
@@ -151,8 +187,11 @@ bool RefreshControl::runReload(const std::function<bool()> &reload)
         throw;
     }
     m_reloading = false;
-    m_heldAfterFailure = !ok;
-    if (ok)
+    const bool serverBackMeanwhile = std::exchange(m_reloadWhenBack, false);
+    m_heldAfterFailure = !ok && !serverBackMeanwhile;
+    if (!ok && serverBackMeanwhile)
+        m_timer.setInterval(RefreshTicker::CountingTickMs);  // read the board again soon
+    if (!m_heldAfterFailure)
         startTimerIfWanted();
     else if (m_button)
         m_button->setText(RefreshOffCaption);
@@ -279,6 +318,10 @@ void RefreshControl::projectClosing()
     m_context.document.options.refreshInterval = 0;
     m_timer.setInterval(RefreshTicker::CountingTickMs);
     m_watch.forget();
+    if (m_reconnect.isWaiting()) {
+        m_reconnect.stop();
+        emit connectionChanged(true, {});
+    }
 }
 
 void RefreshControl::pauseWhileOpen(QWidget &dialog) { new DialogRefreshPause(*this, dialog); }

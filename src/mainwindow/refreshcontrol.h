@@ -2,6 +2,7 @@
 
 #include "board/refreshpause.h"
 #include "store/serverchanges.h"
+#include "store/serverreconnect.h"
 
 #include <QObject>
 #include <QPointer>
@@ -104,6 +105,13 @@ private:
 // On a server project another user's commit is announced (ServerChanges):
 // the board reloads at once, as a tick would, without waiting for the
 // timer; a paused refresh or one switched off waits as it does for ticks.
+//
+// A server connection that is lost (the failed statement's report says so
+// once) holds the refresh like any failure, and the control waits for the
+// server by itself (ServerReconnect), saying so with connectionChanged():
+// the board shows the cards as they were until then. When the server takes
+// a connection again, the board is read again at once (or at the end of the
+// pause or reload under way) and the timer runs again.
 class RefreshControl : public QObject, private RefreshPauses::Listener {
     Q_OBJECT
 public:
@@ -119,6 +127,7 @@ public:
     // button.
     RefreshControl(AppContext &context, QTimer &timer, QAbstractButton &button, BoardRefresh refreshBoard,
                    QObject *parent = nullptr);
+    ~RefreshControl() override;
 
     // The pauses (see BoardCommands).
     [[nodiscard]] RefreshPause pause() { return m_pauses.pause(); }
@@ -152,6 +161,10 @@ public:
     // user back to the board.
     void pauseWhileOpen(QWidget &dialog);
 
+    // The server connection is lost and the control waits for the server.
+    bool isWaitingForServer() const { return m_reconnect.isWaiting(); }
+    ServerReconnect &reconnect() { return m_reconnect; }
+
     // "Refresh Started every 45 seconds".
     static QString startedTip(qint32 refreshInterval);
 
@@ -160,6 +173,11 @@ public:
     // Timed reloads done and skipped (unchanged project) so far.
     int timedReloads() const { return m_timedReloads; }
     int skippedReloads() const { return m_skippedReloads; }
+
+signals:
+    // The server connection was lost (connected false, since when) or is
+    // back.
+    void connectionChanged(bool connected, const QDateTime &lostAt);
 
 private:
     // The first pause or another: the timer stops and the button says so.
@@ -176,6 +194,9 @@ private:
     void startTimerIfWanted();
     // Another user committed to the server project.
     void announcedChange();
+    // The project's server connection went / the server answers again.
+    void connectionLost();
+    void serverBack();
 
     AppContext &m_context;
     QTimer &m_timer;
@@ -184,6 +205,8 @@ private:
     RefreshTicker m_ticker;
     ProjectChangeWatch m_watch;
     ServerChanges m_serverChanges;
+    ServerReconnect m_reconnect;
+    bool m_reloadWhenBack = false;  // the server came back during a reload
     qint32 m_savedInterval = 0;
     bool m_reloading = false;
     bool m_heldAfterFailure = false;

@@ -64,6 +64,8 @@ void ProjectDatabase::setPath(const QString &path)
     m_path = path;
     m_dialect = &SqlDialect::of(m_path);
     m_password.clear();
+    m_everConnected = false;
+    m_connectionLost = false;
 }
 
 bool ProjectDatabase::canWrite(const QString &path)
@@ -136,8 +138,14 @@ void ProjectDatabase::replace()
 
 void ProjectDatabase::ensureOpen()
 {
-    if (!isOpen())
-        openConnection();
+    if (isOpen())
+        return;
+    // A server connection that closed inside a write transaction (the driver
+    // lets go of a connection the server ended) is never opened again
+    // half-way: the rest would be written outside the transaction.
+    if (m_openWrites > 0)
+        throw noted(KivError(ErrorNumber::ConnectionLost, ConnectionLostText, QStringLiteral("KivCards Database")));
+    openConnection();
 }
 
 QSqlDatabase ProjectDatabase::handle()
@@ -214,8 +222,18 @@ void ProjectDatabase::openConnection()
 void ProjectDatabase::openServerConnection()
 {
     close();
-    const ServerConnection::Opened opened =
-        ServerConnection::open(m_connectionName, m_path, m_readOnlyRequested, m_password);
+    ServerConnection::Opened opened;
+    try {
+        opened = ServerConnection::open(m_connectionName, m_path, m_readOnlyRequested, m_password);
+    } catch (const KivError &error) {
+        // A project that was open and cannot be reached now has lost its
+        // server; one that never opened is simply unavailable.
+        if (m_everConnected)
+            throw noted(error);
+        throw;
+    }
+    m_everConnected = true;
+    m_connectionLost = false;
     m_openedReadOnly = opened.readOnly;
     if (opened.readOnly && m_readOnlyReason.isEmpty())
         m_readOnlyReason = opened.readOnlyReason;
@@ -320,9 +338,26 @@ QStringList ProjectDatabase::columns(const QString &table)
     return m_dialect->columns(*this, table);
 }
 
-KivError ProjectDatabase::translated(const QSqlError &error) const
+KivError ProjectDatabase::translated(const QSqlError &error)
 {
-    return m_dialect->translate(error, QStringLiteral("KivCards Database"));
+    return noted(m_dialect->translate(error, QStringLiteral("KivCards Database")));
+}
+
+const KivError &ProjectDatabase::noted(const KivError &error)
+{
+    if (error.number() == ErrorNumber::ConnectionLost && !m_connectionLost) {
+        m_connectionLost = true;
+        if (m_lossListener)
+            m_lossListener();
+    }
+    return error;
+}
+
+std::function<bool()> ProjectDatabase::serverProbe() const
+{
+    if (!isServer())
+        return [] { return true; };
+    return [uri = m_path, password = m_password] { return ServerConnection::answers(uri, password); };
 }
 
 bool ProjectDatabase::fileWasReplaced() const

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 // The one shared connection to the open project: an SQLite file or, when the
@@ -87,6 +88,18 @@ public:
     // Counts replacements, so callers and tests can tell a new connection.
     int generation() const { return m_generation; }
 
+    // A server project whose connection went (the server restarted, the
+    // network failed): a statement met error ConnectionLost, or opening
+    // again could not reach the server. Cleared by the next opening that
+    // succeeds. The listener hears each change from connected to lost.
+    bool connectionLost() const { return m_connectionLost; }
+    void setConnectionLossListener(std::function<void()> listener) { m_lossListener = std::move(listener); }
+    // A test of whether the server takes a connection to the project now,
+    // made on a connection of its own with what this one used (the shared
+    // connection is left as it is) and never asking for a password. It holds
+    // copies only, so it may run on any thread. A file project always answers.
+    std::function<bool()> serverProbe() const;
+
     // Runs one statement with positional (?) bound values; opens lazily.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
     // A statement prepared once, for bulk writes that run it many times with
@@ -133,7 +146,9 @@ public:
 private:
     void openConnection();
     void openServerConnection();
-    KivError translated(const QSqlError &error) const;
+    KivError translated(const QSqlError &error);
+    // Records a lost server connection; returns the error.
+    const KivError &noted(const KivError &error);
     // A value as the server takes it where the file takes it as it is
     // (yes/no as 1/0, dates and times as the text the file stores).
     static QVariant serverValue(const QVariant &value);
@@ -153,16 +168,15 @@ private:
     bool m_openedReadOnly = false;
     int m_openWrites = 0;
     FileIdentity m_openedFile;  // the file the open connection holds
+    bool m_everConnected = false;
+    bool m_connectionLost = false;
+    std::function<void()> m_lossListener;
 };
 
 // Turns an error of the SQL layer into the program's error numbers. A lock
 // held by another user is error 541 with ProjectLockedText; SQLite's own words go to
 // the error's detail.
 KivError translateSqlError(const QSqlError &error, const QString &source = QStringLiteral("KivCards Database"));
-
-inline const QString ConnectionLostText = QStringLiteral(
-    "The connection to the KivCards server was lost. KivCards reconnects when the server is back; nothing that was"
-    " committed is lost.");
 
 inline const QString ProjectLockedText = QStringLiteral("The project is locked by another user; try again in a moment.");
 

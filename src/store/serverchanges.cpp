@@ -11,6 +11,18 @@ ServerChanges::ServerChanges(QObject *parent) : QObject(parent)
     m_quiet.setSingleShot(true);
     m_quiet.setInterval(QuietMs);
     connect(&m_quiet, &QTimer::timeout, this, &ServerChanges::changed);
+    m_dropCheck.setInterval(DropCheckMs);
+    connect(&m_dropCheck, &QTimer::timeout, this, &ServerChanges::checkConnection);
+}
+
+void ServerChanges::checkConnection()
+{
+    // A driver gone with its connection was replaced on purpose; one still
+    // there but closed lost its server.
+    if (!m_driver || m_driver->isOpen())
+        return;
+    stopListening();
+    emit connectionDropped();
 }
 
 void ServerChanges::stopListening()
@@ -22,6 +34,7 @@ void ServerChanges::stopListening()
     }
     m_driver = nullptr;
     m_generation = -1;
+    m_dropCheck.stop();
 }
 
 void ServerChanges::watch(ProjectDatabase &db)
@@ -40,6 +53,7 @@ void ServerChanges::watch(ProjectDatabase &db)
             return;
         m_driver = driver;
         m_generation = db.generation();
+        m_dropCheck.start();
         connect(driver, &QSqlDriver::notification, this,
                 [this](const QString &name, QSqlDriver::NotificationSource source, const QVariant &) {
                     if (name == ServerDialect::ChangeChannel && source != QSqlDriver::SelfSource)

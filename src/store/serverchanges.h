@@ -27,14 +27,23 @@ public:
     // Notices gathered into one changed(): the wait after the last of a burst.
     static constexpr int QuietMs = 30;
 
+    // How often the listening connection is looked at: the driver lets go
+    // of a connection the server ended.
+    static constexpr int DropCheckMs = 1000;
+
 signals:
     void changed();
+    // The listening connection was ended by the server (restarted, network
+    // gone): nothing more will be announced until watch() is called again.
+    void connectionDropped();
 
 private:
     void stopListening();
+    void checkConnection();
 
     QPointer<QSqlDriver> m_driver;
     QString m_connection;
     int m_generation = -1;
     QTimer m_quiet;
+    QTimer m_dropCheck;
 };

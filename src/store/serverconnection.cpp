@@ -5,6 +5,7 @@
 #include "store/projectlocation.h"
 #include "store/serverdialect.h"
 
+#include <QAtomicInt>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,7 +52,8 @@ void setPasswordPrompt(PasswordPrompt function)
     prompt() = std::move(function);
 }
 
-Opened open(const QString &connectionName, const QString &uri, bool readOnlyRequested, QString &password)
+Opened open(const QString &connectionName, const QString &uri, bool readOnlyRequested, QString &password,
+            PasswordAsking asking)
 {
     const auto server = ProjectLocation::parse(uri);
     if (!server)
@@ -90,7 +92,7 @@ Opened open(const QString &connectionName, const QString &uri, bool readOnlyRequ
             break;
         const QSqlError error = db.lastError();
         db.close();
-        if (wantsPassword(error) && prompt()) {
+        if (wantsPassword(error) && prompt() && asking == PasswordAsking::MayAsk) {
             const std::optional<QString> answer = prompt()(ProjectLocation::display(uri));
             if (answer) {
                 password = *answer;
@@ -100,7 +102,14 @@ Opened open(const QString &connectionName, const QString &uri, bool readOnlyRequ
                                                             .arg(ProjectLocation::display(uri)),
                           QStringLiteral("KivCards")));
         }
-        fail(KivError(ErrorNumber::Unspecified,
+        if (wantsPassword(error))
+            fail(KivError(ErrorNumber::Unspecified,
+                          QStringLiteral("The KivCards server %1 refused the login: %2")
+                              .arg(ProjectLocation::display(uri), error.databaseText().trimmed()),
+                          QStringLiteral("KivCards")));
+        // Unreachable, shutting down, not taking connections: worth trying
+        // again later.
+        fail(KivError(ErrorNumber::ConnectionLost,
                       QStringLiteral("Cannot connect to the KivCards server %1: %2")
                           .arg(ProjectLocation::display(uri), error.databaseText().trimmed()),
                       QStringLiteral("KivCards")));
@@ -123,6 +132,27 @@ Opened open(const QString &connectionName, const QString &uri, bool readOnlyRequ
         fail(error);
     }
     return opened;
+}
+
+bool answers(const QString &uri, const QString &password)
+{
+    static QAtomicInt probes;
+    const QString name = QStringLiteral("kivcards-server-probe-%1").arg(probes.fetchAndAddRelaxed(1));
+    QString used = password;
+    bool answered = false;
+    try {
+        open(name, uri, true, used, PasswordAsking::NeverAsk);
+        answered = true;
+    } catch (const KivError &) {
+    }
+    if (QSqlDatabase::contains(name)) {
+        {
+            QSqlDatabase probe = QSqlDatabase::database(name, false);
+            probe.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    return answered;
 }
 
 }  // namespace ServerConnection

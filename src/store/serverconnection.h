@@ -26,11 +26,20 @@ struct Opened {
     QString readOnlyReason;
 };
 
+enum class PasswordAsking { MayAsk, NeverAsk };
+
 // Adds and opens the connection called connectionName to the server URI.
-// password is used when set and filled in when the prompt was asked. Throws
-// KivError when the address is malformed, the server cannot be reached or
-// refuses the login. A login that may only read opens read-only.
-Opened open(const QString &connectionName, const QString &uri, bool readOnlyRequested, QString &password);
+// password is used when set and filled in when the prompt was asked (never,
+// with NeverAsk: a connection made in the background). Throws KivError: a
+// malformed address or a login the server refuses; error
+// ConnectionLost when it cannot be reached (down, restarting, no network, not
+// taking connections). A login that may only read opens read-only.
+Opened open(const QString &connectionName, const QString &uri, bool readOnlyRequested, QString &password,
+            PasswordAsking asking = PasswordAsking::MayAsk);
+
+// Whether the server at uri takes a connection now (opened and closed
+// again at once, on a connection of its own; safe on any thread).
+bool answers(const QString &uri, const QString &password);
 
 // How long a statement waits for another user's lock (as the file's busy
 // timeout) and for the server to answer a connection.

@@ -172,7 +172,7 @@ KivError ServerDialect::translate(const QSqlError &error, const QString &source)
         || (state.isEmpty() && (text.contains(QStringLiteral("server closed the connection"))
                                 || text.contains(QStringLiteral("no connection to the server"))
                                 || text.contains(QStringLiteral("connection to server")))))
-        return KivError(ErrorNumber::Unspecified, ConnectionLostText, source).withDetail(text);
+        return KivError(ErrorNumber::ConnectionLost, ConnectionLostText, source).withDetail(text);
     return KivError(ErrorNumber::Unspecified, text.isEmpty() ? QStringLiteral("Unspecified database error.") : text,
                     source);
 }

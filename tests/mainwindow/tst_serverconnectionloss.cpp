@@ -1,0 +1,281 @@
+// A server project whose connection goes: the board says so once, shows it
+// is stale, reconnects by itself when the server takes connections again and
+// then shows what others committed meanwhile; a card being saved keeps the
+// user's text and saves once the server is back.
+#include "support/testmain.h"
+#include "board/boardcanvas.h"
+#include "board/boardview.h"
+#include "common/errorreport.h"
+#include "editor/cardeditor.h"
+#include "editor/cardsave.h"
+#include "mainwindow/boardwindow.h"
+#include "mainwindow/connectionstatus.h"
+#include "mainwindow/refreshcontrol.h"
+#include "store/orgsettings.h"
+#include "support/recordingboard.h"
+#include "support/testproject.h"
+
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString Today = QDate::currentDate().toString(Qt::ISODate);
+
+// Cuts a project's database off the server as a restart or a network failure
+// would: its sessions are ended and no new one gets in until it is let in
+// again (at the latest when this goes).
+class ServerCut {
+public:
+    explicit ServerCut(const QString &projectUri)
+        : m_database(TestServer::databaseName(projectUri)), m_admin(TestServer::uriFor(QStringLiteral("postgres")))
+    {
+    }
+    ~ServerCut() { letIn(); }
+
+    void cut()
+    {
+        run(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false").arg(m_database));
+        run(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '%1'")
+                .arg(m_database));
+    }
+    void letIn() { run(QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS true").arg(m_database)); }
+
+private:
+    void run(const QString &sql)
+    {
+        QSqlQuery query(m_admin.database());
+        if (!query.exec(sql))
+            qWarning("%s", qPrintable(query.lastError().text()));
+    }
+
+    QString m_database;
+    TestServer::Connection m_admin;
+};
+
+qint64 addCard(ProjectDatabase &db, int panel, const QString &caption)
+{
+    Transaction transaction(db);
+    QSqlQuery insert = db.exec(
+        QStringLiteral("INSERT INTO tblKivCards (Kiv_Start, Kiv_End, Owning_Panel, Kiv3, Colour) VALUES (?, ?, ?, ?, ?)")
+            + db.dialect().returningKey(QStringLiteral("Kiv_Ref")),
+        {Today, Today, panel, caption, 0xFFFF});
+    const qint64 ref = db.insertedKey(insert);
+    transaction.commit();
+    return ref;
+}
+
+// A server project open on a real board window, its refresh worked by the
+// refresh control and its status bar showing the connection.
+class Station {
+public:
+    Station() : project(TestProject::Backend::Server)
+    {
+        project.db().exec(QStringLiteral("UPDATE tblOrg SET Use_Date = 1 WHERE Org_Id = 1"));
+        project.document().options.refreshInterval = 30000;
+        board = new BoardWindow(project.context(), frame);
+        loaded = board->load(QDate::currentDate()) == BoardLoadOutcome::Loaded;
+        control = std::make_unique<RefreshControl>(project.context(), timer, button, [this] {
+            ++reloads;
+            return board->refresh(QDate::currentDate());
+        });
+        status = new ConnectionStatus(*control, *frame.statusBar());
+        control->refreshBoard();
+        control->backAtBoard();
+    }
+
+    QList<qint64> shown() const
+    {
+        QList<qint64> cards;
+        for (const PlacedCard &card : board->view()->canvas()->contents().cards)
+            cards << card.ref;
+        std::sort(cards.begin(), cards.end());
+        return cards;
+    }
+
+    TestProject project;
+    QMainWindow frame;
+    BoardWindow *board = nullptr;
+    QTimer timer;
+    QPushButton button;
+    std::unique_ptr<RefreshControl> control;
+    ConnectionStatus *status = nullptr;
+    bool loaded = false;
+    int reloads = 0;
+};
+
+}  // namespace
+
+class TestServerConnectionLoss : public QObject {
+    Q_OBJECT
+private slots:
+    void boardSaysSoOnceAndReconnectsByItself();
+    void lossMetByATickIsReportedOnce();
+    void saveWithoutTheServerKeepsTheTypedText();
+    void writeTransactionNeverGoesOnOnANewConnection();
+};
+
+// The listening connection is ended while the board is idle: within a
+// second or two the board tries to read again, finds the server gone and
+// says so once; it shows it is stale and waits. Meanwhile another user
+// commits; once the server lets connections in again the board reads again
+// by itself, shows that card, and hears the next commit at once again.
+void TestServerConnectionLoss::boardSaysSoOnceAndReconnectsByItself()
+{
+    KIVCARDS_REQUIRE_TEST_SERVER();
+    Station station;
+    QVERIFY(station.loaded);
+    ScriptedDialogs &dialogs = station.project.dialogs;
+    const qsizetype messagesBefore = dialogs.messages.size();
+    ServerCut server(station.project.path());
+
+    server.cut();
+    QTRY_VERIFY_WITH_TIMEOUT(!station.status->isHidden(), 5000);
+    QVERIFY(station.status->text().startsWith(QStringLiteral("Not connected to the KivCards server since")));
+    QVERIFY(station.control->isWaitingForServer());
+    QVERIFY(station.control->isHeldAfterFailure());
+    QVERIFY(!station.timer.isActive());
+    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
+    QCOMPARE(dialogs.last().title, ErrorReport::ConnectionLostTitle);
+    QVERIFY2(dialogs.last().text.startsWith(ConnectionLostText), qPrintable(dialogs.last().text));
+
+    // Still away a few retries later: no further message.
+    QTest::qWait(2500);
+    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
+    QVERIFY(!station.status->isHidden());
+
+    server.letIn();
+    ProjectDatabase marion(station.project.path());
+    const qint64 meanwhile = addCard(marion, 2, QStringLiteral("Meanwhile"));
+    QTRY_VERIFY_WITH_TIMEOUT(!!station.status->isHidden(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(station.shown(), QList<qint64>{meanwhile}, 3000);
+    QVERIFY(!station.control->isWaitingForServer());
+    QVERIFY(!station.control->isHeldAfterFailure());
+    QVERIFY(station.timer.isActive());
+    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
+
+    // Listening again: the next commit shows without a tick.
+    const int ticks = station.control->tickCount();
+    const qint64 next = addCard(marion, 3, QStringLiteral("After"));
+    QTRY_COMPARE_WITH_TIMEOUT(station.shown(), (QList<qint64>{meanwhile, next}), 2000);
+    QCOMPARE(station.control->tickCount(), ticks);
+}
+
+// A board that does not listen (its listening connection already replaced)
+// meets the loss at its next tick: one message, then the wait; the ticks
+// that follow stay off until the server is back.
+void TestServerConnectionLoss::lossMetByATickIsReportedOnce()
+{
+    KIVCARDS_REQUIRE_TEST_SERVER();
+    Station station;
+    QVERIFY(station.loaded);
+    ScriptedDialogs &dialogs = station.project.dialogs;
+    const qsizetype messagesBefore = dialogs.messages.size();
+    ServerCut server(station.project.path());
+
+    // The board's connection is left open and then ended by the server: the
+    // tick's statement is the first to find out.
+    server.cut();
+    station.control->tick();
+    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
+    QCOMPARE(dialogs.last().title, ErrorReport::ConnectionLostTitle);
+    QVERIFY(station.control->isWaitingForServer());
+    QVERIFY(!station.status->isHidden());
+    QVERIFY(!station.timer.isActive());
+    QTest::qWait(1500);
+    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
+
+    server.letIn();
+    QTRY_VERIFY_WITH_TIMEOUT(!station.control->isWaitingForServer(), 5000);
+    QVERIFY(!!station.status->isHidden());
+    QVERIFY(!station.control->isHeldAfterFailure());
+    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
+}
+
+// The card editor open on a server card when the server goes: Save says the
+// card was not saved, the editor stays open with what was typed and the card
+// is as it was; once the server is back the same Save writes the text.
+void TestServerConnectionLoss::saveWithoutTheServerKeepsTheTypedText()
+{
+    KIVCARDS_REQUIRE_TEST_SERVER();
+    TestProject project(TestProject::Backend::Server);
+    OrgSettingsStore::loadInto(project.db(), project.session().settings);
+    const qint64 ref = project.addCard(
+        {{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"}, {"Kiv3", "before"}});
+    QMainWindow frame;
+    frame.show();
+    RecordingBoard commands;
+    QPointer<CardEditor> editor = CardEditor::openCard(
+        project.context(), &frame, {QDate(2030, 6, 12), {QStringLiteral("One"), QStringLiteral("Two")}}, ref,
+        &commands, nullptr);
+    QVERIFY(editor && QTest::qWaitForWindowActive(editor));
+    auto *kiv3 = editor->findChild<QLineEdit *>(QStringLiteral("txtKiv3"));
+    kiv3->selectAll();
+    QTest::keyClicks(kiv3, QStringLiteral("typed when away"));
+
+    ServerCut server(project.path());
+    server.cut();
+    const qsizetype messagesBefore = project.dialogs.messages.size();
+    QSignalSpy saved(editor.data(), &CardEditor::saved);
+    QTest::mouseClick(editor->findChild<QWidget *>(QStringLiteral("btnDone")), Qt::LeftButton);
+    QCOMPARE(saved.size(), 0);
+    QCOMPARE(project.dialogs.messages.size(), messagesBefore + 1);
+    QCOMPARE(project.dialogs.last().text, CardSave::NotSavedLostText);
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(kiv3->text(), QStringLiteral("typed when away"));
+    QVERIFY(project.dialogs.shownInsideWrite.isEmpty());
+
+    server.letIn();
+    ProjectDatabase other(project.path());
+    QCOMPARE(other.scalar(QStringLiteral("SELECT Kiv3 FROM tblKivCards WHERE Kiv_Ref = ?"), {ref}).toString(),
+             QStringLiteral("before"));
+    QTest::mouseClick(editor->findChild<QWidget *>(QStringLiteral("btnDone")), Qt::LeftButton);
+    QCOMPARE(saved.size(), 1);
+    QCOMPARE(other.scalar(QStringLiteral("SELECT Kiv3 FROM tblKivCards WHERE Kiv_Ref = ?"), {ref}).toString(),
+             QStringLiteral("typed when away"));
+    QCOMPARE(project.dialogs.messages.size(), messagesBefore + 1);
+    if (editor)
+        delete editor.data();
+}
+
+// The server ends the session inside a write transaction: the statements
+// after that fail; none runs on a new connection outside the transaction,
+// so the first half of the work is not committed alone.
+void TestServerConnectionLoss::writeTransactionNeverGoesOnOnANewConnection()
+{
+    KIVCARDS_REQUIRE_TEST_SERVER();
+    TestProject project(TestProject::Backend::Server);
+    ProjectDatabase &db = project.db();
+    ServerCut server(project.path());
+    bool lossHeard = false;
+    db.setConnectionLossListener([&] { lossHeard = true; });
+
+    const QString insert = QStringLiteral("INSERT INTO tblKivCards (Kiv_Start, Kiv_End, Owning_Panel, Kiv3)"
+                                          " VALUES ('2030-01-01', '2030-01-01', 1, ?)");
+    {
+        Transaction transaction(db);
+        db.exec(insert, {QStringLiteral("first half")});
+        server.cut();
+        server.letIn();  // the server is back at once, but this session is gone
+        QVERIFY_THROWS_EXCEPTION(KivError, db.exec(insert, {QStringLiteral("second half")}));
+        QVERIFY(lossHeard);
+        QVERIFY(db.connectionLost());
+        // Nor does the next statement of the transaction open a new session.
+        QVERIFY_THROWS_EXCEPTION(KivError, db.exec(insert, {QStringLiteral("third part")}));
+    }
+    db.setConnectionLossListener({});
+    db.replace();
+    QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(), 0);
+    QVERIFY(!db.connectionLost());
+}
+
+KIVCARDS_TEST_MAIN(TestServerConnectionLoss)
+#include "tst_serverconnectionloss.moc"
