@@ -60,9 +60,7 @@ int main(int argc, char *argv[])
     dialogs.refuseWhile([&context] { return context.db.inWriteTransaction(); });
     // A server that still wants a password after ~/.pgpass, PGPASSWORD and
     // the like: asked in a box, kept in memory only.
-    ServerConnection::setPasswordPrompt([&dialogs](const QString &location) {
-        return dialogs.inputPassword(QStringLiteral("KivCards Server"), QStringLiteral("Password for %1:").arg(location));
-    });
+    ServerConnection::askPasswordsIn(dialogs);
     const QString commandLine = CommandLineArgs::joinArguments(QApplication::arguments().mid(1));
 
     std::unique_ptr<MainWindow> window;

@@ -1,5 +1,6 @@
 #include "store/serverconnection.h"
 
+#include "common/dialogs.h"
 #include "common/kiverror.h"
 #include "store/projectdatabase.h"
 #include "store/projectlocation.h"
@@ -50,6 +51,15 @@ bool mayOnlyRead(QSqlDatabase &db)
 void setPasswordPrompt(PasswordPrompt function)
 {
     prompt() = std::move(function);
+}
+
+QString passwordLabel(const QString &location) { return QStringLiteral("Password for %1:").arg(location); }
+
+void askPasswordsIn(Dialogs &dialogs)
+{
+    setPasswordPrompt([&dialogs](const QString &location) {
+        return dialogs.inputPassword(PasswordTitle, passwordLabel(location));
+    });
 }
 
 Opened open(const QString &connectionName, const QString &uri, bool readOnlyRequested, QString &password,

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+class Dialogs;
 class QSqlDatabase;
 
 // Opening a connection to a project on a PostgreSQL server.
@@ -20,6 +21,11 @@ namespace ServerConnection {
 // nothing when the user cancels.
 using PasswordPrompt = std::function<std::optional<QString>(const QString &location)>;
 void setPasswordPrompt(PasswordPrompt prompt);
+// The program's prompt: a password box of dialogs (which must outlive the
+// connections it is asked for).
+void askPasswordsIn(Dialogs &dialogs);
+inline const QString PasswordTitle = QStringLiteral("KivCards Server");
+QString passwordLabel(const QString &location);
 
 struct Opened {
     bool readOnly = false;

@@ -12,6 +12,7 @@
 #include "mainwindow/connectionstatus.h"
 #include "mainwindow/refreshcontrol.h"
 #include "store/orgsettings.h"
+#include "support/privateserver.h"
 #include "support/recordingboard.h"
 #include "support/testproject.h"
 
@@ -77,13 +78,16 @@ qint64 addCard(ProjectDatabase &db, int panel, const QString &caption)
 // refresh control and its status bar showing the connection.
 class Station {
 public:
-    Station() : project(TestProject::Backend::Server)
+    // On a fresh database of the test run's server, or at the location.
+    explicit Station(const QString &location = {})
+        : project(location.isEmpty() ? std::make_unique<TestProject>(TestProject::Backend::Server)
+                                     : std::make_unique<TestProject>(TestProject::At{location}))
     {
-        project.db().exec(QStringLiteral("UPDATE tblOrg SET Use_Date = 1 WHERE Org_Id = 1"));
-        project.document().options.refreshInterval = 30000;
-        board = new BoardWindow(project.context(), frame);
+        project->db().exec(QStringLiteral("UPDATE tblOrg SET Use_Date = 1 WHERE Org_Id = 1"));
+        project->document().options.refreshInterval = 30000;
+        board = new BoardWindow(project->context(), frame);
         loaded = board->load(QDate::currentDate()) == BoardLoadOutcome::Loaded;
-        control = std::make_unique<RefreshControl>(project.context(), timer, button, [this] {
+        control = std::make_unique<RefreshControl>(project->context(), timer, button, [this] {
             ++reloads;
             return board->refresh(QDate::currentDate());
         });
@@ -101,7 +105,7 @@ public:
         return cards;
     }
 
-    TestProject project;
+    std::unique_ptr<TestProject> project;
     QMainWindow frame;
     BoardWindow *board = nullptr;
     QTimer timer;
@@ -121,6 +125,7 @@ private slots:
     void lossMetByATickIsReportedOnce();
     void saveWithoutTheServerKeepsTheTypedText();
     void writeTransactionNeverGoesOnOnANewConnection();
+    void serverStoppedAndStartedAgain();
 };
 
 // The listening connection is ended while the board is idle: within a
@@ -133,9 +138,9 @@ void TestServerConnectionLoss::boardSaysSoOnceAndReconnectsByItself()
     KIVCARDS_REQUIRE_TEST_SERVER();
     Station station;
     QVERIFY(station.loaded);
-    ScriptedDialogs &dialogs = station.project.dialogs;
+    ScriptedDialogs &dialogs = station.project->dialogs;
     const qsizetype messagesBefore = dialogs.messages.size();
-    ServerCut server(station.project.path());
+    ServerCut server(station.project->path());
 
     server.cut();
     QTRY_VERIFY_WITH_TIMEOUT(!station.status->isHidden(), 5000);
@@ -153,7 +158,7 @@ void TestServerConnectionLoss::boardSaysSoOnceAndReconnectsByItself()
     QVERIFY(!station.status->isHidden());
 
     server.letIn();
-    ProjectDatabase marion(station.project.path());
+    ProjectDatabase marion(station.project->path());
     const qint64 meanwhile = addCard(marion, 2, QStringLiteral("Meanwhile"));
     QTRY_VERIFY_WITH_TIMEOUT(!!station.status->isHidden(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(station.shown(), QList<qint64>{meanwhile}, 3000);
@@ -177,9 +182,9 @@ void TestServerConnectionLoss::lossMetByATickIsReportedOnce()
     KIVCARDS_REQUIRE_TEST_SERVER();
     Station station;
     QVERIFY(station.loaded);
-    ScriptedDialogs &dialogs = station.project.dialogs;
+    ScriptedDialogs &dialogs = station.project->dialogs;
     const qsizetype messagesBefore = dialogs.messages.size();
-    ServerCut server(station.project.path());
+    ServerCut server(station.project->path());
 
     // The board's connection is left open and then ended by the server: the
     // tick's statement is the first to find out.
@@ -275,6 +280,39 @@ void TestServerConnectionLoss::writeTransactionNeverGoesOnOnANewConnection()
     db.replace();
     QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards")).toInt(), 0);
     QVERIFY(!db.connectionLost());
+}
+
+// The server itself stops at once (as a crash or an administrator's restart
+// does) and starts again a little later: one message, the wait, and the
+// board as it is on the server once it is back, nothing committed lost.
+void TestServerConnectionLoss::serverStoppedAndStartedAgain()
+{
+    PrivateServer server;
+    QVERIFY2(server.isRunning(), qPrintable(server.error()));
+    const QString uri = server.newDatabase(QStringLiteral("kivrestart"));
+    QVERIFY2(!uri.isEmpty(), qPrintable(server.error()));
+    Station station(uri);
+    QVERIFY(station.loaded);
+    ScriptedDialogs &dialogs = station.project->dialogs;
+    const qsizetype messagesBefore = dialogs.messages.size();
+    const qint64 committed = addCard(station.project->db(), 1, QStringLiteral("Committed"));
+    station.control->refreshBoard();
+    QCOMPARE(station.shown(), QList<qint64>{committed});
+
+    QVERIFY2(server.halt(), qPrintable(server.error()));
+    QTRY_VERIFY_WITH_TIMEOUT(!station.status->isHidden(), 5000);
+    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
+    QCOMPARE(dialogs.last().title, ErrorReport::ConnectionLostTitle);
+    QTest::qWait(1500);  // retries meet a server that is not there
+    QVERIFY(station.control->isWaitingForServer());
+
+    QVERIFY2(server.resume(), qPrintable(server.error()));
+    QTRY_VERIFY_WITH_TIMEOUT(station.status->isHidden(), 8000);
+    QVERIFY(!station.control->isHeldAfterFailure());
+    ProjectDatabase colleague(uri);
+    const qint64 after = addCard(colleague, 2, QStringLiteral("After"));
+    QTRY_COMPARE_WITH_TIMEOUT(station.shown(), (QList<qint64>{committed, after}), 3000);
+    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
 }
 
 KIVCARDS_TEST_MAIN(TestServerConnectionLoss)

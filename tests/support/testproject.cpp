@@ -15,6 +15,16 @@ TestProject::TestProject(const QString &userId, ScriptedDialogs *otherDialogs, B
     } else {
         m_path = m_dir.filePath(QStringLiteral("Works.mdb"));
     }
+    open(userId);
+}
+
+TestProject::TestProject(const At &where) : dialogs(m_ownDialogs), m_path(where.location)
+{
+    open(QStringLiteral("tester"));
+}
+
+void TestProject::open(const QString &userId)
+{
     Schema::createProject(m_path, userId);
     m_settings = std::make_unique<SettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
     m_context = std::make_unique<AppContext>(*m_settings, dialogs);

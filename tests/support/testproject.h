@@ -24,6 +24,12 @@ public:
     explicit TestProject(const QString &userId = QStringLiteral("tester"), ScriptedDialogs *dialogs = nullptr,
                          Backend backend = Backend::File);
     explicit TestProject(Backend backend) : TestProject(QStringLiteral("tester"), nullptr, backend) {}
+    // A project made at a location of the test's own: a server URI whose
+    // database exists and is empty, or a file path.
+    struct At {
+        QString location;
+    };
+    explicit TestProject(const At &where);
     ~TestProject();
     TestProject(const TestProject &) = delete;
     TestProject &operator=(const TestProject &) = delete;
@@ -52,6 +58,8 @@ public:
     void makeMostRecentForTester();
 
 private:
+    void open(const QString &userId);
+
     QTemporaryDir m_dir;
     std::unique_ptr<TestServer::FreshDatabase> m_database;
     QString m_path;
