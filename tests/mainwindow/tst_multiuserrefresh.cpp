@@ -73,17 +73,6 @@ QMap<qint64, int> stored(ProjectDatabase &db)
     return cards;
 }
 
-qint64 addCard(ProjectDatabase &db, int panel, const QString &caption)
-{
-    Transaction transaction(db);
-    QSqlQuery insert = db.exec(
-        QStringLiteral("INSERT INTO tblKivCards (Kiv_Start, Kiv_End, Owning_Panel, Kiv3, Colour) VALUES (?, ?, ?, ?, ?)")
-            + db.dialect().returningKey(QStringLiteral("Kiv_Ref")),
-        {Today, Today, panel, caption, 0xFFFF});
-    const qint64 ref = db.insertedKey(insert);
-    transaction.commit();
-    return ref;
-}
 
 void write(ProjectDatabase &db, const QString &sql, const QVariantList &values)
 {
@@ -114,7 +103,7 @@ void TestMultiUserRefresh::serverBoardShowsAChangeWithoutATick()
     ProjectDatabase marion(station.project.path());
 
     QElapsedTimer sinceCommit;
-    const qint64 first = addCard(marion, 2, QStringLiteral("Marion's first"));
+    const qint64 first = commitTodayCard(marion, 2, QStringLiteral("Marion's first"));
     sinceCommit.start();
     QTRY_COMPARE_WITH_TIMEOUT(station.shown(), (QMap<qint64, int>{{first, 2}}), 2000);
     qInfo("shown %lld ms after the commit", sinceCommit.elapsed());
@@ -123,7 +112,7 @@ void TestMultiUserRefresh::serverBoardShowsAChangeWithoutATick()
 
     QList<qint64> burst;
     for (int i = 0; i < 5; ++i)
-        burst << addCard(marion, 3, QStringLiteral("Burst %1").arg(i));
+        burst << commitTodayCard(marion, 3, QStringLiteral("Burst %1").arg(i));
     QTRY_COMPARE_WITH_TIMEOUT(station.shown().size(), 6, 2000);
     QTest::qWait(300);
     QCOMPARE(station.reloads, reloadsBefore + 2);
@@ -137,7 +126,7 @@ void TestMultiUserRefresh::eachChangeShowsAtTheNextRefresh()
     QVERIFY(station.shown().isEmpty());
     ProjectDatabase marion(station.project.path());
 
-    const qint64 first = addCard(marion, 2, QStringLiteral("Marion's first"));
+    const qint64 first = commitTodayCard(marion, 2, QStringLiteral("Marion's first"));
     QVERIFY(station.shown().isEmpty());  // not before the refresh
     station.control->tick();
     QCOMPARE(station.shown(), (QMap<qint64, int>{{first, 2}}));
@@ -146,7 +135,7 @@ void TestMultiUserRefresh::eachChangeShowsAtTheNextRefresh()
     station.control->tick();
     QCOMPARE(station.shown(), (QMap<qint64, int>{{first, 5}}));
 
-    const qint64 second = addCard(marion, 3, QStringLiteral("Marion's second"));
+    const qint64 second = commitTodayCard(marion, 3, QStringLiteral("Marion's second"));
     write(marion, QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref = ?"), {first});
     station.control->tick();
     QCOMPARE(station.shown(), (QMap<qint64, int>{{second, 3}}));
@@ -163,7 +152,7 @@ void TestMultiUserRefresh::eachChangeShowsAtTheNextRefresh()
 
     // This user's own card, saved and shown by the explicit refresh, stays
     // through the ticks that follow.
-    const qint64 own = addCard(station.project.db(), 1, QStringLiteral("mine"));
+    const qint64 own = commitTodayCard(station.project.db(), 1, QStringLiteral("mine"));
     station.control->refreshBoard();
     station.control->tick();
     QCOMPARE(station.shown(), (QMap<qint64, int>{{own, 1}}));
@@ -191,7 +180,7 @@ void TestMultiUserRefresh::busyWritersLoseNothing()
             for (int waited = 0; rounds.loadAcquire() < i / 2 && waited < 5000; ++waited)
                 QThread::msleep(1);
             try {
-                const qint64 ref = addCard(marion, 1 + i % 8, QStringLiteral("M%1").arg(i));
+                const qint64 ref = commitTodayCard(marion, 1 + i % 8, QStringLiteral("M%1").arg(i));
                 marionsCards << ref;
                 live << ref;
                 if (i % 3 == 2)
@@ -216,7 +205,7 @@ void TestMultiUserRefresh::busyWritersLoseNothing()
         station.control->tick();
         rounds.storeRelease(++round);
         if (round % 4 == 0 && ownCards.size() < 16)
-            ownCards << addCard(station.project.db(), 1 + ownCards.size() % 8, QStringLiteral("T%1").arg(round));
+            ownCards << commitTodayCard(station.project.db(), 1 + ownCards.size() % 8, QStringLiteral("T%1").arg(round));
         QApplication::processEvents();
     }
     QVERIFY(writer->wait(60000));

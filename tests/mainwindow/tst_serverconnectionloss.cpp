@@ -29,8 +29,6 @@
 
 namespace {
 
-const QString Today = QDate::currentDate().toString(Qt::ISODate);
-
 // Cuts a project's database off the server as a restart or a network failure
 // would: its sessions are ended and no new one gets in until it is let in
 // again (at the latest when this goes).
@@ -62,17 +60,6 @@ private:
     TestServer::Connection m_admin;
 };
 
-qint64 addCard(ProjectDatabase &db, int panel, const QString &caption)
-{
-    Transaction transaction(db);
-    QSqlQuery insert = db.exec(
-        QStringLiteral("INSERT INTO tblKivCards (Kiv_Start, Kiv_End, Owning_Panel, Kiv3, Colour) VALUES (?, ?, ?, ?, ?)")
-            + db.dialect().returningKey(QStringLiteral("Kiv_Ref")),
-        {Today, Today, panel, caption, 0xFFFF});
-    const qint64 ref = db.insertedKey(insert);
-    transaction.commit();
-    return ref;
-}
 
 // A server project open on a real board window, its refresh worked by the
 // refresh control and its status bar showing the connection.
@@ -94,6 +81,17 @@ public:
         status = new ConnectionStatus(*control, *frame.statusBar());
         control->refreshBoard();
         control->backAtBoard();
+        m_messagesAtLoad = project->dialogs.messages.size();
+    }
+
+    // The messages shown since the board was loaded.
+    qsizetype messagesSinceLoad() const { return project->dialogs.messages.size() - m_messagesAtLoad; }
+    // Exactly one message since the board was loaded, the lost connection's.
+    bool saidLostOnce() const
+    {
+        const ScriptedDialogs &dialogs = project->dialogs;
+        return messagesSinceLoad() == 1 && dialogs.last().title == ErrorReport::ConnectionLostTitle
+               && dialogs.last().text.startsWith(ConnectionLostText);
     }
 
     QList<qint64> shown() const
@@ -114,6 +112,9 @@ public:
     ConnectionStatus *status = nullptr;
     bool loaded = false;
     int reloads = 0;
+
+private:
+    qsizetype m_messagesAtLoad = 0;
 };
 
 }  // namespace
@@ -138,8 +139,6 @@ void TestServerConnectionLoss::boardSaysSoOnceAndReconnectsByItself()
     KIVCARDS_REQUIRE_TEST_SERVER();
     Station station;
     QVERIFY(station.loaded);
-    ScriptedDialogs &dialogs = station.project->dialogs;
-    const qsizetype messagesBefore = dialogs.messages.size();
     ServerCut server(station.project->path());
 
     server.cut();
@@ -148,61 +147,56 @@ void TestServerConnectionLoss::boardSaysSoOnceAndReconnectsByItself()
     QVERIFY(station.control->isWaitingForServer());
     QVERIFY(station.control->isHeldAfterFailure());
     QVERIFY(!station.timer.isActive());
-    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
-    QCOMPARE(dialogs.last().title, ErrorReport::ConnectionLostTitle);
-    QVERIFY2(dialogs.last().text.startsWith(ConnectionLostText), qPrintable(dialogs.last().text));
+    QVERIFY(station.saidLostOnce());
 
     // Still away a few retries later: no further message.
     QTest::qWait(2500);
-    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
+    QVERIFY(station.saidLostOnce());
     QVERIFY(!station.status->isHidden());
 
     server.letIn();
     ProjectDatabase marion(station.project->path());
-    const qint64 meanwhile = addCard(marion, 2, QStringLiteral("Meanwhile"));
+    const qint64 meanwhile = commitTodayCard(marion, 2, QStringLiteral("Meanwhile"));
     QTRY_VERIFY_WITH_TIMEOUT(!!station.status->isHidden(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(station.shown(), QList<qint64>{meanwhile}, 3000);
     QVERIFY(!station.control->isWaitingForServer());
     QVERIFY(!station.control->isHeldAfterFailure());
     QVERIFY(station.timer.isActive());
-    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
+    QVERIFY(station.saidLostOnce());
 
     // Listening again: the next commit shows without a tick.
     const int ticks = station.control->tickCount();
-    const qint64 next = addCard(marion, 3, QStringLiteral("After"));
+    const qint64 next = commitTodayCard(marion, 3, QStringLiteral("After"));
     QTRY_COMPARE_WITH_TIMEOUT(station.shown(), (QList<qint64>{meanwhile, next}), 2000);
     QCOMPARE(station.control->tickCount(), ticks);
 }
 
-// A board that does not listen (its listening connection already replaced)
-// meets the loss at its next tick: one message, then the wait; the ticks
-// that follow stay off until the server is back.
+// The server ends the board's connection and a tick comes before the
+// board has noticed: one message, then the wait; the timer stays off until
+// the server is back.
 void TestServerConnectionLoss::lossMetByATickIsReportedOnce()
 {
     KIVCARDS_REQUIRE_TEST_SERVER();
     Station station;
     QVERIFY(station.loaded);
-    ScriptedDialogs &dialogs = station.project->dialogs;
-    const qsizetype messagesBefore = dialogs.messages.size();
     ServerCut server(station.project->path());
 
     // The board's connection is left open and then ended by the server: the
     // tick's statement is the first to find out.
     server.cut();
     station.control->tick();
-    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
-    QCOMPARE(dialogs.last().title, ErrorReport::ConnectionLostTitle);
+    QVERIFY(station.saidLostOnce());
     QVERIFY(station.control->isWaitingForServer());
     QVERIFY(!station.status->isHidden());
     QVERIFY(!station.timer.isActive());
     QTest::qWait(1500);
-    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
+    QVERIFY(station.saidLostOnce());
 
     server.letIn();
     QTRY_VERIFY_WITH_TIMEOUT(!station.control->isWaitingForServer(), 5000);
-    QVERIFY(!!station.status->isHidden());
+    QVERIFY(station.status->isHidden());
     QVERIFY(!station.control->isHeldAfterFailure());
-    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
+    QVERIFY(station.saidLostOnce());
 }
 
 // The card editor open on a server card when the server goes: Save says the
@@ -213,7 +207,7 @@ void TestServerConnectionLoss::saveWithoutTheServerKeepsTheTypedText()
     KIVCARDS_REQUIRE_TEST_SERVER();
     TestProject project(TestProject::Backend::Server);
     OrgSettingsStore::loadInto(project.db(), project.session().settings);
-    const qint64 ref = project.addCard(
+    const qint64 ref = project.commitTodayCard(
         {{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"}, {"Kiv3", "before"}});
     QMainWindow frame;
     frame.show();
@@ -293,16 +287,13 @@ void TestServerConnectionLoss::serverStoppedAndStartedAgain()
     QVERIFY2(!uri.isEmpty(), qPrintable(server.error()));
     Station station(uri);
     QVERIFY(station.loaded);
-    ScriptedDialogs &dialogs = station.project->dialogs;
-    const qsizetype messagesBefore = dialogs.messages.size();
-    const qint64 committed = addCard(station.project->db(), 1, QStringLiteral("Committed"));
+    const qint64 committed = commitTodayCard(station.project->db(), 1, QStringLiteral("Committed"));
     station.control->refreshBoard();
     QCOMPARE(station.shown(), QList<qint64>{committed});
 
     QVERIFY2(server.halt(), qPrintable(server.error()));
     QTRY_VERIFY_WITH_TIMEOUT(!station.status->isHidden(), 5000);
-    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
-    QCOMPARE(dialogs.last().title, ErrorReport::ConnectionLostTitle);
+    QVERIFY(station.saidLostOnce());
     QTest::qWait(1500);  // retries meet a server that is not there
     QVERIFY(station.control->isWaitingForServer());
 
@@ -310,9 +301,9 @@ void TestServerConnectionLoss::serverStoppedAndStartedAgain()
     QTRY_VERIFY_WITH_TIMEOUT(station.status->isHidden(), 8000);
     QVERIFY(!station.control->isHeldAfterFailure());
     ProjectDatabase colleague(uri);
-    const qint64 after = addCard(colleague, 2, QStringLiteral("After"));
+    const qint64 after = commitTodayCard(colleague, 2, QStringLiteral("After"));
     QTRY_COMPARE_WITH_TIMEOUT(station.shown(), (QList<qint64>{committed, after}), 3000);
-    QCOMPARE(dialogs.messages.size(), messagesBefore + 1);
+    QVERIFY(station.saidLostOnce());
 }
 
 KIVCARDS_TEST_MAIN(TestServerConnectionLoss)

@@ -76,3 +76,16 @@ void TestProject::makeMostRecentForTester()
 }
 
 void testerSignsOn(AppContext &context) { context.session.userId = QStringLiteral("tester"); }
+
+qint64 commitTodayCard(ProjectDatabase &db, int panel, const QString &caption)
+{
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    Transaction transaction(db);
+    QSqlQuery insert = db.exec(
+        QStringLiteral("INSERT INTO tblKivCards (Kiv_Start, Kiv_End, Owning_Panel, Kiv3, Colour) VALUES (?, ?, ?, ?, ?)")
+            + db.dialect().returningKey(QStringLiteral("Kiv_Ref")),
+        {today, today, panel, caption, 0xFFFF});
+    const qint64 ref = db.insertedKey(insert);
+    transaction.commit();
+    return ref;
+}

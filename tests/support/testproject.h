@@ -81,5 +81,9 @@ void addBothBackendRows();
     if (name == TestProject::Backend::Server)                                                            \
         KIVCARDS_REQUIRE_TEST_SERVER()
 
+// Another user's card on today's board: inserted on db in a write
+// transaction of its own and committed; returns its Kiv_Ref.
+qint64 commitTodayCard(ProjectDatabase &db, int panel, const QString &caption);
+
 // The sign-on as the tests play it: the user "tester" signs on.
 void testerSignsOn(AppContext &context);
