@@ -207,7 +207,7 @@ void TestServerConnectionLoss::saveWithoutTheServerKeepsTheTypedText()
     KIVCARDS_REQUIRE_TEST_SERVER();
     TestProject project(TestProject::Backend::Server);
     OrgSettingsStore::loadInto(project.db(), project.session().settings);
-    const qint64 ref = project.commitTodayCard(
+    const qint64 ref = project.addCard(
         {{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"}, {"Kiv3", "before"}});
     QMainWindow frame;
     frame.show();

@@ -11,8 +11,9 @@
 
 namespace {
 
-// scripts/pg-test-server.sh of the source tree the tests were built from.
-QString serverScript() { return QStringLiteral(KIVCARDS_SOURCE_DIR "/scripts/pg-test-server.sh"); }
+// scripts/pg-test-server.sh of the source tree the tests were built from
+// (Qt Test names the tests' folder).
+QString serverScript() { return QStringLiteral(QT_TESTCASE_SOURCEDIR "/../scripts/pg-test-server.sh"); }
 
 }  // namespace
 
