@@ -90,6 +90,7 @@ class TestReanalyse : public QObject {
     Q_OBJECT
 
 private slots:
+    void threeValuesGiveThreePanels_data();
     void threeValuesGiveThreePanels();
     void ignorePanel1LeavesPanel1Out();
     void valuesRankedAsStored_data();
@@ -99,15 +100,19 @@ private slots:
     void onlyCardColumnsAreAccepted();
     void panelsMaxBoundary_data();
     void panelsMaxBoundary();
+    void nullValueEndsOnTheNormalBoard_data();
     void nullValueEndsOnTheNormalBoard();
     void moreValuesThanBoardPanels();
     void twoUsersReanalyseApart();
     void onlyTheFirstReanalysisWaits();
 };
 
+void TestReanalyse::threeValuesGiveThreePanels_data() { addBothBackendRows(); }
+
 void TestReanalyse::threeValuesGiveThreePanels()
 {
-    Flip flip;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Flip flip(8, backend);
     const qint64 leeds = flip.add(1, QStringLiteral("Leeds"));
     const qint64 bath = flip.add(4, QStringLiteral("Bath"));
     const qint64 york = flip.add(2, QStringLiteral("York"));
@@ -312,9 +317,12 @@ void TestReanalyse::panelsMaxBoundary()
     QCOMPARE(flip.headings, (QMap<int, QString>{{1, "same"}}));
 }
 
+void TestReanalyse::nullValueEndsOnTheNormalBoard_data() { addBothBackendRows(); }
+
 void TestReanalyse::nullValueEndsOnTheNormalBoard()
 {
-    Flip flip;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Flip flip(8, backend);
     const qint64 filled = flip.add(3, QStringLiteral("Bath"));
     flip.add(4, QVariant());  // Kiv5 empty on this card
 
