@@ -15,6 +15,7 @@
 #include "reports/reportbuilder.h"
 #include "reports/reportquery.h"
 #include "store/orgsettings.h"
+#include "store/sqldialect.h"
 #include "store/boarddocument.h"
 #include "store/projectsession.h"
 #include "store/projectdatabase.h"
@@ -74,7 +75,7 @@ BuilderQuery allCardsAllFields()
     BuilderOptions options;
     options.useDate = false;
     options.includeRemoved = true;
-    return ReportBuilder::build(choice, options, BenchProject::lastDay(), false);
+    return ReportBuilder::build(SqlDialect::file(), choice, options, BenchProject::lastDay(), false);
 }
 
 void BM_CsvAllCardsAllFields(benchmark::State &state)

@@ -2,6 +2,7 @@
 
 #include "board/periods.h"
 #include "common/kiverror.h"
+#include "store/sqldialect.h"
 #include "store/sqlvalue.h"
 
 #include <QRegularExpression>
@@ -105,11 +106,8 @@ std::optional<QList<SortKey>> CardSelection::parseSortTail(const QString &tail)
 QString CardSelection::sortTail(CardSource source) const
 {
     QString tail;
-    for (const SortKey &key : m_sortKeys) {
-        tail += QStringLiteral(", ") + qualified(source, key.column);
-        if (key.descending)
-            tail += QStringLiteral(" DESC");
-    }
+    for (const SortKey &key : m_sortKeys)
+        tail += QStringLiteral(", ") + SqlDialect::orderKey(qualified(source, key.column), key.descending);
     return tail;
 }
 
@@ -154,19 +152,20 @@ BoundSql CardSelection::dateCondition(SelectionCase selectionCase, CardSource so
 QString CardSelection::orderBy(RowOrder order) const
 {
     const CardSource src = source();
-    const QString panel = m_view.flipMode ? qualified(src, m_flipColumn) : qualified(src, QStringLiteral("Owning_Panel"));
+    // Nulls sort first on either database (SqlDialect::orderKey).
+    const auto key = [src](const QString &column) { return SqlDialect::orderKey(qualified(src, column)); };
+    const QString panel = m_view.flipMode ? key(m_flipColumn) : key(QStringLiteral("Owning_Panel"));
     if (order == RowOrder::Sticky) {
         const QString rank = m_view.flipMode ? QStringLiteral("tblFlip.rank") : panel;
-        return rank + QStringLiteral(", ") + qualified(src, QStringLiteral("Y_Coord")) + QStringLiteral(", ")
+        return rank + QStringLiteral(", ") + key(QStringLiteral("Y_Coord")) + QStringLiteral(", ")
                + qualified(src, QStringLiteral("Kiv_Ref"));
     }
     switch (m_case) {
     case SelectionCase::TimeBanded:
-        return panel + QStringLiteral(", ") + qualified(src, StartColumn) + QStringLiteral(", ")
-               + qualified(src, QStringLiteral("Start_Time")) + QStringLiteral(", ")
-               + qualified(src, QStringLiteral("Kiv_Ref"));
+        return panel + QStringLiteral(", ") + key(StartColumn) + QStringLiteral(", ") + key(QStringLiteral("Start_Time"))
+               + QStringLiteral(", ") + qualified(src, QStringLiteral("Kiv_Ref"));
     case SelectionCase::ByDate:
-        return panel + QStringLiteral(", ") + qualified(src, StartColumn) + sortTail(src);
+        return panel + QStringLiteral(", ") + key(StartColumn) + sortTail(src);
     case SelectionCase::Period:
     case SelectionCase::AllDates: break;
     }

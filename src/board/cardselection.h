@@ -86,7 +86,8 @@ public:
     // without a period.
     BoundSql periodCondition(CardSource source) const;
 
-    // The checked custom sort, rendered over the source: ", tblKivCards.Kiv5 DESC".
+    // The checked custom sort, rendered over the source with the nulls where
+    // SQLite puts them (SqlDialect::orderKey): ", tblKivCards.Kiv5 DESC NULLS LAST".
     const QList<SortKey> &sortKeys() const { return m_sortKeys; }
     QString sortTail(CardSource source) const;
 

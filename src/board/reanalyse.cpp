@@ -7,6 +7,7 @@
 #include "common/kiverror.h"
 #include "store/appcontext.h"
 #include "store/orgsettings.h"
+#include "store/sqldialect.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -107,11 +108,13 @@ QList<QVariant> ReanalyseBoard::regroup(ProjectDatabase &db, const QString &fiel
         // the few values seen in a small index instead of sorting every
         // card's, which halves the time on a large project. The ranks then
         // number them in value order.
-        db.exec(QStringLiteral("INSERT INTO %3 (Flip_Id, flipfield, rank) SELECT row_number() OVER (ORDER BY flipvalue),"
-                               " flipvalue, row_number() OVER (ORDER BY flipvalue)"
+        // A Null value, when there is one, is ranked first on either database.
+        db.exec(QStringLiteral("INSERT INTO %3 (Flip_Id, flipfield, rank) SELECT row_number() OVER (ORDER BY %4),"
+                               " flipvalue, row_number() OVER (ORDER BY %4)"
                                " FROM (SELECT DISTINCT %1 AS flipvalue FROM tblKivCards WHERE tblKivCards.Removed = 0%2)"
                                " AS distinctvalues")
-                    .arg(qualified, ignorePanel1 ? QStringLiteral(" AND tblKivCards.Owning_Panel > 1") : QString(), flip));
+                    .arg(qualified, ignorePanel1 ? QStringLiteral(" AND tblKivCards.Owning_Panel > 1") : QString(), flip,
+                         SqlDialect::orderKey(QStringLiteral("flipvalue"))));
         QSqlQuery rows = db.exec(QStringLiteral("SELECT flipfield FROM %1 ORDER BY rank").arg(flip));
         while (rows.next())
             values.append(rows.value(0));

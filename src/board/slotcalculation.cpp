@@ -5,6 +5,7 @@
 #include "common/errornumbers.h"
 #include "common/kiverror.h"
 #include "store/appcontext.h"
+#include "store/sqldialect.h"
 #include "store/sqlvalue.h"
 
 namespace {
@@ -41,7 +42,8 @@ BoundSql SlotCalculation::slotsQuery(const CardSelection &selection)
     if (view.timeBanding) {
         const BoundSql day = selection.dayCondition(CardSource::Cards);
         return {QStringLiteral("SELECT tblKivCards.Start_Time FROM tblKivCards WHERE ") + day.sql
-                    + QStringLiteral(" and tblKivCards.Removed = 0 ORDER BY tblKivCards.Start_Time DESC LIMIT 1"),
+                    + QStringLiteral(" and tblKivCards.Removed = 0 ORDER BY ")
+                    + SqlDialect::orderKey(QStringLiteral("tblKivCards.Start_Time"), true) + QStringLiteral(" LIMIT 1"),
                 day.values};
     }
     const CardSource source = selection.source();
@@ -63,7 +65,8 @@ BoundSql SlotCalculation::panelsQuery(const CardSelection &selection)
     if (!Periods::isPeriod(view.periodView) && view.useDate)
         condition = selection.comparisonCondition(CardSource::Cards);
     return {QStringLiteral("SELECT tblKivCards.Owning_Panel FROM tblKivCards WHERE ") + whereClause(condition)
-                + QStringLiteral("tblKivCards.Removed = 0 ORDER BY tblKivCards.Owning_Panel DESC LIMIT 1"),
+                + QStringLiteral("tblKivCards.Removed = 0 ORDER BY ")
+                + SqlDialect::orderKey(QStringLiteral("tblKivCards.Owning_Panel"), true) + QStringLiteral(" LIMIT 1"),
             condition.values};
 }
 

@@ -89,7 +89,7 @@ int ExportCommand::run(const QStringList &arguments, CliStreams &streams)
                 throw UsageError(QStringLiteral("--fields: %1 is already chosen").arg(field.text));
         }
         ColourTable::ensure(context.db, session.iconPath);
-        const BuilderQuery query = ReportBuilder::build(choice, options, date, document.options.ignorePanel1);
+        const BuilderQuery query = ReportBuilder::build(context.db.dialect(), choice, options, date, document.options.ignorePanel1);
         const qint64 rows = CsvExport::write(context.db, query.query, query.csvHeader, csv);
         if (rows == 0) {
             streams.err << DayReports::NoCardsText << "\n";

@@ -15,7 +15,7 @@
 #include "mainwindow/housekeepingstatus.h"
 #include "mainwindow/menurefresh.h"
 #include "mainwindow/refreshcontrol.h"
-#include "mainwindow/serverprojectdialog.h"
+#include "location/serverprojectdialog.h"
 #include "mainwindow/viewcommands.h"
 #include "mainwindow/viewoptions.h"
 #include "board/boardcanvas.h"

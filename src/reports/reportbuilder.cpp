@@ -6,6 +6,7 @@
 #include "store/colournames.h"
 #include "store/orgsettings.h"
 #include "store/projectdatabase.h"
+#include "store/sqldialect.h"
 #include "store/sqlvalue.h"
 #include "store/userview.h"
 
@@ -227,8 +228,8 @@ QString periodOf(int criterion)
 
 }  // namespace
 
-BuilderQuery ReportBuilder::build(const ReportChoice &choice, const BuilderOptions &options, const QDate &displayed,
-                                  bool ignorePanel1)
+BuilderQuery ReportBuilder::build(const SqlDialect &dialect, const ReportChoice &choice, const BuilderOptions &options,
+                                  const QDate &displayed, bool ignorePanel1)
 {
     QStringList items;
     for (const QString &item : splitList(choice.sysView(), QLatin1Char(','))) {
@@ -270,9 +271,9 @@ BuilderQuery ReportBuilder::build(const ReportChoice &choice, const BuilderOptio
         query.sql += condition.sql;
         query.values = condition.values;
     } else {
-        // Nearly every card: read in file order ("+" keeps SQLite from
-        // walking the date index with a lookup of the row for each card).
-        query.sql += QStringLiteral("+tblKivCards.Kiv_Start > ?");
+        // Nearly every card: read in the table's order, not the date
+        // index's with a lookup of the row for each card.
+        query.sql += dialect.withoutIndex(QStringLiteral("tblKivCards.Kiv_Start")) + QStringLiteral(" > ?");
         query.values << SqlValue::date(displayed.addDays(-NoDateWindowDays));
     }
     if (!options.includeRemoved)
@@ -283,10 +284,17 @@ BuilderQuery ReportBuilder::build(const ReportChoice &choice, const BuilderOptio
     // By panel and card: the rows as found, sorted, rather than in the order
     // of the panel index, which for many cards means a lookup of the row at
     // a random place in the file for each card (a whole project's export
-    // takes twice as long that way). The "+"s keep SQLite from choosing it.
-    query.sql = QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) + query.sql
-                + (choice.csv() ? QStringLiteral(" ORDER BY +tblKivCards.Owning_Panel, +tblKivCards.Kiv_Ref")
-                                : QStringLiteral(" ORDER BY ") + selectList.join(QStringLiteral(", ")));
+    // takes twice as long that way). Nulls sort first on either database.
+    QStringList order;
+    if (choice.csv()) {
+        order << SqlDialect::orderKey(dialect.withoutIndex(QStringLiteral("tblKivCards.Owning_Panel")))
+              << dialect.withoutIndex(QStringLiteral("tblKivCards.Kiv_Ref"));
+    } else {
+        for (const QString &column : selectList)
+            order << SqlDialect::orderKey(column);
+    }
+    query.sql = QStringLiteral("SELECT ") + selectList.join(QStringLiteral(", ")) + query.sql + QStringLiteral(" ORDER BY ")
+                + order.join(QStringLiteral(", "));
 
     built.fieldCount = choice.effectiveCount();
     if (options.csvFile || choice.onlyCsv())

@@ -11,6 +11,7 @@
 #include <optional>
 
 class ProjectDatabase;
+class SqlDialect;
 struct FieldAlias;
 
 // One entry of the report builder's field list.
@@ -123,9 +124,10 @@ public:
     // The query of a choice. The columns come only from the field list's
     // qualified columns (a saved list is checked again, so an edited project
     // row cannot put anything else into the SQL); values are bound. Throws
-    // KivError (ColumnMissing) for a column that is not on the list.
-    static BuilderQuery build(const ReportChoice &choice, const BuilderOptions &options, const QDate &displayed,
-                              bool ignorePanel1);
+    // KivError (ColumnMissing) for a column that is not on the list. The
+    // dialect is the project's (ProjectDatabase::dialect()).
+    static BuilderQuery build(const SqlDialect &dialect, const ReportChoice &choice, const BuilderOptions &options,
+                              const QDate &displayed, bool ignorePanel1);
 
     // The page title: the board's title, " - " and the date criterion or
     // " No Date Criteria", then " with Removed".

@@ -220,7 +220,7 @@ void RptBuilderDialog::ok()
         const QDate displayed = m_board.displayedDate();
         const BuilderOptions chosen = options();
         const BoardDocument &document = m_context.document;
-        const BuilderQuery query = ReportBuilder::build(m_choice, chosen, displayed, document.options.ignorePanel1);
+        const BuilderQuery query = ReportBuilder::build(m_context.db.dialect(), m_choice, chosen, displayed, document.options.ignorePanel1);
         if (query.output == BuilderOutput::Csv) {
             writeCsv(query);
             return;

@@ -117,6 +117,17 @@ QString ProjectLocation::uri(const Server &server)
     return text;
 }
 
+bool ProjectLocation::sameServerDatabase(const QString &first, const QString &second)
+{
+    const auto one = parse(first);
+    const auto other = parse(second);
+    if (!one || !other)
+        return false;
+    const auto port = [](const Server &server) { return server.port > 0 ? server.port : DefaultPort; };
+    return one->host.compare(other->host, Qt::CaseInsensitive) == 0 && port(*one) == port(*other)
+           && one->database == other->database;
+}
+
 QString ProjectLocation::display(const QString &location)
 {
     if (!isServerUri(location))

@@ -24,6 +24,9 @@ public:
         QString options;   // the remaining parameters, as libpq's "key=value" list
     };
 
+    // The port a server listens on when an address names none.
+    static constexpr int DefaultPort = 5432;
+
     static bool isServerUri(const QString &location);
     // Whether the project may be there: a server URI (the server will say)
     // or an existing file.
@@ -36,4 +39,9 @@ public:
     static QString display(const QString &location);
     // A URI made of the parts (the password left out).
     static QString uri(const Server &server);
+    // Whether two server URIs name the same database of the same server: the
+    // same host or socket folder (names without regard to case), port (an
+    // omitted one is libpq's default) and database, whatever the login and
+    // the other parameters. False when either is not a server URI.
+    static bool sameServerDatabase(const QString &first, const QString &second);
 };

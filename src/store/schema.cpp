@@ -278,7 +278,10 @@ void fillNewProject(ProjectDatabase &db, const QString &userId)
     for (const QString &cardName : aliasCardNames())
         db.exec(QStringLiteral("INSERT INTO tblTCA (TCA_Order, Kiv_Cardname, Showme, Combome) VALUES (?, ?, 0, 0)"),
                 {order++, cardName});
-    db.exec(QStringLiteral("INSERT INTO tblOrg (Org_Id) VALUES (1)"));
+    // Numbered by the database (the first row is 1 on either): a key written
+    // here would leave the server's own numbering behind, and the first
+    // user's view row would be given the same key.
+    db.exec(QStringLiteral("INSERT INTO tblOrg DEFAULT VALUES"));
     writeDefaultSettings(db, userId);
     OrgSettingsStore::writeDefaultPanels(db);
     transaction.commit();

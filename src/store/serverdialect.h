@@ -11,6 +11,7 @@ public:
     QString equalsNoCase(const QString &left, const QString &right) const override;
     QString differsNoCase(const QString &left, const QString &right) const override;
     QString orderNoCase(const QString &expression) const override;
+    QString withoutIndex(const QString &expression) const override { return expression; }
     QString sameValue(const QString &left, const QString &right) const override
     {
         return left + QStringLiteral(" IS NOT DISTINCT FROM ") + right;

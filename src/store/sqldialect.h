@@ -30,6 +30,20 @@ public:
     virtual QString differsNoCase(const QString &left, const QString &right) const = 0;
     // An ORDER BY key that sorts text without regard to case.
     virtual QString orderNoCase(const QString &expression) const = 0;
+    // An ORDER BY key (or a window's ORDER BY) that puts nulls where SQLite
+    // does, before every value in ascending order and after them in
+    // descending order. PostgreSQL's default is the other way round; both
+    // read the words, and on SQLite they are its own default, so its plan is
+    // the same.
+    static QString orderKey(const QString &expression, bool descending = false)
+    {
+        return expression + (descending ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" NULLS FIRST"));
+    }
+    // The expression, in a condition or an ORDER BY, kept from choosing an
+    // index: a read of nearly every card goes faster in the table's own order
+    // than by an index with a lookup of the row for each card. SQLite takes
+    // the hint of a unary "+"; the server's planner weighs that by itself.
+    virtual QString withoutIndex(const QString &expression) const = 0;
     // "left = right" where two nulls are the same value too.
     virtual QString sameValue(const QString &left, const QString &right) const = 0;
     // The name under which a table of this connection alone (dropped when it

@@ -10,6 +10,7 @@ public:
     QString equalsNoCase(const QString &left, const QString &right) const override;
     QString differsNoCase(const QString &left, const QString &right) const override;
     QString orderNoCase(const QString &expression) const override;
+    QString withoutIndex(const QString &expression) const override { return QLatin1Char('+') + expression; }
     QString sameValue(const QString &left, const QString &right) const override { return left + QStringLiteral(" IS ") + right; }
     QString connectionTable(const QString &name) const override { return QStringLiteral("temp.") + name; }
     QString rowKey() const override { return QStringLiteral("INTEGER PRIMARY KEY"); }

@@ -3,7 +3,9 @@
 #include "board/boardcommands.h"
 #include "board/commandrunner.h"
 #include "common/errorreport.h"
+#include "location/serverprojectdialog.h"
 #include "store/appcontext.h"
+#include "store/projectlocation.h"
 #include "tools/cardrangeform.h"
 #include "users/userrights.h"
 
@@ -13,6 +15,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -31,6 +34,8 @@ TransferDialog::TransferDialog(AppContext &context, BoardCommands &board, const 
                                m_board.displayedDate());
     m_destinationButton = new QPushButton(QStringLiteral("Destination"), this);
     m_destinationButton->setObjectName(QStringLiteral("cmdDest"));
+    m_serverButton = new QPushButton(QStringLiteral("Server Project..."), this);
+    m_serverButton->setObjectName(QStringLiteral("cmdDestServer"));
     m_destinationLabel = new QLabel(this);
     m_destinationLabel->setObjectName(QStringLiteral("lblTransferTo"));
     m_destinationLabel->setWordWrap(true);
@@ -38,7 +43,10 @@ TransferDialog::TransferDialog(AppContext &context, BoardCommands &board, const 
     QDialogButtonBox *buttons = m_form->okCancelButtons();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_form->frame);
-    layout->addWidget(m_destinationButton);
+    auto *destinations = new QHBoxLayout;
+    destinations->addWidget(m_destinationButton);
+    destinations->addWidget(m_serverButton);
+    layout->addLayout(destinations);
     layout->addWidget(m_destinationLabel);
     layout->addLayout(fields);
     layout->addWidget(m_form->progress);
@@ -46,13 +54,15 @@ TransferDialog::TransferDialog(AppContext &context, BoardCommands &board, const 
 
     setTabOrder(m_form->allCards, m_form->selected);
     setTabOrder(m_form->selected, m_destinationButton);
-    setTabOrder(m_destinationButton, m_form->panels);
+    setTabOrder(m_destinationButton, m_serverButton);
+    setTabOrder(m_serverButton, m_form->panels);
     setTabOrder(m_form->panels, m_form->from);
     setTabOrder(m_form->from, m_form->to);
     setTabOrder(m_form->to, m_form->ok);
     setTabOrder(m_form->ok, m_form->cancel);
 
     connect(m_destinationButton, &QPushButton::clicked, this, &TransferDialog::chooseDestination);
+    connect(m_serverButton, &QPushButton::clicked, this, &TransferDialog::chooseServerDestination);
     m_form->warnWhenToBeforeFrom(m_context.dialogs, CardTransfer::Title);
 }
 
@@ -73,25 +83,55 @@ TransferDialog *TransferDialog::open(AppContext &context, BoardCommands &board, 
 void TransferDialog::chooseDestination()
 {
     CommandRunner(m_context, m_board).step(DestinationOperation, [this] {
+        // Beside the open project when that is a file.
         const QString projectPath = m_context.session.projectPath;
+        const QString folder = ProjectLocation::isServerUri(projectPath) ? QString() : QFileInfo(projectPath).absolutePath();
         const std::optional<QString> chosen = m_context.dialogs.openFile(
-            {QStringLiteral("Open a Project"), QStringLiteral("mdb Files (*.mdb) |*.mdb"),
-             QFileInfo(projectPath).absolutePath()});
+            {QStringLiteral("Open a Project"), QStringLiteral("mdb Files (*.mdb) |*.mdb"), folder});
         if (!chosen) {
-            m_context.dialogs.message(QStringLiteral("Transfer Destination not chosen"),
-                                      QStringLiteral("A Destination has not been selected"));
+            notChosen();
             return;
         }
-        std::optional<Notice> problem = CardTransfer::destinationChoiceProblem(*chosen, projectPath);
-        if (!problem)
-            problem = CardTransfer::destinationFileProblem(*chosen);
-        if (problem) {
-            showNotice(m_context.dialogs, *problem);
-            return;
-        }
-        m_destination = *chosen;
-        m_destinationLabel->setText(m_destination);
+        takeDestination(*chosen);
     });
+}
+
+void TransferDialog::chooseServerDestination()
+{
+    CommandRunner(m_context, m_board).step(DestinationOperation, [this] {
+        ServerProjectDialog dialog(this);
+        // Another database of the server in use is the likely destination.
+        const QString start =
+            ProjectLocation::isServerUri(m_destination) ? m_destination : m_context.session.projectPath;
+        if (const auto server = ProjectLocation::parse(start))
+            dialog.setServer(*server);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        const std::optional<QString> chosen = accepted ? dialog.location() : std::nullopt;
+        if (!chosen) {
+            notChosen();
+            return;
+        }
+        takeDestination(*chosen);
+    });
+}
+
+void TransferDialog::notChosen()
+{
+    m_context.dialogs.message(QStringLiteral("Transfer Destination not chosen"),
+                              QStringLiteral("A Destination has not been selected"));
+}
+
+void TransferDialog::takeDestination(const QString &chosen)
+{
+    std::optional<Notice> problem = CardTransfer::destinationChoiceProblem(chosen, m_context.session.projectPath);
+    if (!problem)
+        problem = CardTransfer::destinationProblem(chosen);
+    if (problem) {
+        showNotice(m_context.dialogs, *problem);
+        return;
+    }
+    m_destination = chosen;
+    m_destinationLabel->setText(ProjectLocation::display(m_destination));
 }
 
 void TransferDialog::accept()
@@ -111,8 +151,8 @@ void TransferDialog::transfer()
         showNotice(dialogs, CardTransfer::noDestination());
         return;
     }
-    // The file may have changed since it was chosen.
-    if (const auto problem = CardTransfer::destinationFileProblem(m_destination)) {
+    // The destination may have changed since it was chosen.
+    if (const auto problem = CardTransfer::destinationProblem(m_destination)) {
         showNotice(dialogs, *problem);
         return;
     }

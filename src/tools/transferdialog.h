@@ -13,9 +13,10 @@ class QPushButton;
 struct AppContext;
 
 // frmTransfer, "Transfer KivCards": copies cards of the open project into
-// another project file chosen with Destination. The board's refresh is off
-// while it shows. Questions come before the copy; while the copy runs only
-// the progress bar moves.
+// another project: a file chosen with Destination, or a project on a server
+// whose address Server Project... asks for (the Open Server Project box). The
+// board's refresh is off while it shows. Questions come before the copy;
+// while the copy runs only the progress bar moves.
 class TransferDialog : public QDialog {
     Q_OBJECT
 public:
@@ -36,11 +37,16 @@ public:
 
     // Destination: the open dialog and the checks of the chosen file.
     void chooseDestination();
+    // Server Project...: the server address box and the same checks.
+    void chooseServerDestination();
     void accept() override;  // OK: the questions, then the copy
     void done(int result) override;
 
 private:
     void transfer();
+    // Keeps a chosen destination once its checks pass; otherwise says why.
+    void takeDestination(const QString &chosen);
+    void notChosen();
 
     AppContext &m_context;
     BoardCommands &m_board;
@@ -48,5 +54,6 @@ private:
     CardRangeForm *m_form = nullptr;
     QLabel *m_destinationLabel = nullptr;
     QPushButton *m_destinationButton = nullptr;
+    QPushButton *m_serverButton = nullptr;
     QString m_destination;
 };

@@ -6,6 +6,7 @@
 #include "store/cardrecord.h"
 #include "store/daterange.h"
 #include "store/projectdatabase.h"
+#include "store/projectlocation.h"
 #include "store/schema.h"
 
 #include <QFileInfo>
@@ -85,10 +86,19 @@ QString sameFileKey(const QString &path)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
+// Whether two locations are one project: the same file under any spelling,
+// or the same database of the same server.
+bool sameProject(const QString &one, const QString &other)
+{
+    if (ProjectLocation::isServerUri(one) || ProjectLocation::isServerUri(other))
+        return ProjectLocation::sameServerDatabase(one, other);
+    return sameFileKey(one) == sameFileKey(other);
+}
+
 Notice notAProject(const QString &path, const QString &why)
 {
     return {Title,
-            joinLines({QStringLiteral("The destination can not take the KivCards:"), path, why,
+            joinLines({QStringLiteral("The destination can not take the KivCards:"), ProjectLocation::display(path), why,
                        QStringLiteral("Nothing has been transferred.")}),
             MessageIcon::Warning};
 }
@@ -106,9 +116,9 @@ BoundSql condition(const Request &request)
 
 std::optional<Notice> destinationChoiceProblem(const QString &chosen, const QString &projectPath)
 {
-    if (!chosen.isEmpty() && !chosen.endsWith(QStringLiteral(".mdb")))
+    if (!chosen.isEmpty() && !ProjectLocation::isServerUri(chosen) && !chosen.endsWith(QStringLiteral(".mdb")))
         return Notice{QStringLiteral("Sorry No Can Do!"), QStringLiteral("You are trying to Open an incorrect file format")};
-    if (!chosen.isEmpty() && sameFileKey(chosen) == sameFileKey(projectPath))
+    if (!chosen.isEmpty() && sameProject(chosen, projectPath))
         return Notice{Title,
                       joinLines({QStringLiteral("You have selected the origin file as the destination file"),
                                  QStringLiteral("This is not permissible")}),
@@ -126,9 +136,9 @@ const QStringList &copiedColumns()
     return names;
 }
 
-std::optional<Notice> destinationFileProblem(const QString &destinationPath)
+std::optional<Notice> destinationProblem(const QString &destinationPath)
 {
-    if (!QFileInfo(destinationPath).isFile())
+    if (!ProjectLocation::isServerUri(destinationPath) && !QFileInfo(destinationPath).isFile())
         return notAProject(destinationPath, QStringLiteral("The file does not exist."));
     ProjectDatabase destination(destinationPath);
     try {
@@ -242,7 +252,7 @@ QString question(int count, const QString &destinationPath)
 {
     return QStringLiteral("You are about to transfer %1 KivCards, to the %2 project. Continue?")
         .arg(count)
-        .arg(destinationPath);
+        .arg(ProjectLocation::display(destinationPath));
 }
 
 Notice nothingToTransfer()
@@ -263,7 +273,8 @@ QString doneText(int copied)
 Notice destinationLocked(const QString &destinationPath)
 {
     return {Title,
-            joinLines({QStringLiteral("Another user is working in the destination project:"), destinationPath,
+            joinLines({QStringLiteral("Another user is working in the destination project:"),
+                       ProjectLocation::display(destinationPath),
                        QStringLiteral("Nothing has been transferred; please try again later.")}),
             MessageIcon::Warning};
 }

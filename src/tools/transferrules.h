@@ -7,11 +7,13 @@
 
 class ProjectDatabase;
 
-// Copying cards from the open project into another project file. The source
-// is only read. The destination is checked to be a project file with a
-// tblKivCards holding the columns the copy writes before anything is written
-// to it, and the copy is one transaction on the destination: a failure part
-// way leaves it as it was, so a retry cannot duplicate cards.
+// Copying cards from the open project into another project: a project file
+// or a project on a server (a postgresql:// address), whichever the open one
+// is. The source is only read. The destination is checked to be a project
+// with a tblKivCards holding the columns the copy writes before anything is
+// written to it, and the copy is one transaction on the destination: a
+// failure part way leaves it as it was, so a retry cannot duplicate cards.
+// Messages name a server destination without any password.
 namespace CardTransfer {
 
 inline const QString Title = QStringLiteral("Transfer KivCards");
@@ -25,14 +27,15 @@ struct Request {
 // The condition (no WHERE) on tblKivCards of the cards to copy.
 BoundSql condition(const Request &request);
 
-// The destination file the user picked (empty when none): a refusal, or
-// nothing when the name may be kept. Only the name is looked at here.
+// The destination the user picked, a file or a server address (empty when
+// none): a refusal, or nothing when it may be kept. Only the name is looked
+// at here; the open project itself, under any spelling, is refused.
 std::optional<Notice> destinationChoiceProblem(const QString &chosen, const QString &projectPath);
 
-// Opens the destination and checks that it is a project file whose
-// tblKivCards has the columns the copy writes: a refusal, or nothing. Reads
-// only. A destination another user holds locked is checked at the copy.
-std::optional<Notice> destinationFileProblem(const QString &destinationPath);
+// Opens the destination and checks that it is a project whose tblKivCards
+// has the columns the copy writes: a refusal, or nothing. Reads only. A
+// destination another user holds locked is checked at the copy.
+std::optional<Notice> destinationProblem(const QString &destinationPath);
 
 // The columns written into each destination row: the source's panel, place,
 // flags, colour, dates, times and texts, and the transfer's stamp (creation
@@ -67,7 +70,7 @@ struct CopyStamp {
     QDate today;     // the new rows' creation date
 };
 
-// Copies the matching cards of source into the destination file in one
+// Copies the matching cards of source into the destination in one
 // transaction. Progress (0..100) is reported against the expected count.
 // Returns the number of cards copied. Throws KivError (541 when another user
 // holds the destination) with the destination unchanged.

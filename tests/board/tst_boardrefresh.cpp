@@ -17,7 +17,7 @@ const QString Day = QStringLiteral("2008-03-02");
 // dates in use, date only, a 32-panel board.
 class Board {
 public:
-    Board()
+    explicit Board(TestProject::Backend backend = TestProject::Backend::File) : project(backend)
     {
         OrgSettingsStore::loadInto(project.db(), session().settings);
         session().settings.panelsMax = 32;
@@ -199,13 +199,26 @@ void TestBoardRefresh::slotCalculation_data()
     QTest::addColumn<int>("wanted");
     QTest::addColumn<int>("panels");
     QTest::addColumn<bool>("capped");
+    addBackendColumn();
 
-    QTest::newRow("busiest panel of the day") << "day" << 4 << 4 << 3 << false;
-    QTest::newRow("more than 100 slots") << "crowded" << 100 << 120 << 1 << true;
-    QTest::newRow("panel beyond 32 asks for 50") << "far panel" << 1 << 1 << 50 << false;
-    QTest::newRow("period counts the month, panels of every date") << "month" << 5 << 5 << 6 << false;
-    QTest::newRow("time banded: latest start") << "banded" << 30 << 30 << 3 << false;
-    QTest::newRow("re-analysed: busiest value, highest rank") << "flip" << 4 << 4 << 2 << false;
+    const auto file = TestProject::Backend::File;
+    const auto server = TestProject::Backend::Server;
+    QTest::newRow("busiest panel of the day") << "day" << 4 << 4 << 3 << false << file;
+    QTest::newRow("more than 100 slots") << "crowded" << 100 << 120 << 1 << true << file;
+    QTest::newRow("panel beyond 32 asks for 50") << "far panel" << 1 << 1 << 50 << false << file;
+    QTest::newRow("period counts the month, panels of every date") << "month" << 5 << 5 << 6 << false << file;
+    QTest::newRow("time banded: latest start") << "banded" << 30 << 30 << 3 << false << file;
+    QTest::newRow("re-analysed: busiest value, highest rank") << "flip" << 4 << 4 << 2 << false << file;
+    QTest::newRow("busiest panel of the day, server") << "day" << 4 << 4 << 3 << false << server;
+    QTest::newRow("re-analysed: busiest value, highest rank, server") << "flip" << 4 << 4 << 2 << false << server;
+    // A card without a time or a panel never counts as the latest or the
+    // highest, on either database.
+    for (const auto &[backend, suffix] : backendRows()) {
+        QTest::addRow("time banded: latest start, an untimed card too%s", suffix)
+            << "banded, untimed" << 30 << 30 << 3 << false << backend;
+        QTest::addRow("panel beyond 32, a card without a panel too%s", suffix)
+            << "far panel, no panel" << 1 << 1 << 50 << false << backend;
+    }
 }
 
 void TestBoardRefresh::slotCalculation()
@@ -215,8 +228,9 @@ void TestBoardRefresh::slotCalculation()
     QFETCH(int, wanted);
     QFETCH(int, panels);
     QFETCH(bool, capped);
+    KIVCARDS_FETCH_BACKEND(backend);
 
-    Board board;
+    Board board(backend);
     ProjectSettings &settings = board.session().settings;
     BoardDocument &document = board.document();
     // Common ground: three cards of the day in panel 1, four in panel 3, and
@@ -232,16 +246,20 @@ void TestBoardRefresh::slotCalculation()
     if (setup == QLatin1String("crowded")) {
         board.project.db().exec(QStringLiteral("DELETE FROM tblKivCards"));
         board.addMany(120, 1);
-    } else if (setup == QLatin1String("far panel")) {
+    } else if (setup.startsWith(QLatin1String("far panel"))) {
         board.project.db().exec(QStringLiteral("DELETE FROM tblKivCards"));
         board.add(40);
+        if (setup.endsWith(QLatin1String("no panel")))
+            board.add(40, {{"Owning_Panel", QVariant(QMetaType::fromType<int>())}});
     } else if (setup == QLatin1String("month")) {
         document.setPeriodView(PeriodView::Month);
         board.add(6, {{"Kiv_Start", "2008-03-21"}});
         board.add(6, {{"Kiv_Start", "2008-03-22"}});
         board.add(6, {{"Kiv_Start", "2008-03-23"}});
         board.add(6, {{"Kiv_Start", "2008-03-24"}});
-    } else if (setup == QLatin1String("banded")) {
+    } else if (setup.startsWith(QLatin1String("banded"))) {
+        if (setup.endsWith(QLatin1String("untimed")))
+            board.add(2, {{"Start_Time", QVariant(QMetaType::fromType<QString>())}});
         // 16:10 lies 430 minutes after 09:00: band 14 of 30 minutes, so 15
         // bands of two slots.
         settings.timeBanding = true;

@@ -96,6 +96,7 @@ private slots:
     void selectsEachViewCase();
     void weekSpanningNewYear_data();
     void weekSpanningNewYear();
+    void stickyOrder_data();
     void stickyOrder();
 
     void sortTailParsing_data();
@@ -243,9 +244,13 @@ void TestCardSelection::weekSpanningNewYear()
              QStringLiteral("2008-12-29:1 2008-12-31:1 2009-01-01:1 2009-01-04:1"));
 }
 
+void TestCardSelection::stickyOrder_data() { addBothBackendRows(); }
+
+// A card without a position comes first in its panel, on either database.
 void TestCardSelection::stickyOrder()
 {
-    TestProject project;
+    KIVCARDS_FETCH_BACKEND(backend);
+    TestProject project(backend);
     project.addCard({{"Kiv3", "low"}, {"Kiv_Start", "2008-03-02"}, {"Owning_Panel", 2}, {"Y_Coord", 3000}});
     project.addCard({{"Kiv3", "unset"}, {"Kiv_Start", "2008-03-02"}, {"Owning_Panel", 2}});
     project.addCard({{"Kiv3", "high"}, {"Kiv_Start", "2008-03-02"}, {"Owning_Panel", 2}, {"Y_Coord", 1000}});
@@ -264,18 +269,20 @@ void TestCardSelection::sortTailParsing_data()
     QTest::addColumn<QString>("overCards");
     QTest::addColumn<QString>("overQuery");
 
-    const QString fallback = QStringLiteral(", tblKivCards.Kiv_Ref");
-    const QString fallbackQuery = QStringLiteral(", qryAllRecs.Kiv_Ref");
+    // Rendered with the nulls where SQLite puts them (SqlDialect::orderKey).
+    const QString fallback = QStringLiteral(", tblKivCards.Kiv_Ref NULLS FIRST");
+    const QString fallbackQuery = QStringLiteral(", qryAllRecs.Kiv_Ref NULLS FIRST");
     QTest::newRow("default") << ", tblKivCards.Kiv_Ref" << true << fallback << fallbackQuery;
-    QTest::newRow("one column") << ", tblKivCards.Kiv5" << true << ", tblKivCards.Kiv5" << ", qryAllRecs.Kiv5";
-    QTest::newRow("descending") << ", tblKivCards.Kiv5 DESC" << true << ", tblKivCards.Kiv5 DESC"
-                                << ", qryAllRecs.Kiv5 DESC";
-    QTest::newRow("bare names as the settings write them") << ", Kiv3, Kiv5" << true
-                                                          << ", tblKivCards.Kiv3, tblKivCards.Kiv5"
-                                                          << ", qryAllRecs.Kiv3, qryAllRecs.Kiv5";
+    QTest::newRow("one column") << ", tblKivCards.Kiv5" << true << ", tblKivCards.Kiv5 NULLS FIRST"
+                                << ", qryAllRecs.Kiv5 NULLS FIRST";
+    QTest::newRow("descending") << ", tblKivCards.Kiv5 DESC" << true << ", tblKivCards.Kiv5 DESC NULLS LAST"
+                                << ", qryAllRecs.Kiv5 DESC NULLS LAST";
+    QTest::newRow("bare names as the settings write them")
+        << ", Kiv3, Kiv5" << true << ", tblKivCards.Kiv3 NULLS FIRST, tblKivCards.Kiv5 NULLS FIRST"
+        << ", qryAllRecs.Kiv3 NULLS FIRST, qryAllRecs.Kiv5 NULLS FIRST";
     QTest::newRow("any case, ascending") << ",  tblkivcards.kiv_ref asc ,colour Desc" << true
-                                         << ", tblKivCards.Kiv_Ref, tblKivCards.Colour DESC"
-                                         << ", qryAllRecs.Kiv_Ref, qryAllRecs.Colour DESC";
+                                         << ", tblKivCards.Kiv_Ref NULLS FIRST, tblKivCards.Colour DESC NULLS LAST"
+                                         << ", qryAllRecs.Kiv_Ref NULLS FIRST, qryAllRecs.Colour DESC NULLS LAST";
     QTest::newRow("empty") << "" << true << "" << "";
     QTest::newRow("statement smuggled in") << ", tblKivCards.Kiv5; DROP TABLE tblKivCards" << false << fallback
                                            << fallbackQuery;
@@ -309,11 +316,22 @@ void TestCardSelection::customSortOrdersWithinPanel_data()
     QTest::addColumn<QString>("tail");
     QTest::addColumn<QString>("period");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("Kiv5 descending, month") << ", tblKivCards.Kiv5 DESC" << "m" << "g:1 d:1 e:1 h:3";
-    QTest::newRow("Kiv5, month") << ", Kiv5" << "m" << "e:1 d:1 g:1 h:3";
+    addBackendColumn();
+    const auto file = TestProject::Backend::File;
+    QTest::newRow("Kiv5 descending, month") << ", tblKivCards.Kiv5 DESC" << "m" << "g:1 d:1 e:1 h:3" << file;
+    QTest::newRow("Kiv5, month") << ", Kiv5" << "m" << "e:1 d:1 g:1 h:3" << file;
     // With a date view the start date comes before the custom sort.
-    QTest::newRow("Kiv5, date and future") << ", Kiv5" << "" << "e:1 d:1 g:1 i:1 j:1 h:3";
-    QTest::newRow("invalid falls back to Kiv_Ref") << ", Kiv5; DROP TABLE tblKivCards" << "m" << "d:1 e:1 g:1 h:3";
+    QTest::newRow("Kiv5, date and future") << ", Kiv5" << "" << "e:1 d:1 g:1 i:1 j:1 h:3" << file;
+    QTest::newRow("invalid falls back to Kiv_Ref") << ", Kiv5; DROP TABLE tblKivCards" << "m" << "d:1 e:1 g:1 h:3"
+                                                   << file;
+    // Cards without a Kiv5 come first, or last in descending order, on
+    // either database.
+    for (const auto &[backend, suffix] : backendRows()) {
+        QTest::addRow("Kiv5 then Kiv3, year%s", suffix) << ", Kiv5, Kiv3" << "y" << "b:1 i:1 e:1 d:1 g:1 c:2 h:3"
+                                                         << backend;
+        QTest::addRow("Kiv5 descending then Kiv3, year%s", suffix)
+            << ", Kiv5 DESC, Kiv3" << "y" << "g:1 d:1 e:1 b:1 i:1 c:2 h:3" << backend;
+    }
 }
 
 void TestCardSelection::customSortOrdersWithinPanel()
@@ -321,8 +339,9 @@ void TestCardSelection::customSortOrdersWithinPanel()
     QFETCH(QString, tail);
     QFETCH(QString, period);
     QFETCH(QString, expected);
+    KIVCARDS_FETCH_BACKEND(backend);
 
-    TestProject project;
+    TestProject project(backend);
     addFixture(project);
     SelectionView view = viewOf(QDate(2008, 3, 2), period, DateView::AndFuture, true);
     view.customQry = tail;

@@ -20,7 +20,7 @@ constexpr int Button = 203;  // the third card of panel 2
 
 class Board {
 public:
-    Board()
+    explicit Board(TestProject::Backend backend = TestProject::Backend::File) : project(backend)
     {
         OrgSettingsStore::loadInto(project.db(), session().settings);
         session().settings.panelsMax = 32;
@@ -79,10 +79,13 @@ private slots:
     void dropDeducesTheDate();
     void dropWithoutUnits_data();
     void dropWithoutUnits();
+    void dropOfAVanishedCardIsReported_data();
     void dropOfAVanishedCardIsReported();
     void dropOverAChangeSinceTheBoardShowedIt_data();
     void dropOverAChangeSinceTheBoardShowedIt();
+    void dropOfACardOpenElsewhereMovesNothing_data();
     void dropOfACardOpenElsewhereMovesNothing();
+    void dropAsksBeforeItLocksTheProject_data();
     void dropAsksBeforeItLocksTheProject();
 };
 
@@ -243,11 +246,18 @@ void TestDragDrop::dropMovesTheCard_data()
     QTest::addColumn<double>("storedY");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
-    QTest::newRow("very top of a plain board") << false << 100.0 << 950.0 << "09:00:00" << "10:30:00";
-    QTest::newRow("plain board, times kept") << false << 2700.0 << 2700.0 << "09:00:00" << "10:30:00";
+    addBackendColumn();
+    const auto file = TestProject::Backend::File;
+    const auto server = TestProject::Backend::Server;
+    QTest::newRow("very top of a plain board") << false << 100.0 << 950.0 << "09:00:00" << "10:30:00" << file;
+    QTest::newRow("plain board, times kept") << false << 2700.0 << 2700.0 << "09:00:00" << "10:30:00" << file;
     QTest::newRow("time banded: start under the drop, same length") << true << 2700.0 << 2700.0 << "09:30:00"
-                                                                    << "11:00:00";
-    QTest::newRow("time banded above the first slot") << true << 700.0 << 700.0 << "08:04:00" << "09:34:00";
+                                                                    << "11:00:00" << file;
+    QTest::newRow("time banded above the first slot") << true << 700.0 << 700.0 << "08:04:00" << "09:34:00" << file;
+    QTest::newRow("plain board, times kept, server") << false << 2700.0 << 2700.0 << "09:00:00" << "10:30:00"
+                                                     << server;
+    QTest::newRow("time banded: start under the drop, same length, server")
+        << true << 2700.0 << 2700.0 << "09:30:00" << "11:00:00" << server;
 }
 
 void TestDragDrop::dropMovesTheCard()
@@ -257,7 +267,8 @@ void TestDragDrop::dropMovesTheCard()
     QFETCH(double, storedY);
     QFETCH(QString, start);
     QFETCH(QString, end);
-    Board board;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Board board(backend);
     board.session().settings.timeBanding = timeBanding;
     board.document().press.y = 4000;
     const qint64 ref = board.addCard(Card);
@@ -355,9 +366,12 @@ void TestDragDrop::dropWithoutUnits()
     QCOMPARE(board.row(ref).value("Start_Time").toString(), QStringLiteral("09:00:00"));
 }
 
+void TestDragDrop::dropOfAVanishedCardIsReported_data() { addBothBackendRows(); }
+
 void TestDragDrop::dropOfAVanishedCardIsReported()
 {
-    Board board;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Board board(backend);
     const qint64 ref = board.addCard(Card);
     {
         ProjectDatabase other(board.project.path());
@@ -372,9 +386,12 @@ void TestDragDrop::dropOverAChangeSinceTheBoardShowedIt_data()
 {
     QTest::addColumn<bool>("whileNoticeShown");
     QTest::addColumn<int>("answer");
-    QTest::newRow("changed before the drop, Yes") << false << int(DialogAnswer::Yes);
-    QTest::newRow("changed before the drop, No") << false << int(DialogAnswer::No);
-    QTest::newRow("changed while the notice is open") << true << int(DialogAnswer::Yes);
+    addBackendColumn();
+    for (const auto &[backend, suffix] : backendRows()) {
+        QTest::addRow("changed before the drop, Yes%s", suffix) << false << int(DialogAnswer::Yes) << backend;
+        QTest::addRow("changed before the drop, No%s", suffix) << false << int(DialogAnswer::No) << backend;
+        QTest::addRow("changed while the notice is open%s", suffix) << true << int(DialogAnswer::Yes) << backend;
+    }
 }
 
 // The board showed the card in panel 2; Alice (her own connection) moves it
@@ -385,7 +402,8 @@ void TestDragDrop::dropOverAChangeSinceTheBoardShowedIt()
 {
     QFETCH(bool, whileNoticeShown);
     QFETCH(int, answer);
-    Board board;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Board board(backend);
     board.document().options.deduceDate = true;
     board.document().setPeriodView(PeriodView::Month);
     board.session().settings.timeBanding = true;
@@ -440,11 +458,14 @@ void TestDragDrop::dropOverAChangeSinceTheBoardShowedIt()
              150 * 60);
 }
 
+void TestDragDrop::dropOfACardOpenElsewhereMovesNothing_data() { addBothBackendRows(); }
+
 // Bob has the card open in his editor (his own connection); Alice's drop is
 // refused exactly as a save would be, and works once Bob has left the card.
 void TestDragDrop::dropOfACardOpenElsewhereMovesNothing()
 {
-    Board board;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Board board(backend);
     board.session().userId = QStringLiteral("alice");
     const qint64 ref = board.addCard(Card);
     ProjectDatabase bob(board.project.path());
@@ -470,12 +491,15 @@ void TestDragDrop::dropOfACardOpenElsewhereMovesNothing()
     QCOMPARE(board.row(ref).value("Owning_Panel").toInt(), 4);
 }
 
+void TestDragDrop::dropAsksBeforeItLocksTheProject_data() { addBothBackendRows(); }
+
 void TestDragDrop::dropAsksBeforeItLocksTheProject()
 {
     // The "next month" message is shown before the drop takes the project's
     // write lock: another user saves while it is open, and both changes
     // stay.
-    Board board;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Board board(backend);
     board.document().options.deduceDate = true;
     board.document().setPeriodView(PeriodView::Month);
     const qint64 ref = board.addCard(Card);

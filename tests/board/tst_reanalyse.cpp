@@ -21,7 +21,8 @@ const QString Day = QStringLiteral("2008-03-02");
 // boardPanels panels, at most 32), regrouped through the real board refresh.
 class Flip : public ReanalyseBoard::Board {
 public:
-    explicit Flip(int boardPanels = 8) : panels(boardPanels)
+    explicit Flip(int boardPanels = 8, TestProject::Backend backend = TestProject::Backend::File)
+        : project(backend), panels(boardPanels)
     {
         OrgSettingsStore::loadInto(project.db(), session().settings);
         session().settings.panelsMax = 32;
@@ -89,6 +90,7 @@ class TestReanalyse : public QObject {
     Q_OBJECT
 
 private slots:
+    void threeValuesGiveThreePanels_data();
     void threeValuesGiveThreePanels();
     void ignorePanel1LeavesPanel1Out();
     void valuesRankedAsStored_data();
@@ -98,15 +100,19 @@ private slots:
     void onlyCardColumnsAreAccepted();
     void panelsMaxBoundary_data();
     void panelsMaxBoundary();
+    void nullValueEndsOnTheNormalBoard_data();
     void nullValueEndsOnTheNormalBoard();
     void moreValuesThanBoardPanels();
     void twoUsersReanalyseApart();
     void onlyTheFirstReanalysisWaits();
 };
 
+void TestReanalyse::threeValuesGiveThreePanels_data() { addBothBackendRows(); }
+
 void TestReanalyse::threeValuesGiveThreePanels()
 {
-    Flip flip;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Flip flip(8, backend);
     const qint64 leeds = flip.add(1, QStringLiteral("Leeds"));
     const qint64 bath = flip.add(4, QStringLiteral("Bath"));
     const qint64 york = flip.add(2, QStringLiteral("York"));
@@ -167,17 +173,20 @@ void TestReanalyse::valuesRankedAsStored_data()
     QTest::addColumn<QVariantList>("stored");
     QTest::addColumn<bool>("ignorePanel1");
     QTest::addColumn<QStringList>("ranked");
-    const QVariantList mixed{QStringLiteral("bath"), QStringLiteral("Bath "), QStringLiteral(""), QStringLiteral("10"),
+    addBackendColumn();
+    const QVariantList texts{QStringLiteral("bath"), QStringLiteral("Bath "), QStringLiteral(""), QStringLiteral("10"),
                              QStringLiteral("\u00c6r\u00f8"), QStringLiteral("Bath"), QStringLiteral(" "),
-                             QVariant(), QStringLiteral("9"), QStringLiteral("Bath"), QVariant(),
-                             QByteArray("A"), QStringLiteral("")};
-    QTest::newRow("every kind of value")
-        << mixed << false
-        << QStringList{"null", "''", "' '", "'10'", "'9'", "'Bath'", "'Bath '", "'bath'", "'\u00c6r\u00f8'", "blob 41"};
+                             QVariant(), QStringLiteral("9"), QStringLiteral("Bath"), QVariant(), QStringLiteral("")};
+    const QStringList textsRanked{"null", "''", "' '", "'10'", "'9'", "'Bath'", "'Bath '", "'bath'", "'\u00c6r\u00f8'"};
+    // A file may hold a blob where text belongs (another program wrote it).
+    QTest::newRow("every kind of value") << (QVariantList(texts) << QByteArray("A")) << false
+                                         << (QStringList(textsRanked) << "blob 41") << TestProject::Backend::File;
+    // The server ranks the Null first too.
+    QTest::newRow("every kind of text, server") << texts << false << textsRanked << TestProject::Backend::Server;
     // The values on panel 1 only (the first two cards) are left out.
     QTest::newRow("without panel 1")
         << QVariantList{QStringLiteral("Leeds"), QVariant(), QStringLiteral("York"), QStringLiteral("Leeds")} << true
-        << QStringList{"'Leeds'", "'York'"};
+        << QStringList{"'Leeds'", "'York'"} << TestProject::Backend::File;
 }
 
 void TestReanalyse::valuesRankedAsStored()
@@ -185,7 +194,8 @@ void TestReanalyse::valuesRankedAsStored()
     QFETCH(QVariantList, stored);
     QFETCH(bool, ignorePanel1);
     QFETCH(QStringList, ranked);
-    Flip flip;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Flip flip(8, backend);
     for (int i = 0; i < stored.size(); ++i) {
         const qint64 ref = flip.add(i < 2 ? 1 : 2 + i % 5, stored.at(i).typeId() == QMetaType::QByteArray ? QVariant() : stored.at(i));
         if (stored.at(i).typeId() == QMetaType::QByteArray)
@@ -307,9 +317,12 @@ void TestReanalyse::panelsMaxBoundary()
     QCOMPARE(flip.headings, (QMap<int, QString>{{1, "same"}}));
 }
 
+void TestReanalyse::nullValueEndsOnTheNormalBoard_data() { addBothBackendRows(); }
+
 void TestReanalyse::nullValueEndsOnTheNormalBoard()
 {
-    Flip flip;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Flip flip(8, backend);
     const qint64 filled = flip.add(3, QStringLiteral("Bath"));
     flip.add(4, QVariant());  // Kiv5 empty on this card
 

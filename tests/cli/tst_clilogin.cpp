@@ -4,6 +4,7 @@
 // Run as the real program on real project and settings files.
 #include "support/testmain.h"
 #include "store/projectdatabase.h"
+#include "store/projectlocation.h"
 #include "store/settingsstore.h"
 #include "support/clirunner.h"
 #include "support/testproject.h"
@@ -23,6 +24,18 @@ QByteArray fileBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// What a refused command must leave as it was: a file's every byte; a server
+// project's cards, their versions and their history.
+QByteArray projectState(const QString &path)
+{
+    if (!ProjectLocation::isServerUri(path))
+        return fileBytes(path);
+    ProjectDatabase db(path);
+    return db.scalar(QStringLiteral("SELECT count(*) || ' ' || coalesce(sum(Row_Version), 0) || ' '"
+                                    " || (SELECT count(*) FROM tblCardHistory) FROM tblKivCards"))
+        .toByteArray();
+}
+
 }  // namespace
 
 class TestCliLogin : public QObject {
@@ -32,6 +45,7 @@ private slots:
     void initTestCase();
     void writingCommandsNeedASignedOnFullUser_data();
     void writingCommandsNeedASignedOnFullUser();
+    void aFullUserSignsOnAsTheSignOnDoes_data();
     void aFullUserSignsOnAsTheSignOnDoes();
     void readingCommandsNeedNoLogin();
     void addingUsersFollowsTheSetUpsRules();
@@ -40,24 +54,36 @@ private slots:
 private:
     CliRunner m_cli;
     qint64 m_card = 0;
+    // The same project as a file and on the server.
     std::unique_ptr<TestProject> m_project;
+    std::unique_ptr<TestProject> m_serverProject;
 
-    QStringList writing(const QString &command) const;
+    const TestProject &project(TestProject::Backend backend) const
+    {
+        return backend == TestProject::Backend::Server ? *m_serverProject : *m_project;
+    }
+    QStringList writing(const QString &command, TestProject::Backend backend = TestProject::Backend::File) const;
 };
 
 void TestCliLogin::initTestCase()
 {
     m_cli.addUser(QStringLiteral("planner"), PlannerPassword);
     m_cli.addUser(QStringLiteral("roUser"), ReaderPassword, QStringLiteral("read-only"));
+    const QVariantMap card{{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
+                           {"Kiv3", "Alpha"}, {"Kiv4", "Boiler"}};
     m_project = std::make_unique<TestProject>();
-    m_card = m_project->addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
-                                 {"Kiv3", "Alpha"}, {"Kiv4", "Boiler"}});
+    m_card = m_project->addCard(card);
     m_project->db().close();
+    if (TestServer::available()) {
+        m_serverProject = std::make_unique<TestProject>(TestProject::Backend::Server);
+        QCOMPARE(m_serverProject->addCard(card), m_card);
+        m_serverProject->db().close();
+    }
 }
 
-QStringList TestCliLogin::writing(const QString &command) const
+QStringList TestCliLogin::writing(const QString &command, TestProject::Backend backend) const
 {
-    const QString path = m_project->path();
+    const QString path = project(backend).path();
     if (command == QStringLiteral("replicate"))
         return {command, path, QStringLiteral("--ref"), QString::number(m_card), QStringLiteral("--option"),
                 QStringLiteral("once"), QStringLiteral("--from"), QStringLiteral("2030-06-13")};
@@ -74,23 +100,39 @@ void TestCliLogin::writingCommandsNeedASignedOnFullUser_data()
     QTest::addColumn<QString>("password");  // null: KIVCARDS_PASSWORD not set
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("said");
+    addBackendColumn();
+    const auto file = TestProject::Backend::File;
+    const auto server = TestProject::Backend::Server;
 
     for (const QString &command : {QStringLiteral("replicate"), QStringLiteral("flip"), QStringLiteral("compact")}) {
         const QByteArray name = command.toUtf8();
         QTest::newRow((name + ": no login").constData()) << command << QStringList() << PlannerPassword << 2
-                                           << "--user LOGIN is needed";
+                                           << "--user LOGIN is needed" << file;
         QTest::newRow((name + ": someone else").constData()) << command << QStringList{"--user", "someoneElse"} << PlannerPassword
-                                               << 1 << "Your logon appears to be incorrect";
+                                               << 1 << "Your logon appears to be incorrect" << file;
         QTest::newRow((name + ": leading space").constData()) << command << QStringList{"--user", " roUser"} << ReaderPassword << 1
-                                                << "Your logon appears to be incorrect";
+                                                << "Your logon appears to be incorrect" << file;
         QTest::newRow((name + ": trailing slash").constData()) << command << QStringList{"--user", "roUser/"} << ReaderPassword
-                                                 << 1 << "Your logon appears to be incorrect";
+                                                 << 1 << "Your logon appears to be incorrect" << file;
         QTest::newRow((name + ": read-only user").constData()) << command << QStringList{"--user", "roUser"} << ReaderPassword << 1
-                                                 << "roUser is a read-only user and may not";
+                                                 << "roUser is a read-only user and may not" << file;
         QTest::newRow((name + ": wrong password").constData()) << command << QStringList{"--user", "planner"} << ReaderPassword << 1
-                                                 << "the password is incorrect";
+                                                 << "the password is incorrect" << file;
         QTest::newRow((name + ": no password").constData()) << command << QStringList{"--user", "planner"} << QString() << 1
-                                              << "no password for planner: set KIVCARDS_PASSWORD";
+                                              << "no password for planner: set KIVCARDS_PASSWORD" << file;
+    }
+    // A server project: the same sign-on before anything is read or written.
+    for (const QString &command : {QStringLiteral("replicate"), QStringLiteral("flip")}) {
+        const QByteArray name = command.toUtf8() + ", server";
+        QTest::newRow((name + ": someone else").constData())
+            << command << QStringList{"--user", "someoneElse"} << PlannerPassword << 1
+            << "Your logon appears to be incorrect" << server;
+        QTest::newRow((name + ": read-only user").constData())
+            << command << QStringList{"--user", "roUser"} << ReaderPassword << 1
+            << "roUser is a read-only user and may not" << server;
+        QTest::newRow((name + ": wrong password").constData())
+            << command << QStringList{"--user", "planner"} << ReaderPassword << 1 << "the password is incorrect"
+            << server;
     }
 }
 
@@ -101,37 +143,48 @@ void TestCliLogin::writingCommandsNeedASignedOnFullUser()
     QFETCH(QString, password);
     QFETCH(int, exitCode);
     QFETCH(QString, said);
+    KIVCARDS_FETCH_BACKEND(backend);
 
-    const QByteArray before = fileBytes(m_project->path());
+    const QString path = project(backend).path();
+    const QByteArray before = projectState(path);
     m_cli.setEnvironment(QStringLiteral("KIVCARDS_PASSWORD"), password);
-    const CliRun run = m_cli.run(writing(command) + login);
+    const CliRun run = m_cli.run(writing(command, backend) + login);
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(QString::fromUtf8(run.err).contains(said), run.err.constData());
     QVERIFY(!run.err.contains(password.toUtf8()) || password.isEmpty());
-    QCOMPARE(fileBytes(m_project->path()), before);
+    QCOMPARE(projectState(path), before);
 }
+
+void TestCliLogin::aFullUserSignsOnAsTheSignOnDoes_data() { addBothBackendRows(); }
 
 void TestCliLogin::aFullUserSignsOnAsTheSignOnDoes()
 {
+    KIVCARDS_FETCH_BACKEND(backend);
     // The login matched without regard to case, as the sign-on matches it.
     m_cli.setEnvironment(QStringLiteral("KIVCARDS_PASSWORD"), PlannerPassword);
     const QStringList user{QStringLiteral("--user"), QStringLiteral("PLANNER")};
-    const CliRun replicated = m_cli.run(writing(QStringLiteral("replicate")) + user);
+    const CliRun replicated = m_cli.run(writing(QStringLiteral("replicate"), backend) + user);
     QCOMPARE(replicated.exitCode, 0);
     const QJsonArray created = replicated.json().value(QStringLiteral("created")).toArray();
     QCOMPARE(created.size(), 1);
-    ProjectDatabase db(m_project->path());
+    ProjectDatabase db(project(backend).path());
     QCOMPARE(db.scalar(QStringLiteral("SELECT User_Id FROM tblKivCards WHERE Kiv_Ref = ?"), {created.first().toInt()})
+                 .toString(),
+             QStringLiteral("PLANNER"));
+    // The card's history names the signed-on user beside the change.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT Changed_By FROM tblCardHistory WHERE Kiv_Ref = ?"), {created.first().toInt()})
                  .toString(),
              QStringLiteral("PLANNER"));
     db.exec(QStringLiteral("DELETE FROM tblKivCards WHERE Kiv_Ref <> ?"), {m_card});
     db.close();
 
-    const CliRun flipped = m_cli.run(writing(QStringLiteral("flip")) + user);
+    const CliRun flipped = m_cli.run(writing(QStringLiteral("flip"), backend) + user);
     QCOMPARE(flipped.exitCode, 0);
     QCOMPARE(flipped.json().value(QStringLiteral("panels")).toArray().first().toObject().value("heading").toString(),
              QStringLiteral("Boiler"));
-    QCOMPARE(m_cli.run(writing(QStringLiteral("compact")) + user).exitCode, 0);
+    // A server keeps its own space: compact is the file's alone.
+    QCOMPARE(m_cli.run(writing(QStringLiteral("compact"), backend) + user).exitCode,
+             backend == TestProject::Backend::File ? 0 : 1);
 }
 
 void TestCliLogin::readingCommandsNeedNoLogin()

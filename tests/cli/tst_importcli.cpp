@@ -5,6 +5,7 @@
 // stops the import whole.
 #include "support/testmain.h"
 #include "store/projectdatabase.h"
+#include "store/projectlocation.h"
 #include "store/schema.h"
 #include "support/clirunner.h"
 #include "support/testproject.h"
@@ -46,7 +47,10 @@ QList<QStringList> storedCards(ProjectDatabase &db)
 
 class Fixture {
 public:
-    Fixture() { planner = cli.addUser(QStringLiteral("planner"), QStringLiteral("planner-pass")); }
+    explicit Fixture(TestProject::Backend backend = TestProject::Backend::File) : project(backend)
+    {
+        planner = cli.addUser(QStringLiteral("planner"), QStringLiteral("planner-pass"));
+    }
 
     QString writeFile(const QString &name, const QByteArray &bytes) const
     {
@@ -86,6 +90,7 @@ class TestImportCli : public QObject {
     Q_OBJECT
 
 private slots:
+    void anExportImportsBackAsTheSameCards_data();
     void anExportImportsBackAsTheSameCards();
     void displayNamesAndPanelNamesImportBack();
     void everyRefusedLineIsNamedAndNothingIsWritten();
@@ -100,9 +105,22 @@ private slots:
     void loginsAndArguments();
 };
 
+void TestImportCli::anExportImportsBackAsTheSameCards_data()
+{
+    QTest::addColumn<TestProject::Backend>("from");
+    QTest::addColumn<TestProject::Backend>("to");
+    QTest::newRow("file to file") << TestProject::Backend::File << TestProject::Backend::File;
+    QTest::newRow("server to file") << TestProject::Backend::Server << TestProject::Backend::File;
+    QTest::newRow("file to server") << TestProject::Backend::File << TestProject::Backend::Server;
+}
+
+// The export of all fields, removed cards included, imports into another
+// project as the same cards, whichever database either is in.
 void TestImportCli::anExportImportsBackAsTheSameCards()
 {
-    Fixture f;
+    KIVCARDS_FETCH_BACKEND(from);
+    KIVCARDS_FETCH_BACKEND(to);
+    Fixture f(from);
     const QString thirty(30, QLatin1Char('w'));
     f.project.addCard({{"Owning_Panel", 1},        {"Kiv_Start", "2024-03-10"},   {"Kiv_End", "2024-03-11"},
                        {"Start_Time", "09:30:00"}, {"End_Time", "11:00:00"},      {"Kiv3", "O'Brien, \"Jim\""},
@@ -126,11 +144,15 @@ void TestImportCli::anExportImportsBackAsTheSameCards()
     const CliRun exported = f.cli.run({"export", f.project.path(), "--fields", "all", "--removed", "--csv", csv});
     QCOMPARE(exported.exitCode, 0);
 
-    const QString target = f.project.filePath(QStringLiteral("Target.mdb"));
+    std::optional<TestServer::FreshDatabase> serverTarget;
+    if (to == TestProject::Backend::Server)
+        serverTarget.emplace();
+    const QString target = serverTarget ? serverTarget->uri() : f.project.filePath(QStringLiteral("Target.mdb"));
     Schema::createProject(target, QStringLiteral("other"));
     const CliRun run = f.import(csv, {}, target);
     QVERIFY2(run.exitCode == 0, run.err.constData());
-    QCOMPARE(run.out, (csv + QStringLiteral(": 4 cards added to ") + target + QLatin1Char('\n')).toUtf8());
+    QCOMPARE(run.out, (csv + QStringLiteral(": 4 cards added to ") + ProjectLocation::display(target) + QLatin1Char('\n'))
+                          .toUtf8());
 
     ProjectDatabase imported(target);
     const QList<QStringList> expected = storedCards(f.project.db());

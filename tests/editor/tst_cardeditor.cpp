@@ -44,7 +44,7 @@ public slots:
 
 class Fixture {
 public:
-    Fixture()
+    explicit Fixture(TestProject::Backend backend = TestProject::Backend::File) : project(backend)
     {
         OrgSettingsStore::loadInto(project.db(), session().settings);
         session().settings.panelsMax = 20;
@@ -130,9 +130,12 @@ class TestCardEditor : public QObject {
 
 private slots:
     void partsAndControlsInTheirPlaces();
+    void existingCardSavedThroughTheWindow_data();
     void existingCardSavedThroughTheWindow();
+    void exitWritesNothingAndReleasesTheLock_data();
     void exitWritesNothingAndReleasesTheLock();
     void exitAfterReplicationRedrawsTheBoard();
+    void newCardFromAPanel_data();
     void newCardFromAPanel();
     void newCardRefusedInFlipMode();
     void templateOpensAsANewCard();
@@ -162,7 +165,9 @@ private slots:
     void exitLeavesAFieldHoldingAnOverlongValue_data();
     void exitLeavesAFieldHoldingAnOverlongValue();
     void textShowsWholeInItsBoxes();
+    void changedMeanwhileReloadsTheOtherVersion_data();
     void changedMeanwhileReloadsTheOtherVersion();
+    void cardAnotherUserHasOpenShowsWhyItCannotBeSaved_data();
     void cardAnotherUserHasOpenShowsWhyItCannotBeSaved();
     void deletedCardDoesNotOpen();
 };
@@ -232,9 +237,12 @@ void TestCardEditor::partsAndControlsInTheirPlaces()
     QCOMPARE(f.calls, QStringList{"suspend"});
 }
 
+void TestCardEditor::existingCardSavedThroughTheWindow_data() { addBothBackendRows(); }
+
 void TestCardEditor::existingCardSavedThroughTheWindow()
 {
-    Fixture f;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Fixture f(backend);
     const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv_End", "2030-06-12"},
                               {"Start_Time", "09:00:30"}, {"End_Time", "10:00:00"}, {"Kiv3", "before"},
                               {"Kiv14", "lower"}, {"Y_Coord", 1600}});
@@ -279,9 +287,12 @@ void TestCardEditor::existingCardSavedThroughTheWindow()
              0);
 }
 
+void TestCardEditor::exitWritesNothingAndReleasesTheLock_data() { addBothBackendRows(); }
+
 void TestCardEditor::exitWritesNothingAndReleasesTheLock()
 {
-    Fixture f;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Fixture f(backend);
     const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "untouched"}});
     QVERIFY(f.open(ref));
     f.field(3)->setText(QStringLiteral("changed"));
@@ -309,9 +320,12 @@ void TestCardEditor::exitAfterReplicationRedrawsTheBoard()
     QVERIFY(!f.document().refreshAfterEdit);
 }
 
+void TestCardEditor::newCardFromAPanel_data() { addBothBackendRows(); }
+
 void TestCardEditor::newCardFromAPanel()
 {
-    Fixture f;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Fixture f(backend);
     f.session().settings.cardColour = QString::number(0x00FF80FF);
     QVERIFY(f.openNew(4, PanelPoint{2000, {}}));
     QCOMPARE(f.editor->request().panel, 4);
@@ -950,9 +964,12 @@ void TestCardEditor::textShowsWholeInItsBoxes()
 // Another user changed the open card; the user chooses to see their version:
 // the editor stays open showing it (what was typed here is gone) and a save
 // from there goes through without a question.
+void TestCardEditor::changedMeanwhileReloadsTheOtherVersion_data() { addBothBackendRows(); }
+
 void TestCardEditor::changedMeanwhileReloadsTheOtherVersion()
 {
-    Fixture f;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Fixture f(backend);
     const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "Boiler"}, {"Kiv4", "Mill Lane"}});
     QVERIFY(f.open(ref));
     {
@@ -978,15 +995,17 @@ void TestCardEditor::changedMeanwhileReloadsTheOtherVersion()
     QCOMPARE(f.row(ref).value("Kiv5").toString(), QStringLiteral("Checked"));
 }
 
+void TestCardEditor::cardAnotherUserHasOpenShowsWhyItCannotBeSaved_data() { addBothBackendRows(); }
+
 // Alice, on her own connection, has the card open; the user looks at it.
+// (On a server her lock lasts as long as her connection.)
 void TestCardEditor::cardAnotherUserHasOpenShowsWhyItCannotBeSaved()
 {
-    Fixture f;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Fixture f(backend);
     const qint64 ref = f.add({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "Boiler"}});
-    {
-        ProjectDatabase alice(f.project.path());
-        CardLock::hold(alice, QStringLiteral("alice"), ref, QDate::currentDate());
-    }
+    ProjectDatabase alice(f.project.path());
+    CardLock::hold(alice, QStringLiteral("alice"), ref, QDate::currentDate());
     f.dialogs().answers.push_back(DialogAnswer::Cancel);
     QVERIFY(f.open(ref));
 

@@ -130,7 +130,9 @@ class TestCardLock : public QObject {
     Q_OBJECT
 
 private slots:
+    void secondUserIsToldAtOnceAndMayOnlyLook_data();
     void secondUserIsToldAtOnceAndMayOnlyLook();
+    void secondUserMayWaitForTheCard_data();
     void secondUserMayWaitForTheCard();
     void staleLockMayBeTakenOver_data();
     void staleLockMayBeTakenOver();
@@ -164,11 +166,14 @@ const QString AliceHasIt = QStringLiteral(
 
 }  // namespace
 
+void TestCardLock::secondUserIsToldAtOnceAndMayOnlyLook_data() { addBothBackendRows(); }
+
 // Alice opens the card first (her own process); Bob, opening it next, is told
 // at once and looks without saving; Alice's save goes through.
 void TestCardLock::secondUserIsToldAtOnceAndMayOnlyLook()
 {
-    TestProject project(QStringLiteral("bob"));
+    KIVCARDS_FETCH_BACKEND(backend);
+    TestProject project(QStringLiteral("bob"), nullptr, backend);
     prepare(project.context(), QStringLiteral("bob"));
     const qint64 ref = qint64(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "original"}}));
 
@@ -194,11 +199,14 @@ void TestCardLock::secondUserIsToldAtOnceAndMayOnlyLook()
     QCOMPARE(project.db().scalar(QStringLiteral("SELECT count(*) FROM tblUsers WHERE kivrefopen <> 0")).toInt(), 0);
 }
 
+void TestCardLock::secondUserMayWaitForTheCard_data() { addBothBackendRows(); }
+
 // Bob chooses to wait: once Alice has saved, his next try takes the card,
 // with her change in it.
 void TestCardLock::secondUserMayWaitForTheCard()
 {
-    TestProject project(QStringLiteral("bob"));
+    KIVCARDS_FETCH_BACKEND(backend);
+    TestProject project(QStringLiteral("bob"), nullptr, backend);
     prepare(project.context(), QStringLiteral("bob"));
     const qint64 ref = qint64(project.addCard({{"Owning_Panel", 2}, {"Kiv_Start", "2030-06-12"}, {"Kiv3", "original"}}));
     Peer alice(project.path(), QStringLiteral("alice"), ref);

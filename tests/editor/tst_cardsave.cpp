@@ -26,7 +26,7 @@ const QDate DayDate(2030, 6, 12);
 
 class Project {
 public:
-    Project()
+    explicit Project(TestProject::Backend backend = TestProject::Backend::File) : project(backend)
     {
         OrgSettingsStore::loadInto(project.db(), session().settings);
         session().settings.panelsMax = 20;
@@ -103,6 +103,7 @@ private slots:
     void overbooking_data();
     void overbooking();
     void overbookingAnsweredNoStopsTheSave();
+    void newCardColumns_data();
     void newCardColumns();
     void emptyFieldsAreStoredAsNull();
     void oddTextIsStoredAsTyped();
@@ -278,9 +279,12 @@ void TestCardSave::overbookingAnsweredNoStopsTheSave()
     QCOMPARE(p.cardCount(), 2);
 }
 
+void TestCardSave::newCardColumns_data() { addBothBackendRows(); }
+
 void TestCardSave::newCardColumns()
 {
-    Project p;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Project p(backend);
     p.session().userId = QStringLiteral("mary");
     CardDraft draft = newCard(4, DayDate, QTime(9, 15, 30), QTime(11, 0));
     draft.endDate = DayDate.addDays(2);
@@ -550,14 +554,19 @@ void TestCardSave::overLongFieldIsReportedAndNothingWritten()
 void TestCardSave::lockedProjectSaysWaitAndWritesNothing_data()
 {
     QTest::addColumn<bool>("existing");
-    QTest::newRow("new card") << false;
-    QTest::newRow("existing card") << true;
+    addBackendColumn();
+    QTest::newRow("new card") << false << TestProject::Backend::File;
+    QTest::newRow("existing card") << true << TestProject::Backend::File;
+    QTest::newRow("existing card, server") << true << TestProject::Backend::Server;
 }
 
+// Another user is writing (a file's write lock, the server's writers' lock):
+// the save waits a moment, then says so and writes nothing.
 void TestCardSave::lockedProjectSaysWaitAndWritesNothing()
 {
     QFETCH(bool, existing);
-    Project p;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Project p(backend);
     CardDraft draft = newCard(1, DayDate);
     qint64 ref = 0;
     if (existing) {
@@ -570,7 +579,9 @@ void TestCardSave::lockedProjectSaysWaitAndWritesNothing()
     ProjectDatabase other(p.project.path());
     std::optional<Transaction> holding(std::in_place, other);
     other.exec(QStringLiteral("UPDATE tblPanel SET Display_name = 'held' WHERE Panel = 1"));
-    p.project.db().exec(QStringLiteral("PRAGMA busy_timeout = 50"));
+    // A short wait for the lock, rather than the program's five seconds.
+    p.project.db().exec(backend == TestProject::Backend::Server ? QStringLiteral("SET lock_timeout = 50")
+                                                                : QStringLiteral("PRAGMA busy_timeout = 50"));
 
     const SaveOutcome outcome = p.save(draft);
     holding.reset();
@@ -592,8 +603,11 @@ void TestCardSave::lockedProjectSaysWaitAndWritesNothing()
 void TestCardSave::cardDeletedMeanwhileCanBeSavedAsNew_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("Yes: saved as a new card") << int(DialogAnswer::Yes);
-    QTest::newRow("No: back to the card") << int(DialogAnswer::No);
+    addBackendColumn();
+    for (const auto &[backend, suffix] : backendRows()) {
+        QTest::addRow("Yes: saved as a new card%s", suffix) << int(DialogAnswer::Yes) << backend;
+        QTest::addRow("No: back to the card%s", suffix) << int(DialogAnswer::No) << backend;
+    }
 }
 
 // Another user deletes the card while it is open (their lock had gone
@@ -601,7 +615,8 @@ void TestCardSave::cardDeletedMeanwhileCanBeSavedAsNew_data()
 void TestCardSave::cardDeletedMeanwhileCanBeSavedAsNew()
 {
     QFETCH(int, answer);
-    Project p;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Project p(backend);
     const qint64 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", Day}, {"Kiv_End", Day}, {"Kiv3", "Boiler"},
                               {"Completed", 1}, {"Completed_Date", "2030-01-01"}});
     CardDraft draft = p.load(ref);
@@ -644,11 +659,14 @@ void TestCardSave::lockIsKeptUntilTheSaveIsWritten_data()
     QTest::addColumn<int>("panelAfter");
     const QString changed = QStringLiteral("KivCard Changed");
     const QString overbooked = QStringLiteral("Earlier Bookings with later finishes");
-    QTest::newRow("changed: Cancel") << changed << int(DialogAnswer::Cancel) << false << 3;
-    QTest::newRow("changed: Yes, reload") << changed << int(DialogAnswer::Yes) << false << 3;
-    QTest::newRow("changed: No, save over") << changed << int(DialogAnswer::No) << true << 3;
-    QTest::newRow("overbooked: No") << overbooked << int(DialogAnswer::No) << false << 3;
-    QTest::newRow("overbooked: Yes") << overbooked << int(DialogAnswer::Yes) << true << 2;
+    addBackendColumn();
+    for (const auto &[backend, suffix] : backendRows()) {
+        QTest::addRow("changed: Cancel%s", suffix) << changed << int(DialogAnswer::Cancel) << false << 3 << backend;
+        QTest::addRow("changed: Yes, reload%s", suffix) << changed << int(DialogAnswer::Yes) << false << 3 << backend;
+        QTest::addRow("changed: No, save over%s", suffix) << changed << int(DialogAnswer::No) << true << 3 << backend;
+        QTest::addRow("overbooked: No%s", suffix) << overbooked << int(DialogAnswer::No) << false << 3 << backend;
+        QTest::addRow("overbooked: Yes%s", suffix) << overbooked << int(DialogAnswer::Yes) << true << 2 << backend;
+    }
 }
 
 // While a save's question is open, and after a save that did not happen, the
@@ -660,7 +678,8 @@ void TestCardSave::lockIsKeptUntilTheSaveIsWritten()
     QFETCH(int, answer);
     QFETCH(bool, saved);
     QFETCH(int, panelAfter);
-    Project p;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Project p(backend);
     p.session().settings.timeBanding = true;
     p.session().settings.timeBandUnits = 1;
     p.booking(2, "09:00:00", "10:00:00");
@@ -709,12 +728,15 @@ void TestCardSave::cardChangedByAnotherUserIsNotUndone_data()
     QTest::addColumn<bool>("reload");
     QTest::addColumn<QString>("panelAfter");
     QTest::addColumn<QString>("kiv4After");
-    QTest::newRow("Yes: reload theirs") << int(DialogAnswer::Yes) << int(SaveOutcome::Status::Stopped) << true
-                                        << "4" << "Boiler";
-    QTest::newRow("No: save over theirs") << int(DialogAnswer::No) << int(SaveOutcome::Status::Saved) << false
-                                          << "2" << "Valve";
-    QTest::newRow("Cancel: back to the card") << int(DialogAnswer::Cancel) << int(SaveOutcome::Status::Stopped)
-                                              << false << "4" << "Boiler";
+    addBackendColumn();
+    for (const auto &[backend, suffix] : backendRows()) {
+        QTest::addRow("Yes: reload theirs%s", suffix)
+            << int(DialogAnswer::Yes) << int(SaveOutcome::Status::Stopped) << true << "4" << "Boiler" << backend;
+        QTest::addRow("No: save over theirs%s", suffix)
+            << int(DialogAnswer::No) << int(SaveOutcome::Status::Saved) << false << "2" << "Valve" << backend;
+        QTest::addRow("Cancel: back to the card%s", suffix)
+            << int(DialogAnswer::Cancel) << int(SaveOutcome::Status::Stopped) << false << "4" << "Boiler" << backend;
+    }
 }
 
 // Bob has the card open; Alice (her own connection) moves it to panel 4; Bob
@@ -727,7 +749,8 @@ void TestCardSave::cardChangedByAnotherUserIsNotUndone()
     QFETCH(bool, reload);
     QFETCH(QString, panelAfter);
     QFETCH(QString, kiv4After);
-    Project p;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Project p(backend);
     p.session().userId = QStringLiteral("bob");
     const qint64 ref = p.add({{"Owning_Panel", 2}, {"Kiv_Start", Day}, {"Kiv_End", Day}, {"Kiv4", "Boiler"}});
     CardDraft draft = p.load(ref);

@@ -21,7 +21,10 @@ namespace {
 
 class Project {
 public:
-    Project() { OrgSettingsStore::loadInto(project.db(), session().settings); }
+    explicit Project(TestProject::Backend backend = TestProject::Backend::File) : project(backend)
+    {
+        OrgSettingsStore::loadInto(project.db(), session().settings);
+    }
 
     ProjectSession &session() { return project.session(); }
     BoardDocument &document() { return project.document(); }
@@ -90,14 +93,17 @@ class TestFastCreate : public QObject {
 private slots:
     void fieldsByDisplayOrShortName();
     void tooFewAliasRowsIsReported();
+    void valuesWithTheNewestCardAsTemplate_data();
     void valuesWithTheNewestCardAsTemplate();
     void ignorePanelOneLeavesItsValuesOut();
     void orderMatchesTheQuery_data();
     void orderMatchesTheQuery();
     void mergeKeepsTheListCurrent();
 
+    void barFillsInTheBackgroundAndOpensTheTemplate_data();
     void barFillsInTheBackgroundAndOpensTheTemplate();
     void barFollowsAFieldChoice();
+    void barMergesASavedCardAtOnce_data();
     void barMergesASavedCardAtOnce();
     void cardSavedWhileReadingIsNotLost();
     void backgroundReadLetsOtherUsersSave();
@@ -136,9 +142,12 @@ void TestFastCreate::tooFewAliasRowsIsReported()
     QCOMPARE(bar.fieldBox.count(), 0);
 }
 
+void TestFastCreate::valuesWithTheNewestCardAsTemplate_data() { addBothBackendRows(); }
+
 void TestFastCreate::valuesWithTheNewestCardAsTemplate()
 {
-    Project p;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Project p(backend);
     p.card(12, QStringLiteral("Alpha"));
     p.card(33, QStringLiteral("Beta"), 3, {{"Removed", 1}, {"Completed", 1}});
     p.card(40, QStringLiteral("Alpha"), 4, {{"Kiv_Start", "2001-01-01"}});
@@ -164,15 +173,21 @@ void TestFastCreate::ignorePanelOneLeavesItsValuesOut()
 void TestFastCreate::orderMatchesTheQuery_data()
 {
     QTest::addColumn<QStringList>("values");
-    QTest::newRow("case") << QStringList{"beta", "Alpha", "alpha", "Zed", "ALPHA", "b"};
-    QTest::newRow("punctuation and digits") << QStringList{"_x", "[x", "10", "9", "a b", "ab", " lead"};
-    QTest::newRow("beyond ASCII") << QStringList{"Éclair", "eclair", "Zoë", "Zoe", "Łukasz", "😀", "ﬀ", "Ölaf"};
+    addBackendColumn();
+    for (const auto &[backend, suffix] : backendRows()) {
+        QTest::addRow("case%s", suffix) << QStringList{"beta", "Alpha", "alpha", "Zed", "ALPHA", "b"} << backend;
+        QTest::addRow("punctuation and digits%s", suffix) << QStringList{"_x", "[x", "10", "9", "a b", "ab", " lead"}
+                                                          << backend;
+        QTest::addRow("beyond ASCII%s", suffix)
+            << QStringList{"Éclair", "eclair", "Zoë", "Zoe", "Łukasz", "😀", "ﬀ", "Ölaf"} << backend;
+    }
 }
 
 void TestFastCreate::orderMatchesTheQuery()
 {
     QFETCH(QStringList, values);
-    Project p;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Project p(backend);
     qint64 ref = 1;
     for (const QString &value : values)
         p.card(ref++, value);
@@ -222,9 +237,12 @@ void TestFastCreate::mergeKeepsTheListCurrent()
              (QList<FastCreateEntry>{{"Alpha", 51}, {"Beta", 33}, {"charlie", 50}, {"Foxtrot", 40}}));
 }
 
+void TestFastCreate::barFillsInTheBackgroundAndOpensTheTemplate_data() { addBothBackendRows(); }
+
 void TestFastCreate::barFillsInTheBackgroundAndOpensTheTemplate()
 {
-    Project p;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Project p(backend);
     p.alias("lblKiv3", QStringLiteral("Customer"));
     p.card(12, QStringLiteral("Alpha"));
     p.card(33, QStringLiteral("Beta"));
@@ -268,9 +286,12 @@ void TestFastCreate::barFollowsAFieldChoice()
     QCOMPARE(itemsOf(bar.valueBox), QStringList{"Alpha"});
 }
 
+void TestFastCreate::barMergesASavedCardAtOnce_data() { addBothBackendRows(); }
+
 void TestFastCreate::barMergesASavedCardAtOnce()
 {
-    Project p;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Project p(backend);
     p.card(12, QStringLiteral("Alpha"));
     p.card(33, QStringLiteral("Beta"));
     Bar bar(p);

@@ -32,7 +32,7 @@ QList<QDate> days(std::initializer_list<const char *> texts)
 
 class Project {
 public:
-    Project()
+    explicit Project(TestProject::Backend backend = TestProject::Backend::File) : project(backend)
     {
         OrgSettingsStore::loadInto(project.db(), session().settings);
         session().settings.panelsMax = 20;
@@ -95,6 +95,7 @@ private slots:
 
     void eachOptionWritesItsDatesAndSaysSo_data();
     void eachOptionWritesItsDatesAndSaysSo();
+    void copiesCarryTheEditorsCardColumnByColumn_data();
     void copiesCarryTheEditorsCardColumnByColumn();
     void completedAndRemovedCopies();
     void retroOffRefusesAStartBeforeToday();
@@ -107,6 +108,7 @@ private slots:
     void copiesPastTheLastDateAreRefused();
     void aStoredDateThatCannotBeReadIsKept();
 
+    void fullBandAnsweredNoKeepsTheCopiesBeforeIt_data();
     void fullBandAnsweredNoKeepsTheCopiesBeforeIt();
     void bothBookingQuestionsCarryTheReplicateTitles();
     void noQuestionsUnlessWarnedOnABandedBoard();
@@ -258,22 +260,30 @@ void TestReplicate::eachOptionWritesItsDatesAndSaysSo_data()
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QList<QDate>>("expected");
     QTest::addColumn<QString>("message");
+    addBackendColumn();
     QTest::newRow("just one on 3 June") << ReplicateOption::JustOne << "1" << QDate(2030, 6, 3)
-                                        << days({"2030-06-03"}) << "KivCards added for 1 Day";
+                                        << days({"2030-06-03"}) << "KivCards added for 1 Day" << TestProject::Backend::File;
     QTest::newRow("weekly 4") << ReplicateOption::Weekly << "4" << QDate(2030, 6, 3)
                               << days({"2030-06-03", "2030-06-10", "2030-06-17", "2030-06-24"})
-                              << "KivCards added for 4 Weeks";
+                              << "KivCards added for 4 Weeks" << TestProject::Backend::File;
     QTest::newRow("monthly from 31 January") << ReplicateOption::Monthly << "3" << QDate(2031, 1, 31)
                                              << days({"2031-01-31", "2031-02-28", "2031-03-31"})
-                                             << "KivCards added for 3 Months";
+                                             << "KivCards added for 3 Months" << TestProject::Backend::File;
     QTest::newRow("weekdays from Saturday") << ReplicateOption::Weekdays << "3" << QDate(2030, 6, 15)
                                             << days({"2030-06-17", "2030-06-18", "2030-06-19"})
-                                            << "KivCards added for 3 Weekdays";
+                                            << "KivCards added for 3 Weekdays" << TestProject::Backend::File;
     QTest::newRow("six weeks after the card's own date")
         << ReplicateOption::WeeksAhead << "6" << QDate(2030, 9, 9) << days({"2030-07-24"})
-        << "KivCards added for 6 Weeks ahead";
+        << "KivCards added for 6 Weeks ahead" << TestProject::Backend::File;
     QTest::newRow("400 monthly asks nothing") << ReplicateOption::Monthly << "400" << QDate(2030, 6, 12)
-                                              << QList<QDate>{} << "KivCards added for 400 Months";
+                                              << QList<QDate>{} << "KivCards added for 400 Months" << TestProject::Backend::File;
+    // The same runs on a server project.
+    QTest::newRow("weekly 4, server") << ReplicateOption::Weekly << "4" << QDate(2030, 6, 3)
+                                      << days({"2030-06-03", "2030-06-10", "2030-06-17", "2030-06-24"})
+                                      << "KivCards added for 4 Weeks" << TestProject::Backend::Server;
+    QTest::newRow("six weeks after the card's own date, server")
+        << ReplicateOption::WeeksAhead << "6" << QDate(2030, 9, 9) << days({"2030-07-24"})
+        << "KivCards added for 6 Weeks ahead" << TestProject::Backend::Server;
 }
 
 void TestReplicate::eachOptionWritesItsDatesAndSaysSo()
@@ -283,7 +293,8 @@ void TestReplicate::eachOptionWritesItsDatesAndSaysSo()
     QFETCH(QDate, from);
     QFETCH(QList<QDate>, expected);
     QFETCH(QString, message);
-    Project p;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Project p(backend);
     const qint32 source = p.source();
     const ReplicateOutcome outcome = p.run(p.card(source), option, count, from);
 
@@ -299,9 +310,12 @@ void TestReplicate::eachOptionWritesItsDatesAndSaysSo()
     QCOMPARE(p.dialogs().last().text, message);
 }
 
+void TestReplicate::copiesCarryTheEditorsCardColumnByColumn_data() { addBothBackendRows(); }
+
 void TestReplicate::copiesCarryTheEditorsCardColumnByColumn()
 {
-    Project p;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Project p(backend);
     p.session().userId = QStringLiteral("planner");
     const qint32 source = p.source();
     // What the editor shows, unsaved changes included.
@@ -517,9 +531,12 @@ void TestReplicate::boardRedrawnOnlyForTheBoardsDate()
     QVERIFY(p.document().refreshAfterEdit);
 }
 
+void TestReplicate::fullBandAnsweredNoKeepsTheCopiesBeforeIt_data() { addBothBackendRows(); }
+
 void TestReplicate::fullBandAnsweredNoKeepsTheCopiesBeforeIt()
 {
-    Project p;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Project p(backend);
     p.session().settings.timeBanding = true;
     p.session().settings.timeBandUnits = 1;
     const qint32 source = p.source();

@@ -49,6 +49,7 @@ class TestStartup : public QObject {
     Q_OBJECT
 private slots:
     void commandLineNamesProjectAndPrefillsSignOn();
+    void withoutCommandLineTheMostRecentProjectOpens_data();
     void withoutCommandLineTheMostRecentProjectOpens();
     void cancelledSignOnEndsTheStartup();
     void strength_data();
@@ -94,9 +95,13 @@ void TestStartup::commandLineNamesProjectAndPrefillsSignOn()
     QCOMPARE(plain.seenPassword, QString());
 }
 
+void TestStartup::withoutCommandLineTheMostRecentProjectOpens_data() { addBothBackendRows(); }
+
+// The most recent project may be a file or a server's address.
 void TestStartup::withoutCommandLineTheMostRecentProjectOpens()
 {
-    TestProject project;
+    KIVCARDS_FETCH_BACKEND(backend);
+    TestProject project(backend);
     unopened(project);
     project.settings().setProgram(QStringLiteral("A"), project.path());
     RecordingSignOn signOn;
@@ -125,16 +130,20 @@ void TestStartup::strength_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("full user") << QStringLiteral("3") << QStringLiteral("3");
-    QTest::newRow("read-only user") << QStringLiteral("1") << QStringLiteral("1");
-    QTest::newRow("no strength works read-only") << QString() << QStringLiteral("1");
+    addBackendColumn();
+    for (const auto &[backend, suffix] : backendRows()) {
+        QTest::addRow("full user%s", suffix) << QStringLiteral("3") << QStringLiteral("3") << backend;
+        QTest::addRow("read-only user%s", suffix) << QStringLiteral("1") << QStringLiteral("1") << backend;
+    }
+    QTest::newRow("no strength works read-only") << QString() << QStringLiteral("1") << TestProject::Backend::File;
 }
 
 void TestStartup::strength()
 {
     QFETCH(QString, stored);
     QFETCH(QString, expected);
-    TestProject project;
+    KIVCARDS_FETCH_BACKEND(backend);
+    TestProject project(backend);
     unopened(project);
     project.settings().setProgram(QStringLiteral("A"), project.path());
     if (!stored.isEmpty())

@@ -107,6 +107,7 @@ private slots:
     void refusedOnATimeBandedBoard();
     void clearViewWorksOnATimeBandedBoard();
     void dateViewEndsThePeriodAndDeduceDate();
+    void viewSurvivesARestart_data();
     void viewSurvivesARestart();
 };
 
@@ -121,32 +122,40 @@ void TestViewCommands::commandSetsTheView_data()
     QTest::addColumn<bool>("deduceStays");
     QTest::addColumn<QString>("checked");
     QTest::addColumn<QString>("titleEnd");
+    addBackendColumn();
 
     const QString backDay = QStringLiteral("Backwards One Day");
     const QString forwardDay = QStringLiteral("Forwards One Day");
     QTest::newRow("View by Week") << "qryByWeek" << "w" << " = " << "Week View" << "Backwards One Week"
-                                  << "Forwards One Week" << true << "qryByWeek" << "Week 11";
+                                  << "Forwards One Week" << true << "qryByWeek" << "Week 11" << TestProject::Backend::File;
     QTest::newRow("View by Month") << "qryByMonth" << "m" << " = " << "Month View" << "Backwards One Month"
                                    << "Forwards One Month" << true << "qryByMonth"
-                                   << QLocale::system().monthName(3, QLocale::LongFormat);
+                                   << QLocale::system().monthName(3, QLocale::LongFormat) << TestProject::Backend::File;
     QTest::newRow("View by Quarter") << "qryByQuarter" << "q" << " = " << "Quarter View" << "Backwards One Quarter"
-                                     << "Forwards One Quarter" << true << "qryByQuarter" << "Quarter 1";
+                                     << "Forwards One Quarter" << true << "qryByQuarter" << "Quarter 1" << TestProject::Backend::File;
     QTest::newRow("View by Year") << "qryByYear" << "y" << " = " << "Year View" << "Backwards One Year"
-                                  << "Forwards One Year" << true << "qryByYear" << "2024";
+                                  << "Forwards One Year" << true << "qryByYear" << "2024" << TestProject::Backend::File;
     QTest::newRow("Clear View") << "qryClear" << "" << " = " << "Selected Date Only" << backDay << forwardDay
-                                << false << "qryEqual" << Periods::shortDateText(QDate(2024, 3, 13));
+                                << false << "qryEqual" << Periods::shortDateText(QDate(2024, 3, 13)) << TestProject::Backend::File;
     QTest::newRow("Date Only") << "qryEqual" << "" << " = " << "Selected Date Only" << backDay << forwardDay << false
-                               << "qryEqual" << Periods::shortDateText(QDate(2024, 3, 13));
+                               << "qryEqual" << Periods::shortDateText(QDate(2024, 3, 13)) << TestProject::Backend::File;
     QTest::newRow("Date and Prior") << "qryEqandLess" << "" << " <= " << "Selected Date and Prior" << backDay
                                     << forwardDay << false << "qryEqandLess"
-                                    << Periods::shortDateText(QDate(2024, 3, 13));
+                                    << Periods::shortDateText(QDate(2024, 3, 13)) << TestProject::Backend::File;
     QTest::newRow("Date and Future") << "qryEqandGrtr" << "" << " >= " << "Selected Date and Future" << backDay
                                      << forwardDay << false << "qryEqandGrtr"
-                                     << Periods::shortDateText(QDate(2024, 3, 13));
+                                     << Periods::shortDateText(QDate(2024, 3, 13)) << TestProject::Backend::File;
     QTest::newRow("Prior Only") << "qryLess" << "" << " < " << "Prior Only" << backDay << forwardDay << false
-                                << "qryLess" << Periods::shortDateText(QDate(2024, 3, 13));
+                                << "qryLess" << Periods::shortDateText(QDate(2024, 3, 13)) << TestProject::Backend::File;
     QTest::newRow("Future Only") << "qryGrtr" << "" << " > " << "Future Only" << backDay << forwardDay << false
-                                 << "qryGrtr" << Periods::shortDateText(QDate(2024, 3, 13));
+                                 << "qryGrtr" << Periods::shortDateText(QDate(2024, 3, 13)) << TestProject::Backend::File;
+    // The view row of a user on a server project.
+    QTest::newRow("View by Week, server") << "qryByWeek" << "w" << " = " << "Week View" << "Backwards One Week"
+                                          << "Forwards One Week" << true << "qryByWeek" << "Week 11"
+                                          << TestProject::Backend::Server;
+    QTest::newRow("Date and Prior, server") << "qryEqandLess" << "" << " <= " << "Selected Date and Prior" << backDay
+                                            << forwardDay << false << "qryEqandLess"
+                                            << Periods::shortDateText(QDate(2024, 3, 13)) << TestProject::Backend::Server;
 }
 
 void TestViewCommands::commandSetsTheView()
@@ -160,8 +169,9 @@ void TestViewCommands::commandSetsTheView()
     QFETCH(bool, deduceStays);
     QFETCH(QString, checked);
     QFETCH(QString, titleEnd);
+    KIVCARDS_FETCH_BACKEND(backend);
 
-    TestProject project;
+    TestProject project(backend);
     Window window(project);
     // Start from a month view with Deduce Date on.
     project.document().setPeriodView(PeriodView::Month);
@@ -277,9 +287,12 @@ void TestViewCommands::dateViewEndsThePeriodAndDeduceDate()
     QCOMPARE(window.redraws, 4);
 }
 
+void TestViewCommands::viewSurvivesARestart_data() { addBothBackendRows(); }
+
 void TestViewCommands::viewSurvivesARestart()
 {
-    TestProject project;
+    KIVCARDS_FETCH_BACKEND(backend);
+    TestProject project(backend);
     {
         Window window(project);
         window.item(QStringLiteral("qryEqandGrtr"))->trigger();

@@ -85,6 +85,7 @@ private slots:
     void settingsMenuOpening();
     void toggles_data();
     void toggles();
+    void optionsSurviveARestart_data();
     void optionsSurviveARestart();
     void deduceDate_data();
     void deduceDate();
@@ -163,13 +164,21 @@ void TestViewOptions::toggles_data()
     QTest::addColumn<QVariant>("rowOn");
     QTest::addColumn<int>("reloads");
     QTest::addColumn<bool>("resumes");
+    addBackendColumn();
 
-    QTest::newRow("Use Small Fonts") << "mnuSFont" << "" << "Warn_NoCards" << QVariant(1) << 1 << true;
-    QTest::newRow("Count Cards") << "mnuCount" << "showcount" << "" << QVariant() << 1 << true;
-    QTest::newRow("Block Time") << "mnuBlock" << "block" << "" << QVariant() << 1 << false;
-    QTest::newRow("Swap Drag + Open Buttons") << "mnuBtnSwap" << "SwapButtons" << "" << QVariant() << 0 << false;
-    QTest::newRow("Remind me") << "mnuReminder" << "reminder" << "" << QVariant() << 1 << true;
-    QTest::newRow("Ignore Panel 1") << "mnuPnlOne" << "" << "Address2" << QVariant("labelsinone") << 0 << false;
+    const auto file = TestProject::Backend::File;
+    QTest::newRow("Use Small Fonts") << "mnuSFont" << "" << "Warn_NoCards" << QVariant(1) << 1 << true << file;
+    QTest::newRow("Count Cards") << "mnuCount" << "showcount" << "" << QVariant() << 1 << true << file;
+    QTest::newRow("Block Time") << "mnuBlock" << "block" << "" << QVariant() << 1 << false << file;
+    QTest::newRow("Swap Drag + Open Buttons") << "mnuBtnSwap" << "SwapButtons" << "" << QVariant() << 0 << false
+                                              << file;
+    QTest::newRow("Remind me") << "mnuReminder" << "reminder" << "" << QVariant() << 1 << true << file;
+    QTest::newRow("Ignore Panel 1") << "mnuPnlOne" << "" << "Address2" << QVariant("labelsinone") << 0 << false << file;
+    // The options kept in the view row, on a server project.
+    const auto server = TestProject::Backend::Server;
+    QTest::newRow("Use Small Fonts, server") << "mnuSFont" << "" << "Warn_NoCards" << QVariant(1) << 1 << true << server;
+    QTest::newRow("Ignore Panel 1, server") << "mnuPnlOne" << "" << "Address2" << QVariant("labelsinone") << 0 << false
+                                            << server;
 }
 
 void TestViewOptions::toggles()
@@ -180,8 +189,9 @@ void TestViewOptions::toggles()
     QFETCH(QVariant, rowOn);
     QFETCH(int, reloads);
     QFETCH(bool, resumes);
+    KIVCARDS_FETCH_BACKEND(backend);
 
-    TestProject project;
+    TestProject project(backend);
     Window window(project);
     window.session().settings.timeBanding = true;  // so that Block Time can be chosen
     emit window.menus.settings->aboutToShow();
@@ -213,9 +223,12 @@ void TestViewOptions::toggles()
     QCOMPARE(window.reloads, 2 * reloads);
 }
 
+void TestViewOptions::optionsSurviveARestart_data() { addBothBackendRows(); }
+
 void TestViewOptions::optionsSurviveARestart()
 {
-    TestProject project;
+    KIVCARDS_FETCH_BACKEND(backend);
+    TestProject project(backend);
     {
         Window window(project, 8);
         window.document().setPeriodView(PeriodView::Month);

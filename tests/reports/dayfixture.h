@@ -13,7 +13,7 @@ class DayFixture {
 public:
     static inline const QDate Day = QDate(2008, 3, 15);
 
-    DayFixture()
+    explicit DayFixture(TestProject::Backend backend = TestProject::Backend::File) : project(backend)
     {
         ProjectDatabase &db = project.db();
         alias("lblKiv_Start", "Start", true);

@@ -22,9 +22,13 @@ namespace {
 const QDate Displayed(2008, 3, 15);
 
 // Every column of every card is set here, so the file depends on nothing else.
+// Without foreign values the last card, which holds what only another
+// program can leave in a file, is left out.
 class OddCards {
 public:
-    OddCards()
+    enum class Values { WithForeign, OwnOnly };
+
+    explicit OddCards(Values values = Values::WithForeign)
     {
         ProjectDatabase &db = project.db();
         alias("lblOwning_Panel", "Engineer");
@@ -74,6 +78,8 @@ public:
         // neither is in any of the files.
         add({{"Owning_Panel", 8}, {"Kiv_Start", "2008-03-15"}, {"Kiv3", "Orphan"}, {"Removed", 0}});
         add({{"Owning_Panel", 1}, {"Kiv_Start", QVariant()}, {"Kiv3", "Undated"}, {"Removed", 0}});
+        if (values == Values::OwnOnly)
+            return;
         // Values only another program can leave: blobs, bytes that are not
         // UTF-8, text in yes/no and number columns, a real in an integer one.
         const qint64 odd = add({{"Owning_Panel", 1}, {"Start_Time", "09:00:00"}, {"Removed", 0}});
@@ -104,12 +110,17 @@ public:
 
     QByteArray exported(const QStringList &fields, const BuilderOptions &options)
     {
+        return exportedFrom(project.db(), fields, options);
+    }
+    // The same export from another project (this one's server copy, say).
+    QByteArray exportedFrom(ProjectDatabase &db, const QStringList &fields, const BuilderOptions &options)
+    {
         ReportChoice choice;
         for (const QString &text : fields)
             choice.choose(field(text));
-        const BuilderQuery query = ReportBuilder::build(choice, options, Displayed, false);
+        const BuilderQuery query = ReportBuilder::build(db.dialect(), choice, options, Displayed, false);
         const QString path = dir.filePath(QStringLiteral("export.csv"));
-        if (CsvExport::write(project.db(), query.query, query.csvHeader, path) == 0)
+        if (CsvExport::write(db, query.query, query.csvHeader, path) == 0)
             return {};
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -125,6 +136,19 @@ QByteArray expectedFile(const QString &name)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Two files compared line by line: the first line that differs says more
+// than two long byte strings.
+void compareByLine(const QByteArray &actual, const QByteArray &expected)
+{
+    if (actual == expected)
+        return;
+    const QList<QByteArray> got = actual.split('\n');
+    const QList<QByteArray> want = expected.split('\n');
+    for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+        QCOMPARE(got.at(i), want.at(i));
+    QCOMPARE(got.size(), want.size());
+}
+
 }  // namespace
 
 class TestCsvExport : public QObject {
@@ -132,6 +156,8 @@ class TestCsvExport : public QObject {
 private slots:
     void fileIsAsBefore_data();
     void fileIsAsBefore();
+    void serverCopyExportsAlike_data();
+    void serverCopyExportsAlike();
     void anotherUsersLockLeavesNoFile();
     void queryPlans_data();
     void queryPlans();
@@ -172,14 +198,31 @@ void TestCsvExport::fileIsAsBefore()
     const QByteArray bytes = cards.exported(fields, options);
     const QByteArray wanted = expectedFile(expected);
     QVERIFY2(!wanted.isEmpty(), qPrintable(expected));
-    if (bytes != wanted) {
-        // The first line that differs says more than two long byte strings.
-        const QList<QByteArray> got = bytes.split('\n');
-        const QList<QByteArray> want = wanted.split('\n');
-        for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
-            QCOMPARE(got.at(i), want.at(i));
-        QCOMPARE(got.size(), want.size());
-    }
+    compareByLine(bytes, wanted);
+}
+
+void TestCsvExport::serverCopyExportsAlike_data() { fileIsAsBefore_data(); }
+
+// The project's copy on the server exports the same file, byte for byte.
+void TestCsvExport::serverCopyExportsAlike()
+{
+    KIVCARDS_REQUIRE_TEST_SERVER();
+    QFETCH(QStringList, fields);
+    QFETCH(bool, useDate);
+    QFETCH(int, criterion);
+    QFETCH(bool, includeRemoved);
+
+    OddCards cards(OddCards::Values::OwnOnly);
+    const ServerCopy copy(cards.project.path());
+    ProjectDatabase server(copy.uri());
+    BuilderOptions options;
+    options.useDate = useDate;
+    options.criterion = criterion;
+    options.includeRemoved = includeRemoved;
+    const QByteArray fromFile = cards.exported(fields, options);
+    QVERIFY(fromFile.count('\n') > 2);
+    const QByteArray fromServer = cards.exportedFrom(server, fields, options);
+    compareByLine(fromServer, fromFile);
 }
 
 // Another program holding the file exclusively (in the middle of its
@@ -224,7 +267,7 @@ void TestCsvExport::queryPlans()
     BuilderOptions options;
     options.useDate = useDate;
     options.criterion = 1;
-    const BuilderQuery query = ReportBuilder::build(choice, options, Displayed, false);
+    const BuilderQuery query = ReportBuilder::build(cards.project.db().dialect(), choice, options, Displayed, false);
     const auto plan = [&](const BoundSql &sql) {
         QStringList steps;
         QSqlQuery rows = cards.project.db().exec(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.sql, sql.values);

@@ -70,6 +70,8 @@ private slots:
     void listingColumns();
     void cardReportTitleAndMissingPanel();
     void noCardsGivesNothing();
+    void serverCopyPrintsAlike_data();
+    void serverCopyPrintsAlike();
     void previewOverAModalWindowTakesInput();
 };
 
@@ -387,6 +389,68 @@ void TestDayReports::cardReportTitleAndMissingPanel()
     // The inner join with tblPanel drops a card whose panel has no row.
     QVERIFY(!reports.cardReport(qint32(fixture.orphan), "Works Board"));
     QVERIFY(!reports.cardReport(999999, "Works Board"));
+}
+
+void TestDayReports::serverCopyPrintsAlike_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<bool>("timeBanding");
+    QTest::addColumn<bool>("reanalysed");
+    QTest::newRow("KivCards for the Day") << "cards" << false << false;
+    QTest::newRow("Listing for the Day") << "listing" << false << false;
+    QTest::newRow("Listing for the Day, time banded") << "listing" << true << false;
+    QTest::newRow("Listing for the Day, re-analysed by job") << "listing" << false << true;
+    QTest::newRow("one card") << "card" << false << false;
+}
+
+// The project file and its copy on the server print the same pages: the
+// same words in the same places.
+void TestDayReports::serverCopyPrintsAlike()
+{
+    KIVCARDS_REQUIRE_TEST_SERVER();
+    QFETCH(QString, report);
+    QFETCH(bool, timeBanding);
+    QFETCH(bool, reanalysed);
+    DayFixture fixture;
+    fixture.session().settings.useDate = true;
+    fixture.session().settings.timeBanding = timeBanding;
+    if (reanalysed)
+        fixture.reanalyseByJob();
+    const ServerCopy copy(fixture.project.path());
+    ProjectDatabase server(copy.uri());
+
+    QTemporaryDir dir;
+    const auto print = [&](ProjectDatabase &db, const QString &name) {
+        DayReports reports(db, fixture.session(), fixture.document());
+        const std::optional<Report> printed =
+            report == QLatin1String("cards")     ? reports.cardsForTheDay(DayFixture::Day, "Works Board")
+            : report == QLatin1String("listing") ? reports.listingForTheDay(DayFixture::Day, "Works Board")
+                                                 : reports.cardReport(fixture.acme, "Works Board");
+        const QString path = dir.filePath(name);
+        if (printed)
+            saveReportAsPdf(*printed, path);
+        return path;
+    };
+    const auto wordsOf = [](const QString &path) {
+        QStringList placed;
+        for (const Pdf::Word &word : Pdf::words(path))
+            placed << QStringLiteral("%1 p%2 %3,%4")
+                          .arg(word.text)
+                          .arg(word.page)
+                          .arg(word.box.left(), 0, 'f', 1)
+                          .arg(word.box.top(), 0, 'f', 1);
+        return placed;
+    };
+    const QString fromFile = print(fixture.project.db(), QStringLiteral("file.pdf"));
+    const QString fromServer = print(server, QStringLiteral("server.pdf"));
+    QVERIFY(QFile::exists(fromFile));
+    QVERIFY(QFile::exists(fromServer));
+    QVERIFY(Pdf::pageCount(fromFile) >= 1);
+    QCOMPARE(Pdf::pageCount(fromServer), Pdf::pageCount(fromFile));
+    QCOMPARE(Pdf::text(fromServer), Pdf::text(fromFile));
+    const QStringList fileWords = wordsOf(fromFile);
+    QVERIFY(fileWords.size() > 10);
+    QCOMPARE(wordsOf(fromServer), fileWords);
 }
 
 void TestDayReports::noCardsGivesNothing()

@@ -10,6 +10,7 @@
 #include "reportsupport.h"
 #include "store/orgsettings.h"
 #include "store/schema.h"
+#include "store/sqldialect.h"
 #include "store/userview.h"
 #include "support/recordingboard.h"
 
@@ -195,7 +196,7 @@ void TestReportBuilder::outputByFieldCount()
                                                                                      });
         QCOMPARE(choice.choose(f), ReportChoice::Result::Added);
     }
-    const BuilderQuery query = ReportBuilder::build(choice, BuilderOptions{}, QDate(2008, 3, 15), false);
+    const BuilderQuery query = ReportBuilder::build(SqlDialect::file(), choice, BuilderOptions{}, QDate(2008, 3, 15), false);
     QCOMPARE(int(query.output), output);
     QCOMPARE(query.grouped, grouped);
     if (texts == QStringList{"All fields"})
@@ -209,23 +210,30 @@ void TestReportBuilder::criteriaSelectCards_data()
     QTest::addColumn<bool>("includeRemoved");
     QTest::addColumn<bool>("ignorePanel1");
     QTest::addColumn<QStringList>("expected");
+    addBackendColumn();
+    const auto file = TestProject::Backend::File;
+    const auto server = TestProject::Backend::Server;
+    const QStringList day{"Acme", "Brown", "Carter", "Dunn"};
+    const QStringList quarter{"Acme", "Brown", "Carter", "Dunn", "Earlier", "February", "Tomorrow"};
+    const QStringList everyDate{"Acme", "Ancient", "Brown", "Carter", "Dunn", "Earlier", "February", "Tomorrow"};
     // Ordered by the chosen columns: Kiv3 alone. Orphan's panel has no row.
-    QTest::newRow("displayed date") << true << 0 << false << false << QStringList{"Acme", "Brown", "Carter", "Dunn"};
-    QTest::newRow("with removed") << true << 0 << true << false << QStringList{"Acme", "Brown", "Carter", "Dunn", "Gone"};
-    QTest::newRow("ignore panel 1") << true << 0 << false << true << QStringList{"Acme", "Brown", "Carter"};
+    QTest::newRow("displayed date") << true << 0 << false << false << day << file;
+    QTest::newRow("with removed") << true << 0 << true << false << QStringList{"Acme", "Brown", "Carter", "Dunn", "Gone"}
+                                  << file;
+    QTest::newRow("ignore panel 1") << true << 0 << false << true << QStringList{"Acme", "Brown", "Carter"} << file;
     QTest::newRow("week") << true << 1 << false << false
-                          << QStringList{"Acme", "Brown", "Carter", "Dunn", "Earlier", "Tomorrow"};
+                          << QStringList{"Acme", "Brown", "Carter", "Dunn", "Earlier", "Tomorrow"} << file;
     QTest::newRow("month") << true << 2 << false << false
-                           << QStringList{"Acme", "Brown", "Carter", "Dunn", "Earlier", "Tomorrow"};
-    QTest::newRow("quarter") << true << 3 << false << false
-                             << QStringList{"Acme", "Brown", "Carter", "Dunn", "Earlier", "February", "Tomorrow"};
-    QTest::newRow("year") << true << 4 << false << false
-                          << QStringList{"Acme", "Brown", "Carter", "Dunn", "Earlier", "February", "Tomorrow"};
+                           << QStringList{"Acme", "Brown", "Carter", "Dunn", "Earlier", "Tomorrow"} << file;
+    QTest::newRow("quarter") << true << 3 << false << false << quarter << file;
+    QTest::newRow("year") << true << 4 << false << false << quarter << file;
     // Without a date criterion: every card after the date less 40000 days,
     // a 1920 card included (the window is not cut short by a two-digit year).
-    QTest::newRow("no date criterion") << false << 0 << false << false
-                                       << QStringList{"Acme", "Ancient", "Brown", "Carter", "Dunn", "Earlier",
-                                                      "February", "Tomorrow"};
+    QTest::newRow("no date criterion") << false << 0 << false << false << everyDate << file;
+    // The same reads of a server project.
+    QTest::newRow("displayed date, server") << true << 0 << false << false << day << server;
+    QTest::newRow("quarter, server") << true << 3 << false << false << quarter << server;
+    QTest::newRow("no date criterion, server") << false << 0 << false << false << everyDate << server;
 }
 
 void TestReportBuilder::criteriaSelectCards()
@@ -235,7 +243,8 @@ void TestReportBuilder::criteriaSelectCards()
     QFETCH(bool, includeRemoved);
     QFETCH(bool, ignorePanel1);
     QFETCH(QStringList, expected);
-    DayFixture fixture;
+    KIVCARDS_FETCH_BACKEND(backend);
+    DayFixture fixture(backend);
     fixture.add(2, "1920-06-01", "Ancient", "", "", "", "09:00:00");
     fixture.add(2, "1890-01-01", "Victorian", "", "", "", "09:00:00");  // before the window
     ReportChoice choice;
@@ -244,7 +253,7 @@ void TestReportBuilder::criteriaSelectCards()
     options.useDate = useDate;
     options.criterion = criterion;
     options.includeRemoved = includeRemoved;
-    const BuilderQuery query = ReportBuilder::build(choice, options, DayFixture::Day, ignorePanel1);
+    const BuilderQuery query = ReportBuilder::build(fixture.project.db().dialect(), choice, options, DayFixture::Day, ignorePanel1);
     QCOMPARE(kiv3Rows(fixture, query), expected);
 }
 
@@ -258,7 +267,7 @@ void TestReportBuilder::columnsComeOnlyFromTheFieldList()
         ReportChoice choice;
         choice.load({1, tampered, QStringLiteral("Client; ")});
         try {
-            ReportBuilder::build(choice, BuilderOptions{}, DayFixture::Day, false);
+            ReportBuilder::build(fixture.project.db().dialect(), choice, BuilderOptions{}, DayFixture::Day, false);
             QFAIL(qPrintable(QStringLiteral("accepted: ") + tampered));
         } catch (const KivError &error) {
             QCOMPARE(error.number(), ErrorNumber::ColumnMissing);
@@ -268,7 +277,7 @@ void TestReportBuilder::columnsComeOnlyFromTheFieldList()
     // Any spelling of a list column is taken, spelt the table's way.
     ReportChoice choice;
     choice.load({1, QStringLiteral("TBLKIVCARDS.kiv3, "), QStringLiteral("Client; ")});
-    QVERIFY(ReportBuilder::build(choice, BuilderOptions{}, DayFixture::Day, false)
+    QVERIFY(ReportBuilder::build(fixture.project.db().dialect(), choice, BuilderOptions{}, DayFixture::Day, false)
                 .query.sql.startsWith(QStringLiteral("SELECT tblKivCards.Kiv3 FROM")));
 }
 

@@ -29,7 +29,7 @@ OrgSettings storedSettings(const QString &path)
     return OrgSettingsStore::load(other);
 }
 
-int cardCount(const QString &path, const QString &where = QStringLiteral("1"))
+int cardCount(const QString &path, const QString &where = QStringLiteral("1 = 1"))
 {
     ProjectDatabase other(path);
     return other.scalar(QStringLiteral("SELECT count(*) FROM tblKivCards WHERE ") + where).toInt();
@@ -73,11 +73,15 @@ private slots:
     void refusalsOnOk();
     void restoreDefaultsAsksFirst_data();
     void restoreDefaultsAsksFirst();
+    void saveRoundTripsThroughTheFile_data();
     void saveRoundTripsThroughTheFile();
+    void fewerPanelsKeepTheirCards_data();
     void fewerPanelsKeepTheirCards();
     void okWithNothingChangedWritesNothing_data();
     void okWithNothingChangedWritesNothing();
+    void anotherUsersSaveIsNotUndone_data();
     void anotherUsersSaveIsNotUndone();
+    void anotherUsersLockIsReported_data();
     void anotherUsersLockIsReported();
     void emptyOrganisationKeepsTheProjectLoadable();
     void stickyPositioningUnderTimeBandingAsks();
@@ -89,6 +93,8 @@ private:
     std::unique_ptr<SettingsDialog> m_dialog;
     RecordingBoard m_board;
 
+    // Rows on both backends: the test's project on the row's backend.
+    void onBackend(TestProject::Backend backend);
     ProjectSession &session() { return m_project->session(); }
     BoardDocument &document() { return m_project->document(); }
     ScriptedDialogs &dialogs() { return m_project->dialogs; }
@@ -114,6 +120,12 @@ void TestSettingsDialog::cleanup()
 {
     m_dialog.reset();
     m_project.reset();
+}
+
+void TestSettingsDialog::onBackend(TestProject::Backend backend)
+{
+    if (backend != TestProject::Backend::File)
+        m_project = std::make_unique<TestProject>(backend);
 }
 
 SettingsDialog *TestSettingsDialog::open()
@@ -533,8 +545,12 @@ void TestSettingsDialog::restoreDefaultsAsksFirst()
     QCOMPARE(stored.panels.size(), 8);
 }
 
+void TestSettingsDialog::saveRoundTripsThroughTheFile_data() { addBothBackendRows(); }
+
 void TestSettingsDialog::saveRoundTripsThroughTheFile()
 {
+    KIVCARDS_FETCH_BACKEND(backend);
+    onBackend(backend);
     session().localeLanguage = QStringLiteral("ENG");
     QVERIFY(open());
     typeInto(txt(0), QStringLiteral("11"));
@@ -616,8 +632,12 @@ void TestSettingsDialog::saveRoundTripsThroughTheFile()
     QCOMPARE(txt(502)->text(), owner);
 }
 
+void TestSettingsDialog::fewerPanelsKeepTheirCards_data() { addBothBackendRows(); }
+
 void TestSettingsDialog::fewerPanelsKeepTheirCards()
 {
+    KIVCARDS_FETCH_BACKEND(backend);
+    onBackend(backend);
     for (int panel = 1; panel <= 8; ++panel)
         m_project->addCard({{QStringLiteral("Owning_Panel"), panel}, {QStringLiteral("Kiv3"), QStringLiteral("Job")},
                             {QStringLiteral("Kiv_Start"), QStringLiteral("2026-12-13")}});
@@ -634,18 +654,25 @@ void TestSettingsDialog::okWithNothingChangedWritesNothing_data()
 {
     QTest::addColumn<QVariant>("stored");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("a column with a display name") << QVariant(QStringLiteral("Kiv3")) << QStringLiteral("Customer");
-    QTest::newRow("a display name") << QVariant(QStringLiteral("Customer")) << QStringLiteral("Customer");
-    QTest::newRow("a column without one") << QVariant(QStringLiteral("Kiv7")) << QStringLiteral("Kiv7");
-    QTest::newRow("a date column") << QVariant(QStringLiteral("Kiv_Start")) << QStringLiteral("Kiv_Start");
-    QTest::newRow("As Entered") << QVariant(QStringLiteral("As Entered")) << QStringLiteral("As Entered");
-    QTest::newRow("a field no longer named") << QVariant(QStringLiteral("Old title")) << QStringLiteral("Old title");
+    addBackendColumn();
+    QTest::newRow("a column with a display name") << QVariant(QStringLiteral("Kiv3")) << QStringLiteral("Customer") << TestProject::Backend::File;
+    QTest::newRow("a display name") << QVariant(QStringLiteral("Customer")) << QStringLiteral("Customer") << TestProject::Backend::File;
+    QTest::newRow("a column without one") << QVariant(QStringLiteral("Kiv7")) << QStringLiteral("Kiv7") << TestProject::Backend::File;
+    QTest::newRow("a date column") << QVariant(QStringLiteral("Kiv_Start")) << QStringLiteral("Kiv_Start") << TestProject::Backend::File;
+    QTest::newRow("As Entered") << QVariant(QStringLiteral("As Entered")) << QStringLiteral("As Entered") << TestProject::Backend::File;
+    QTest::newRow("a field no longer named") << QVariant(QStringLiteral("Old title")) << QStringLiteral("Old title") << TestProject::Backend::File;
+    QTest::newRow("a column with a display name, server")
+        << QVariant(QStringLiteral("Kiv3")) << QStringLiteral("Customer") << TestProject::Backend::Server;
+    QTest::newRow("As Entered, server") << QVariant(QStringLiteral("As Entered")) << QStringLiteral("As Entered")
+                                        << TestProject::Backend::Server;
 }
 
 void TestSettingsDialog::okWithNothingChangedWritesNothing()
 {
     QFETCH(QVariant, stored);
     QFETCH(QString, shown);
+    KIVCARDS_FETCH_BACKEND(backend);
+    onBackend(backend);
     m_project->db().exec(QStringLiteral("UPDATE tblOrg SET Card_Disp = ?"), {stored});
     m_project->db().exec(QStringLiteral("UPDATE tblTCA SET Display_name = 'Customer' WHERE Kiv_Cardname = 'lblKiv3'"));
     const QString path = m_project->path();
@@ -664,8 +691,12 @@ void TestSettingsDialog::okWithNothingChangedWritesNothing()
     QCOMPARE(tableRows(path, QStringLiteral("tblPanel"), QStringLiteral("Panel")), panels);
 }
 
+void TestSettingsDialog::anotherUsersSaveIsNotUndone_data() { addBothBackendRows(); }
+
 void TestSettingsDialog::anotherUsersSaveIsNotUndone()
 {
+    KIVCARDS_FETCH_BACKEND(backend);
+    onBackend(backend);
     QVERIFY(open());
     {
         ProjectDatabase other(m_project->path());
@@ -699,8 +730,12 @@ void TestSettingsDialog::anotherUsersSaveIsNotUndone()
     QCOMPARE(storedSettings(m_project->path()).panels.at(1).displayName, QStringLiteral("Renamed"));
 }
 
+void TestSettingsDialog::anotherUsersLockIsReported_data() { addBothBackendRows(); }
+
 void TestSettingsDialog::anotherUsersLockIsReported()
 {
+    KIVCARDS_FETCH_BACKEND(backend);
+    onBackend(backend);
     QVERIFY(open());
     typeInto(txt(2), QStringLiteral("40"));
     ProjectDatabase other(m_project->path());

@@ -1,5 +1,6 @@
 #include "support/testproject.h"
 
+#include "store/projectcopy.h"
 #include "store/schema.h"
 
 #include <QStringList>
@@ -50,6 +51,12 @@ void addBothBackendRows()
     QTest::newRow("server") << TestProject::Backend::Server;
 }
 
+const QList<BackendRow> &backendRows()
+{
+    static const QList<BackendRow> rows{{TestProject::Backend::File, ""}, {TestProject::Backend::Server, ", server"}};
+    return rows;
+}
+
 qint64 TestProject::addCard(const QVariantMap &columns)
 {
     QStringList names;
@@ -73,6 +80,13 @@ void TestProject::makeMostRecentForTester()
     settings().setProgram(QStringLiteral("MRUList"), QStringLiteral("ABCD"));
     settings().setProgram(QStringLiteral("A"), path());
     settings().setUser(QStringLiteral("tester"), QStringLiteral("Strength"), QStringLiteral("3"));
+}
+
+ServerCopy::ServerCopy(const QString &source) : m_uri(m_database.uri())
+{
+    if (!m_database.isValid())
+        qFatal("No test server database: %s", qPrintable(TestServer::lastError()));
+    ProjectCopy(source, m_uri, false).run();
 }
 
 void testerSignsOn(AppContext &context) { context.session.userId = QStringLiteral("tester"); }

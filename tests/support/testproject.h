@@ -75,6 +75,16 @@ Q_DECLARE_METATYPE(TestProject::Backend)
 void addBackendColumn();
 void addBothBackendRows();
 
+// For tables with columns of their own that repeat rows on both backends:
+//     for (const auto &[backend, suffix] : backendRows())
+//         QTest::addRow("a case%s", suffix) << ... << backend;
+// The file's rows keep their names; the server's end in ", server".
+struct BackendRow {
+    TestProject::Backend backend;
+    const char *suffix;
+};
+const QList<BackendRow> &backendRows();
+
 // Fetches the row's backend; a server row fails when the run has no server.
 #define KIVCARDS_FETCH_BACKEND(name)                                                                     \
     QFETCH(TestProject::Backend, name);                                                                  \
@@ -84,6 +94,20 @@ void addBothBackendRows();
 // Another user's card on today's board: inserted on db in a write
 // transaction of its own and committed; returns its Kiv_Ref.
 qint64 commitTodayCard(ProjectDatabase &db, int panel, const QString &caption);
+
+// A copy of a project (a file, say) in a fresh database of the test server,
+// made as kivcards-cli copy makes it (ProjectCopy) and dropped at the end:
+// the same project on the other backend, for tests that compare what a
+// command gives from each.
+class ServerCopy {
+public:
+    explicit ServerCopy(const QString &source);
+    const QString &uri() const { return m_uri; }
+
+private:
+    TestServer::FreshDatabase m_database;
+    QString m_uri;
+};
 
 // The sign-on as the tests play it: the user "tester" signs on.
 void testerSignsOn(AppContext &context);

@@ -27,7 +27,7 @@ const QDate To(2024, 3, 20);
 struct DeleteFixture {
     TestProject project;
 
-    DeleteFixture()
+    explicit DeleteFixture(TestProject::Backend backend = TestProject::Backend::File) : project(backend)
     {
         add(QStringLiteral("before"), 1, QDate(2024, 3, 9), false, QDate(2024, 3, 12));
         add(QStringLiteral("first day"), 1, From, false);
@@ -101,9 +101,12 @@ private slots:
     void deletesTheMatchingCards_data();
     void deletesTheMatchingCards();
     void failureDeletesNothing();
+    void keepsCardsOpenElsewhere_data();
     void keepsCardsOpenElsewhere();
+    void dialogDeletesAfterTheQuestion_data();
     void dialogDeletesAfterTheQuestion();
     void dialogReportsWhatWasDeleted();
+    void dialogMeetsAnotherUsersLock_data();
     void dialogMeetsAnotherUsersLock();
     void toBeforeFromWarnsAndFindsNothing();
     void allCardsClearsRemovedOnly();
@@ -119,19 +122,24 @@ void TestDelete::deletesTheMatchingCards_data()
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QStringList>("remaining");
+    addBackendColumn();
     const QStringList none;
-    QTest::newRow("all cards, removed only ignored") << false << -1 << true << From << To << none;
-    // Inclusive at both ends, on the start date only; panel 99 and above
-    // are left out when the panel is left at "All".
-    QTest::newRow("selected, panel left at All")
-        << true << -1 << false << From << To << QStringList{"before", "panel 99", "after"};
-    QTest::newRow("selected, second panel")
-        << true << 1 << false << From << To << QStringList{"before", "first day", "last day", "panel 99", "after"};
-    QTest::newRow("selected, removed only")
-        << true << -1 << true << From << To << QStringList{"before", "first day", "last day", "panel 99", "after"};
+    const QStringList allButTheRemoved{"before", "first day", "last day", "panel 99", "after"};
+    for (const auto &[backend, suffix] : backendRows()) {
+        QTest::addRow("all cards, removed only ignored%s", suffix) << false << -1 << true << From << To << none
+                                                                   << backend;
+        // Inclusive at both ends, on the start date only; panel 99 and above
+        // are left out when the panel is left at "All".
+        QTest::addRow("selected, panel left at All%s", suffix)
+            << true << -1 << false << From << To << QStringList{"before", "panel 99", "after"} << backend;
+        QTest::addRow("selected, removed only%s", suffix) << true << -1 << true << From << To << allButTheRemoved
+                                                          << backend;
+    }
+    QTest::newRow("selected, second panel") << true << 1 << false << From << To << allButTheRemoved
+                                            << TestProject::Backend::File;
     QTest::newRow("To before From matches nothing")
         << true << -1 << false << To << From
-        << QStringList{"before", "first day", "removed", "last day", "panel 99", "after"};
+        << QStringList{"before", "first day", "removed", "last day", "panel 99", "after"} << TestProject::Backend::File;
 }
 
 void TestDelete::deletesTheMatchingCards()
@@ -142,7 +150,8 @@ void TestDelete::deletesTheMatchingCards()
     QFETCH(QDate, from);
     QFETCH(QDate, to);
     QFETCH(QStringList, remaining);
-    DeleteFixture fixture;
+    KIVCARDS_FETCH_BACKEND(backend);
+    DeleteFixture fixture(backend);
     CardDeletion::Request request = selectedRequest(panelIndex, removedOnly, from, to);
     request.range.selectedOnly = selectedOnly;
 
@@ -171,9 +180,12 @@ void TestDelete::failureDeletesNothing()
     QCOMPARE(CardDeletion::remove(fixture.project.db(), selectedRequest(1), QStringLiteral("tester"), 1).deleted, 1);
 }
 
+void TestDelete::keepsCardsOpenElsewhere_data() { addBothBackendRows(); }
+
 void TestDelete::keepsCardsOpenElsewhere()
 {
-    DeleteFixture fixture;
+    KIVCARDS_FETCH_BACKEND(backend);
+    DeleteFixture fixture(backend);
     ProjectDatabase &db = fixture.project.db();
     const qint64 lastDay =
         db.scalar(QStringLiteral("SELECT Kiv_Ref FROM tblKivCards WHERE Kiv3 = 'last day'")).toLongLong();
@@ -198,9 +210,12 @@ void TestDelete::keepsCardsOpenElsewhere()
                             "1 KivCards open in another user's card editor have been kept"));
 }
 
+void TestDelete::dialogDeletesAfterTheQuestion_data() { addBothBackendRows(); }
+
 void TestDelete::dialogDeletesAfterTheQuestion()
 {
-    DeleteFixture fixture;
+    KIVCARDS_FETCH_BACKEND(backend);
+    DeleteFixture fixture(backend);
     RecordingBoard board = RecordingBoard::showing(Displayed);
     ScriptedDialogs &dialogs = fixture.project.dialogs;
     QPointer<DeleteDialog> dialog = DeleteDialog::open(fixture.project.context(), board, Headings);
@@ -274,9 +289,12 @@ void TestDelete::dialogReportsWhatWasDeleted()
     QCOMPARE(fixture.remaining(), (QStringList{"before", "panel 99", "after"}));
 }
 
+void TestDelete::dialogMeetsAnotherUsersLock_data() { addBothBackendRows(); }
+
 void TestDelete::dialogMeetsAnotherUsersLock()
 {
-    DeleteFixture fixture;
+    KIVCARDS_FETCH_BACKEND(backend);
+    DeleteFixture fixture(backend);
     RecordingBoard board = RecordingBoard::showing(Displayed);
     ScriptedDialogs &dialogs = fixture.project.dialogs;
     ProjectDatabase otherUser(fixture.project.path());

@@ -25,7 +25,7 @@ const QDate Shown(2031, 3, 14);
 
 class Fixture {
 public:
-    Fixture()
+    explicit Fixture(TestProject::Backend backend = TestProject::Backend::File) : project(backend)
     {
         OrgSettingsStore::loadInto(project.db(), project.session().settings);
         project.session().settings.panelsMax = 20;
@@ -102,9 +102,11 @@ private slots:
     void countMessage_data();
     void countMessage();
     void noHitsHidesTheGrid();
+    void displayedDateShowsTheThirdField_data();
     void displayedDateShowsTheThirdField();
     void clearStartsAgain();
     void resizeChoosesAllCards();
+    void editedCardIsSearchedAgainWithoutMessage_data();
     void editedCardIsSearchedAgainWithoutMessage();
     void enterOnARowOpensItsCard();
 };
@@ -152,15 +154,21 @@ void TestFindDialog::countMessage_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("criteria");
     QTest::addColumn<int>("rows");
+    addBackendColumn();
 
-    QTest::newRow("one hit") << QStringList{"cmdMain:kitchen"} << "I have found 1 KivCard containing kitchen"
-                             << "kitchen" << 1;
-    QTest::newRow("several") << QStringList{"cmdMain:radiators"} << "I have found 2 KivCards containing radiators"
-                             << "radiators" << 2;
-    QTest::newRow("and") << QStringList{"cmdAnd:radiators", "cmdMain:bleed"}
-                         << "I have found 1 KivCard containing radiators AND bleed" << "radiators AND bleed" << 1;
-    QTest::newRow("or") << QStringList{"cmdOr:kitchen", "cmdMain:bleed"}
-                        << "I have found 2 KivCards containing kitchen OR bleed" << "kitchen OR bleed" << 2;
+    for (const auto &[backend, suffix] : backendRows()) {
+        QTest::addRow("one hit%s", suffix) << QStringList{"cmdMain:kitchen"}
+                                           << "I have found 1 KivCard containing kitchen" << "kitchen" << 1 << backend;
+        QTest::addRow("several%s", suffix) << QStringList{"cmdMain:radiators"}
+                                           << "I have found 2 KivCards containing radiators" << "radiators" << 2
+                                           << backend;
+        QTest::addRow("and%s", suffix) << QStringList{"cmdAnd:radiators", "cmdMain:bleed"}
+                                       << "I have found 1 KivCard containing radiators AND bleed"
+                                       << "radiators AND bleed" << 1 << backend;
+        QTest::addRow("or%s", suffix) << QStringList{"cmdOr:kitchen", "cmdMain:bleed"}
+                                      << "I have found 2 KivCards containing kitchen OR bleed" << "kitchen OR bleed"
+                                      << 2 << backend;
+    }
 }
 
 void TestFindDialog::countMessage()
@@ -169,8 +177,9 @@ void TestFindDialog::countMessage()
     QFETCH(QString, message);
     QFETCH(QString, criteria);
     QFETCH(int, rows);
+    KIVCARDS_FETCH_BACKEND(backend);
 
-    Fixture f;
+    Fixture f(backend);
     f.add(Shown, "Rewire kitchen", "Smith");
     f.add(Shown, "Fit 3 radiators", "Jones");
     f.add(Shown.addDays(-3), "Bleed radiators", "Patel");
@@ -202,9 +211,12 @@ void TestFindDialog::noHitsHidesTheGrid()
     QVERIFY(!f.grid()->isVisible());
 }
 
+void TestFindDialog::displayedDateShowsTheThirdField_data() { addBothBackendRows(); }
+
 void TestFindDialog::displayedDateShowsTheThirdField()
 {
-    Fixture f;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Fixture f(backend);
     const qint64 today = f.add(Shown, "Boiler service", "Smith");
     f.add(Shown.addDays(1), "Boiler service", "Jones");
     f.open();
@@ -245,9 +257,12 @@ void TestFindDialog::resizeChoosesAllCards()
     QTRY_VERIFY(f.dialog->findChild<QRadioButton *>(QStringLiteral("optAll"))->isChecked());
 }
 
+void TestFindDialog::editedCardIsSearchedAgainWithoutMessage_data() { addBothBackendRows(); }
+
 void TestFindDialog::editedCardIsSearchedAgainWithoutMessage()
 {
-    Fixture f;
+    KIVCARDS_FETCH_BACKEND(backend);
+    Fixture f(backend);
     const qint64 bleed = f.findTwoRadiators();
     QCOMPARE(f.grid()->model()->rowCount(), 2);
     const int messages = int(f.project.dialogs.messages.size());

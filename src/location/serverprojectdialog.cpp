@@ -1,16 +1,10 @@
-#include "mainwindow/serverprojectdialog.h"
+#include "location/serverprojectdialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
-
-namespace {
-
-constexpr int DefaultPort = 5432;
-
-}  // namespace
 
 ServerProjectDialog::ServerProjectDialog(QWidget *parent)
     : QDialog(parent), m_host(new QLineEdit(this)), m_port(new QSpinBox(this)), m_database(new QLineEdit(this)),
@@ -22,7 +16,7 @@ ServerProjectDialog::ServerProjectDialog(QWidget *parent)
     m_host->setPlaceholderText(QStringLiteral("localhost, a host name or a socket folder"));
     m_port->setObjectName(QStringLiteral("txtServerPort"));
     m_port->setRange(1, 65535);
-    m_port->setValue(DefaultPort);
+    m_port->setValue(ProjectLocation::DefaultPort);
     m_database->setObjectName(QStringLiteral("txtServerDatabase"));
     m_login->setObjectName(QStringLiteral("txtServerLogin"));
     m_login->setPlaceholderText(QStringLiteral("your login on this computer"));
@@ -45,7 +39,7 @@ ServerProjectDialog::ServerProjectDialog(QWidget *parent)
 void ServerProjectDialog::setServer(const ProjectLocation::Server &server)
 {
     m_host->setText(server.host);
-    m_port->setValue(server.port > 0 ? server.port : DefaultPort);
+    m_port->setValue(server.port > 0 ? server.port : ProjectLocation::DefaultPort);
     m_database->setText(server.database);
     m_login->setText(server.user);
 }
@@ -54,7 +48,7 @@ std::optional<QString> ServerProjectDialog::location() const
 {
     ProjectLocation::Server server;
     server.host = m_host->text().trimmed();
-    server.port = m_port->value() == DefaultPort ? -1 : m_port->value();
+    server.port = m_port->value() == ProjectLocation::DefaultPort ? -1 : m_port->value();
     server.database = m_database->text().trimmed();
     server.user = m_login->text().trimmed();
     const QString uri = ProjectLocation::uri(server);
