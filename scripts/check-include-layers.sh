@@ -10,13 +10,14 @@ src=${1:-"$(cd "$(dirname "$0")/.." && pwd)/src"}
 src=${src%/}
 
 # The floors, lowest first: common <- store <- users <- board <- editor
-# <- mainwindow <- app, with settings, tools and reports beside the editor
-# and the command-line companion beside the program. No exceptions: an
+# <- mainwindow <- app, with settings, tools and reports beside the editor,
+# the soak beside the main window and the command-line companion beside the
+# program. No exceptions: an
 # include that points up a floor is a fault.
 declare -A floor=(
     [common]=0 [store]=1 [users]=2 [board]=3
     [editor]=4 [settings]=4 [tools]=4 [reports]=4
-    [mainwindow]=5 [app]=6 [cli]=6
+    [mainwindow]=5 [soak]=5 [app]=6 [cli]=6
 )
 
 failed=0

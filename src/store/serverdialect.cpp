@@ -108,7 +108,11 @@ QStringList ServerDialect::beginWrite() const
     // One writer at a time, as on a file: a command's checks and its writes
     // see every commit before it, and another user's waiting save is met
     // at the start (error 541 after the lock timeout), not half-way through.
-    return {QStringLiteral("BEGIN"), QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WriteLockKey)};
+    // The commit is on the server's disk before it is reported done, whatever
+    // the server does for others (synchronous_commit may be off there): a
+    // server that stops at once afterwards still has it.
+    return {QStringLiteral("BEGIN"), QStringLiteral("SET LOCAL synchronous_commit TO on"),
+            QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(WriteLockKey)};
 }
 
 qint64 ServerDialect::changeCounter(ProjectDatabase &db) const
