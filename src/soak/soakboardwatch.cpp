@@ -11,6 +11,7 @@ void SoakBoardWatch::beforeLoad()
 {
     m_announced = false;
     m_counter = m_db.isServer() ? 0 : m_db.dataVersion();
+    m_connection = m_db.generation();
 }
 
 void SoakBoardWatch::afterLoad()
@@ -24,5 +25,5 @@ bool SoakBoardWatch::changed()
         return false;
     if (m_db.isServer())
         return m_announced;
-    return m_db.dataVersion() != m_counter;
+    return m_db.generation() != m_connection || m_db.dataVersion() != m_counter;
 }

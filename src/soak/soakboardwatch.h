@@ -32,4 +32,5 @@ private:
     ServerChanges m_changes;
     bool m_announced = false;
     qint64 m_counter = -1;
+    int m_connection = -1;  // the file's counter is one connection's: a new one reloads
 };

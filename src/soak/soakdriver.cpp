@@ -45,6 +45,7 @@ SoakDriver::SoakDriver(SoakOptions options, QTextStream &log)
         for (Slot &slot : m_slots) {
             if (slot.worker && slot.worker->state() != QProcess::NotRunning) {
                 ++m_faults.stragglers;
+                slot.killed = true;
                 m_log << "soak: " << slot.login << " did not end in time; killed\n";
                 slot.worker->kill();
             }
@@ -69,11 +70,13 @@ QString SoakDriver::login(int slot)
 void SoakDriver::startWorker(Slot &slot)
 {
     slot.process = ++m_nextProcess;
+    slot.killed = false;
     slot.worker = std::make_unique<QProcess>();
     QProcess &worker = *slot.worker;
     worker.setStandardOutputFile(QProcess::nullDevice());
     worker.setStandardErrorFile(QDir(m_journalFolder).filePath(QStringLiteral("worker-%1.err").arg(slot.process)));
-    connect(&worker, &QProcess::finished, this, &SoakDriver::workerEnded);
+    connect(&worker, &QProcess::finished, this,
+            [this, &slot](int exitCode, QProcess::ExitStatus status) { workerEnded(slot, exitCode, status); });
     worker.start(m_options.program,
                  {QStringLiteral("soak-worker"), m_options.project, QStringLiteral("--login"), slot.login,
                   QStringLiteral("--process"), QString::number(slot.process), QStringLiteral("--journal"),
@@ -85,7 +88,27 @@ void SoakDriver::startWorker(Slot &slot)
                   QString::number(m_options.pauseMs)});
 }
 
-void SoakDriver::workerEnded()
+void SoakDriver::workerEnded(Slot &slot, int exitCode, QProcess::ExitStatus status)
+{
+    if (!slot.killed && (status != QProcess::NormalExit || exitCode != 0)) {
+        const QString crash = QStringLiteral("%1 (process %2) %3; its error output is in %4")
+                                  .arg(slot.login)
+                                  .arg(slot.process)
+                                  .arg(status != QProcess::NormalExit ? QStringLiteral("crashed")
+                                                                      : QStringLiteral("ended with exit code %1").arg(exitCode))
+                                  .arg(QDir(m_journalFolder).filePath(QStringLiteral("worker-%1.err").arg(slot.process)));
+        m_faults.crashes << crash;
+        m_log << "soak: " << crash << "\n";
+        if (!m_ending) {
+            // The planner starts the program again.
+            QTimer::singleShot(0, this, [this, &slot] { startWorker(slot); });
+            return;
+        }
+    }
+    quitWhenAllEnded();
+}
+
+void SoakDriver::quitWhenAllEnded()
 {
     if (!m_ending)
         return;  // a killed worker: killOne starts the next
@@ -128,6 +151,7 @@ void SoakDriver::killOne()
         return;
     Slot &slot = *running.at(m_random.bounded(qsizetype(running.size())));
     const qint64 killedAt = QDateTime::currentMSecsSinceEpoch();
+    slot.killed = true;
     ::kill(pid_t(slot.worker->processId()), SIGKILL);
     slot.worker->waitForFinished(5000);
     ++m_faults.kills;
@@ -208,7 +232,7 @@ void SoakDriver::endFaults()
     m_restartTimer.stop();
     m_lockTimer.stop();
     m_graceTimer.start(GraceMs);
-    workerEnded();
+    quitWhenAllEnded();
 }
 
 int SoakDriver::locksHeldAtEnd()

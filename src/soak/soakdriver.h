@@ -64,14 +64,18 @@ private:
         QString login;
         int process = 0;
         std::unique_ptr<QProcess> worker;
+        bool killed = false;  // by the driver: its end is no crash
     };
 
     void startWorker(Slot &slot);
+    // A worker ended: a crash unless the driver killed it or it ended well.
+    void workerEnded(Slot &slot, int exitCode, QProcess::ExitStatus status);
     void killOne();
     void restartServer();
     void lockFile();
     void endFaults();
-    void workerEnded();
+    // Ends the run's wait once every worker has ended.
+    void quitWhenAllEnded();
     // The live card lock a login holds, if any (driver's connection).
     std::optional<qint64> liveLock(const QString &login);
     void watchLeftLock(qsizetype lockIndex, qint64 killedAt);

@@ -80,7 +80,7 @@ bool SoakReport::locksCleared() const
 bool SoakReport::passed() const
 {
     return findings.passed() && integrity == QStringLiteral("ok") && indexAgrees() && unexplainedErrors.isEmpty()
-           && locksCleared() && faults.failures.isEmpty();
+           && locksCleared() && faults.failures.isEmpty() && faults.crashes.isEmpty();
 }
 
 QJsonObject SoakReport::json() const
@@ -126,6 +126,8 @@ QJsonObject SoakReport::json() const
         {QStringLiteral("refusals"), refused},
         {QStringLiteral("latencyMs"), latencies},
         {QStringLiteral("kills"), faults.kills},
+        {QStringLiteral("crashes"), QJsonArray::fromStringList(faults.crashes)},
+        {QStringLiteral("stragglers"), faults.stragglers},
         {QStringLiteral("restarts"), int(faults.restarts.size())},
         {QStringLiteral("fileLocks"), int(faults.fileLocks.size())},
         {QStringLiteral("reconnects"), reconnects},
@@ -135,7 +137,7 @@ QJsonObject SoakReport::json() const
         {QStringLiteral("cpuPercent"), QJsonObject{{QStringLiteral("workers"), share(cpu.workers)},
                                                    {QStringLiteral("server"), share(cpu.server)},
                                                    {QStringLiteral("driver"), share(cpu.driver)}}},
-        {QStringLiteral("problems"), QJsonArray::fromStringList(findings.problems + index.disagreements + faults.failures)},
+        {QStringLiteral("problems"), QJsonArray::fromStringList(findings.problems + index.disagreements + faults.failures + faults.crashes)},
         {QStringLiteral("passed"), passed()},
     };
 }
@@ -146,7 +148,8 @@ void SoakReport::print(QTextStream &out) const
     out << "Soak of " << project << " (" << backend << "): " << workers << " workers, " << number(seconds) << " s, "
         << operations << " operations (" << number(seconds > 0 ? double(operations) / seconds : 0) << "/s)\n";
     out << "Faults: " << faults.kills << " workers killed, " << faults.restarts.size() << " server restarts, "
-        << faults.fileLocks.size() << " outside locks of the file\n\n";
+        << faults.fileLocks.size() << " outside locks of the file; " << faults.crashes.size() << " crashes, "
+        << faults.stragglers << " workers killed for not ending in time\n\n";
     out << QStringLiteral("%1 %2 %3 %4 %5\n")
                .arg(QStringLiteral("operation"), -18)
                .arg(QStringLiteral("count"), 7)
@@ -190,7 +193,7 @@ void SoakReport::print(QTextStream &out) const
     const auto share = [&](double used) { return number(machine > 0 ? 100 * used / machine : 0) + QStringLiteral("%"); };
     out << "CPU (of " << cores << " cores): workers " << share(cpu.workers) << ", server " << share(cpu.server) << ", driver "
         << share(cpu.driver) << "\n";
-    const QStringList problems = findings.problems + index.disagreements + faults.failures;
+    const QStringList problems = findings.problems + index.disagreements + faults.failures + faults.crashes;
     if (!problems.isEmpty()) {
         out << "\nProblems:\n";
         for (const QString &problem : problems)

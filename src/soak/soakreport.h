@@ -29,6 +29,7 @@ struct SoakFaults {
     QList<LeftLock> locksLeft;
     int locksHeldAtEnd = 0;  // live locks of the planners once all had ended
     QStringList failures;    // a fault the driver could not make (pg_ctl failed ...)
+    QStringList crashes;     // a worker that ended on its own before its time, or badly
 };
 
 // The processor time each side took over the run, in seconds.

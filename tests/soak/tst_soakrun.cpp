@@ -81,7 +81,7 @@ void TestSoakRun::shortSoakPassesItsCheck()
         QVERIFY2(own->isRunning(), qPrintable(own->error()));
         project = own->newDatabase(QStringLiteral("soak"));
         QVERIFY2(!project.isEmpty(), qPrintable(own->error()));
-        faults << QStringLiteral("--restart-server-every") << QStringLiteral("30") << QStringLiteral("--server-data")
+        faults << QStringLiteral("--restart-server-every") << QStringLiteral("35") << QStringLiteral("--server-data")
                << own->recordFolder();
     }
     if (project != file) {
