@@ -26,7 +26,7 @@ double ownSeconds() { return usage(RUSAGE_SELF); }
 
 double childrenSeconds() { return usage(RUSAGE_CHILDREN); }
 
-double serverSeconds()
+double serverSeconds(qint64 postmasterPid)
 {
     const double ticks = double(::sysconf(_SC_CLK_TCK));
     double total = 0;
@@ -40,13 +40,12 @@ double serverSeconds()
         const QByteArray line = stat.readAll();
         // "pid (comm) state ppid ...": the name may hold spaces, so the fields
         // are counted from its closing bracket.
-        const qsizetype open = line.indexOf('(');
         const qsizetype close = line.lastIndexOf(')');
-        if (open < 0 || close < open || !line.mid(open + 1, close - open - 1).startsWith("postgres"))
+        if (close < 0)
             continue;
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
         // After the name: state(0) ppid(1) ... utime(11) stime(12) cutime(13) cstime(14).
-        if (fields.size() < 15)
+        if (fields.size() < 15 || (pid.toLongLong() != postmasterPid && fields.at(1).toLongLong() != postmasterPid))
             continue;
         total += (fields.at(11).toDouble() + fields.at(12).toDouble() + fields.at(13).toDouble()
                   + fields.at(14).toDouble())
@@ -57,23 +56,27 @@ double serverSeconds()
 
 }  // namespace SoakCpu
 
-void SoakServerCpu::begin()
+void SoakServerCpu::begin(qint64 postmasterPid)
 {
     m_total = 0;
-    m_last = SoakCpu::serverSeconds();
+    m_postmaster = postmasterPid;
+    m_measured = postmasterPid > 0;
+    m_last = SoakCpu::serverSeconds(m_postmaster);
 }
 
 void SoakServerCpu::beforeStop()
 {
-    m_total += SoakCpu::serverSeconds() - m_last;
+    m_total += SoakCpu::serverSeconds(m_postmaster) - m_last;
 }
 
-void SoakServerCpu::afterStart()
+void SoakServerCpu::afterStart(qint64 postmasterPid)
 {
-    m_last = SoakCpu::serverSeconds();
+    m_postmaster = postmasterPid;
+    m_measured = m_measured && postmasterPid > 0;
+    m_last = SoakCpu::serverSeconds(m_postmaster);
 }
 
 double SoakServerCpu::seconds() const
 {
-    return m_total + SoakCpu::serverSeconds() - m_last;
+    return m_total + SoakCpu::serverSeconds(m_postmaster) - m_last;
 }

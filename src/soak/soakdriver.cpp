@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -199,8 +200,8 @@ void SoakDriver::restartServer()
     const qint64 from = QDateTime::currentMSecsSinceEpoch();
     const bool restarted = m_server->stopImmediately() && m_server->start();
     const qint64 to = QDateTime::currentMSecsSinceEpoch();
-    m_serverCpu.afterStart();
     m_db.replace();
+    m_serverCpu.afterStart(postmasterPid());
     if (!restarted) {
         m_faults.failures << m_server->error();
         m_log << "soak: the server restart failed: " << m_server->error() << "\n";
@@ -233,6 +234,19 @@ void SoakDriver::endFaults()
     m_lockTimer.stop();
     m_graceTimer.start(GraceMs);
     quitWhenAllEnded();
+}
+
+qint64 SoakDriver::postmasterPid()
+{
+    try {
+        const QString folder = m_db.scalar(QStringLiteral("SHOW data_directory")).toString();
+        QFile pid(QDir(folder).filePath(QStringLiteral("postmaster.pid")));
+        if (folder.isEmpty() || !pid.open(QIODevice::ReadOnly))
+            return 0;
+        return pid.readLine().trimmed().toLongLong();
+    } catch (const KivError &) {
+        return 0;  // not allowed to see it: another machine's business
+    }
 }
 
 int SoakDriver::locksHeldAtEnd()
@@ -289,7 +303,7 @@ SoakReport SoakDriver::run()
 
     const double childrenBefore = SoakCpu::childrenSeconds();
     const double ownBefore = SoakCpu::ownSeconds();
-    m_serverCpu.begin();
+    m_serverCpu.begin(m_db.isServer() ? postmasterPid() : 0);
     QElapsedTimer clock;
     clock.start();
     m_until = QDateTime::currentDateTime().addSecs(m_options.seconds);
@@ -317,7 +331,7 @@ SoakReport SoakDriver::run()
     report.seconds = double(clock.elapsed()) / 1000;
     report.cpu.workers = SoakCpu::childrenSeconds() - childrenBefore;
     report.cpu.driver = SoakCpu::ownSeconds() - ownBefore;
-    if (m_db.isServer())
+    if (m_serverCpu.isMeasured())
         report.cpu.server = m_serverCpu.seconds();
 
     m_db.replace();

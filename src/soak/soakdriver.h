@@ -80,6 +80,9 @@ private:
     std::optional<qint64> liveLock(const QString &login);
     void watchLeftLock(qsizetype lockIndex, qint64 killedAt);
     int locksHeldAtEnd();
+    // The process id of the project's server when it runs on this machine
+    // and its data folder can be read; else 0.
+    qint64 postmasterPid();
     QStringList indexTerms(const QStringList &tokens);
 
     SoakOptions m_options;

@@ -251,9 +251,9 @@ void SoakOracle::matchWrites()
     for (const SoakJournalContents &journal : std::as_const(m_journals)) {
         for (const SoakWrite &write : journal.writes) {
             if (write.kind == SoakJournal::Save) {
-                matchTokenWrite(write, CardHistory::Kind::Save, TokenColumn);
+                matchTokenWrite(write, CardHistory::Kind::Save);
             } else if (write.kind == SoakJournal::FastCreate) {
-                matchTokenWrite(write, CardHistory::Kind::FastCreate, TokenColumn);
+                matchTokenWrite(write, CardHistory::Kind::FastCreate);
             } else if (write.kind == SoakJournal::Replace) {
                 matchReplace(write);
             } else if (write.kind == SoakJournal::Drop) {
@@ -328,9 +328,8 @@ void SoakOracle::checkGuard(const Recorded &recorded, const SoakWrite &write)
     }
 }
 
-void SoakOracle::matchTokenWrite(const SoakWrite &write, const QString &kind, const QString &column)
+void SoakOracle::matchTokenWrite(const SoakWrite &write, const QString &kind)
 {
-    Q_UNUSED(column);
     const QString token = write.intent.value(QStringLiteral("token")).toString();
     const QList<int> found = m_byToken.value(key(kind, write.login, token));
     if (found.size() > 1)

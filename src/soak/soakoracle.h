@@ -66,7 +66,8 @@ private:
     void checkCards();
     void checkCardHistory(qint64 ref, const QList<int> &changes);
     void matchWrites();
-    void matchTokenWrite(const SoakWrite &write, const QString &kind, const QString &column);
+    // A save or a fast create: the entries whose Kiv8 is its token.
+    void matchTokenWrite(const SoakWrite &write, const QString &kind);
     void matchReplace(const SoakWrite &write);
     void matchDrops(const QList<const SoakWrite *> &drops, QList<int> entries);
     void matchReplicates(const QString &login, const QList<const SoakWrite *> &replicates);

@@ -43,6 +43,7 @@ struct Mix {
 
 QString fieldColumn(int n) { return QStringLiteral("Kiv%1").arg(n); }
 
+// Waits with the events handled (the server's announcements arrive).
 void wait(int ms)
 {
     if (ms <= 0)
@@ -111,11 +112,6 @@ SoakVerdict SoakPlanner::settle(bool done, const QString &whyNotDone)
     if (verdict.result == SoakJournal::Lost)
         m_connectionLost = true;
     return verdict;
-}
-
-void SoakPlanner::think(int ms)
-{
-    wait(ms);
 }
 
 void SoakPlanner::idle(int ms)
@@ -257,7 +253,8 @@ void SoakPlanner::openAndSave()
     if (!editable)
         return;
 
-    think(between(100, m_setup.thinkMs));
+    // A card open in the editor: no refresh meanwhile.
+    wait(between(100, m_setup.thinkMs));
 
     CardDraft draft = loaded.draft;
     const qint64 seq = m_seq + 1;
@@ -424,7 +421,7 @@ void SoakPlanner::replace()
             return std::nullopt;
         note(seq, {{QStringLiteral("count"), match.captured(1).toInt()}});
         thought = between(50, 400);
-        think(thought);
+        wait(thought);
         return DialogAnswer::Yes;
     });
     QElapsedTimer clock;

@@ -89,8 +89,6 @@ private:
     QString token(QChar kind, qint64 seq) const;
     QDate today() const { return QDate::currentDate(); }
     int between(int low, int high) { return low + int(m_random.bounded(quint32(high - low + 1))); }
-    // Waits without re-reading the board: a card is open in the editor.
-    void think(int ms);
 
     // Journalling: a write's intent (returns its number), a note, its
     // outcome; a read's line.

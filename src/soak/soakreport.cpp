@@ -135,7 +135,8 @@ QJsonObject SoakReport::json() const
         {QStringLiteral("locksLeftByKilledWorkers"), locks},
         {QStringLiteral("locksHeldAtEnd"), faults.locksHeldAtEnd},
         {QStringLiteral("cpuPercent"), QJsonObject{{QStringLiteral("workers"), share(cpu.workers)},
-                                                   {QStringLiteral("server"), share(cpu.server)},
+                                                   {QStringLiteral("server"), cpu.server < 0 ? QJsonValue(QJsonValue::Null)
+                                                                                             : QJsonValue(share(cpu.server))},
                                                    {QStringLiteral("driver"), share(cpu.driver)}}},
         {QStringLiteral("problems"), QJsonArray::fromStringList(findings.problems + index.disagreements + faults.failures + faults.crashes)},
         {QStringLiteral("passed"), passed()},
@@ -191,8 +192,8 @@ void SoakReport::print(QTextStream &out) const
     out << "; held at the end: " << faults.locksHeldAtEnd << "\n";
     const double machine = seconds * cores;
     const auto share = [&](double used) { return number(machine > 0 ? 100 * used / machine : 0) + QStringLiteral("%"); };
-    out << "CPU (of " << cores << " cores): workers " << share(cpu.workers) << ", server " << share(cpu.server) << ", driver "
-        << share(cpu.driver) << "\n";
+    out << "CPU (of " << cores << " cores): workers " << share(cpu.workers) << ", server "
+        << (cpu.server < 0 ? QStringLiteral("not measured") : share(cpu.server)) << ", driver " << share(cpu.driver) << "\n";
     const QStringList problems = findings.problems + index.disagreements + faults.failures + faults.crashes;
     if (!problems.isEmpty()) {
         out << "\nProblems:\n";

@@ -35,7 +35,7 @@ struct SoakFaults {
 // The processor time each side took over the run, in seconds.
 struct SoakCpuTime {
     double workers = 0;
-    double server = 0;
+    double server = -1;  // -1: not measured (a server elsewhere, or a file)
     double driver = 0;
 };
 

@@ -94,9 +94,14 @@ bool ServerDialect::triggerExists(ProjectDatabase &db, const QString &trigger) c
 QStringList ServerDialect::columns(ProjectDatabase &db, const QString &table) const
 {
     QStringList names;
-    QSqlQuery query = db.exec(QStringLiteral("SELECT column_name FROM information_schema.columns"
-                                             " WHERE table_schema = current_schema() AND table_name = lower(?)"
-                                             " ORDER BY ordinal_position"),
+    // The catalog itself: information_schema's view of it takes milliseconds,
+    // and a save asks for the columns of two tables.
+    QSqlQuery query = db.exec(QStringLiteral("SELECT a.attname FROM pg_catalog.pg_attribute a"
+                                             " JOIN pg_catalog.pg_class c ON c.oid = a.attrelid"
+                                             " JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace"
+                                             " WHERE n.nspname = current_schema() AND c.relname = lower(?)"
+                                             " AND c.relkind IN ('r', 'v', 'p') AND a.attnum > 0 AND NOT a.attisdropped"
+                                             " ORDER BY a.attnum"),
                               {table});
     while (query.next())
         names << query.value(0).toString();
