@@ -12,6 +12,7 @@ void SoakBoardWatch::beforeLoad()
     m_announced = false;
     m_counter = m_db.isServer() ? 0 : m_db.dataVersion();
     m_connection = m_db.generation();
+    m_tick.start();
 }
 
 void SoakBoardWatch::afterLoad()
@@ -25,5 +26,8 @@ bool SoakBoardWatch::changed()
         return false;
     if (m_db.isServer())
         return m_announced;
+    if (m_tick.elapsed() < FileTickMs)
+        return false;
+    m_tick.start();
     return m_db.generation() != m_connection || m_db.dataVersion() != m_counter;
 }

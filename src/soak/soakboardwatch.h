@@ -2,6 +2,7 @@
 
 #include "store/serverchanges.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 
 class ProjectDatabase;
@@ -24,8 +25,11 @@ public:
     // (again, when the connection was replaced since).
     void afterLoad();
     // Whether the board is out of date. On a file this reads the counter
+    // once a tick, as the refresh timer does at its shortest interval
     // (throws KivError). False until the first board was read.
     bool changed();
+
+    static constexpr int FileTickMs = 1000;
 
 private:
     ProjectDatabase &m_db;
@@ -33,4 +37,5 @@ private:
     bool m_announced = false;
     qint64 m_counter = -1;
     int m_connection = -1;  // the file's counter is one connection's: a new one reloads
+    QElapsedTimer m_tick;
 };

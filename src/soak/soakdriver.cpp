@@ -287,6 +287,10 @@ SoakReport SoakDriver::run()
     } else {
         QDir().mkpath(m_options.journals);
         m_journalFolder = QDir(m_options.journals).absolutePath();
+        // Journals are appended to: an earlier run's would be read as this one's.
+        if (!QDir(m_journalFolder).entryList({QStringLiteral("worker-*.jsonl")}, QDir::Files).isEmpty())
+            throw KivError(ErrorNumber::PathAccessError,
+                           QStringLiteral("%1 holds the journals of an earlier soak; give an empty folder").arg(m_journalFolder));
     }
     if (m_options.restartServerEvery > 0) {
         m_server.emplace(m_options.serverData);
