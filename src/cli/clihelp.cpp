@@ -171,7 +171,8 @@ const std::vector<CommandHelp> &commands()
                         "card doubled or half-written, the card history complete, the project sound\n"
                         "and its word index in agreement with a scan. Prints a table (latencies,\n"
                         "refusals, errors, processor shares) and writes OUT.json; exit code 1 when a\n"
-                        "check fails. It writes to the project: run it on a copy."),
+                        "check fails. Its planners write to the project without signing on: run\n"
+                        "it on a copy."),
          {item("--workers N", "How many planners (default 3)."),
           item("--seconds S", "How long they work (default 60)."),
           item("--kill-every S", "Kills a planner's process (SIGKILL) every S seconds and starts it\n"
@@ -195,8 +196,8 @@ const std::vector<CommandHelp> &commands()
 const char *const Intro =
     "kivcards-cli works on KivCards project files without a window: it makes\n"
     "projects, prints the board as JSON, searches, replicates cards, renders\n"
-    "reports, exports and imports cards, compacts and upgrades a project and\n"
-    "adds users.\n"
+    "reports, exports and imports cards, compacts and upgrades a project,\n"
+    "adds users and puts a copy of a project through a busy office (soak).\n"
     "Results go to standard output, messages to standard error.\n";
 
 const char *const LoginHelp =
