@@ -11,13 +11,14 @@ src=${src%/}
 
 # The floors, lowest first: common <- store <- users <- board <- editor
 # <- mainwindow <- app, with settings, tools and reports beside the editor,
-# location (the server address dialog) beside users, and the command-line
-# companion beside the program. No exceptions: an
+# location (the server address dialog) beside users, the soak beside the
+# main window and the command-line companion beside the program. No
+# exceptions: an
 # include that points up a floor is a fault.
 declare -A floor=(
     [common]=0 [store]=1 [users]=2 [location]=2 [board]=3
     [editor]=4 [settings]=4 [tools]=4 [reports]=4
-    [mainwindow]=5 [app]=6 [cli]=6
+    [mainwindow]=5 [soak]=5 [app]=6 [cli]=6
 )
 
 failed=0

@@ -16,6 +16,7 @@
 #include "cli/newcommand.h"
 #include "cli/replicatecommand.h"
 #include "cli/reportcommand.h"
+#include "cli/soakcommand.h"
 #include "cli/usercommand.h"
 #include "common/kiverror.h"
 
@@ -44,6 +45,8 @@ std::vector<std::unique_ptr<CliCommand>> allCommands()
     commands.push_back(std::make_unique<UpgradeCommand>());
     commands.push_back(std::make_unique<HistoryCommand>());
     commands.push_back(std::make_unique<CardCommand>());
+    commands.push_back(std::make_unique<SoakCommand>());
+    commands.push_back(std::make_unique<SoakWorkerCommand>());
     return commands;
 }
 
@@ -54,7 +57,8 @@ int usage(CliStreams &streams, const std::vector<std::unique_ptr<CliCommand>> &c
         streams.err << "kivcards-cli: " << problem << "\n";
     const char *lead = "usage: ";
     for (const auto &command : commands) {
-        if (only && only != command.get())
+        // A command the help does not list (the soak's workers) has no usage line.
+        if ((only && only != command.get()) || command->synopsis().isEmpty())
             continue;
         streams.err << lead << "kivcards-cli " << command->synopsis() << "\n";
         lead = "       ";

@@ -159,6 +159,36 @@ const std::vector<CommandHelp> &commands()
                                     "Start_Time, End_Time (hh:mm), Kiv3..Kiv20 (30 characters at most),\n"
                                     "Kiv_memo, Colour (0x00BBGGRR), Completed, Removed (yes|no). Repeat it."),
           item("--user LOGIN", "The user who saves (full rights, signed on; required).")}},
+        {QStringLiteral("soak"),
+         QStringLiteral("soak PROJECT --workers N --seconds S [--kill-every S] [--restart-server-every S"
+                        " --server-data DIR] [--lock-every S] [--lock-seconds S] [--think-ms MS] [--pause-ms MS]"
+                        " [--seed N] [--journals DIR] --json OUT.json"),
+         QStringLiteral("Puts a project through a busy office: N planners (processes of their own,\n"
+                        "logins soak01, soak02 ...) open boards, open and save cards, drag them,\n"
+                        "replicate, find, replace and fast-create cards for S seconds, while the\n"
+                        "faults asked for happen. Then it checks the project against what each\n"
+                        "planner journalled: no committed change missing or written over unseen, no\n"
+                        "card doubled or half-written, the card history complete, the project sound\n"
+                        "and its word index in agreement with a scan. Prints a table (latencies,\n"
+                        "refusals, errors, processor shares) and writes OUT.json; exit code 1 when a\n"
+                        "check fails. Its planners write to the project without signing on: run\n"
+                        "it on a copy."),
+         {item("--workers N", "How many planners (default 3)."),
+          item("--seconds S", "How long they work (default 60)."),
+          item("--kill-every S", "Kills a planner's process (SIGKILL) every S seconds and starts it\n"
+                                 "again; measures how long its card lock kept binding the others."),
+          item("--restart-server-every S", "Stops the server the hard way (pg_ctl stop -m immediate) every S\n"
+                                           "seconds and starts it again; needs --server-data."),
+          item("--server-data DIR", "The folder scripts/pg-test-server.sh start DIR made for the server."),
+          item("--lock-every S", "Locks the project file from outside every S seconds, as a backup\n"
+                                 "tool copying it would (a file project)."),
+          item("--lock-seconds S", "How long each outside lock is held (default 3)."),
+          item("--think-ms MS", "The longest a planner keeps a card open before saving (default 1000)."),
+          item("--pause-ms MS", "The longest pause between a planner's operations (default 500)."),
+          item("--seed N", "The planners' choices (default 1)."),
+          item("--journals DIR", "Keeps the planners' journals in DIR (default: a temporary folder,\n"
+                                 "kept only when the soak fails)."),
+          item("--json OUT.json", "The result (required).")}},
     };
     return table;
 }
@@ -166,8 +196,8 @@ const std::vector<CommandHelp> &commands()
 const char *const Intro =
     "kivcards-cli works on KivCards project files without a window: it makes\n"
     "projects, prints the board as JSON, searches, replicates cards, renders\n"
-    "reports, exports and imports cards, compacts and upgrades a project and\n"
-    "adds users.\n"
+    "reports, exports and imports cards, compacts and upgrades a project,\n"
+    "adds users and puts a copy of a project through a busy office (soak).\n"
     "Results go to standard output, messages to standard error.\n";
 
 const char *const LoginHelp =

@@ -174,12 +174,17 @@ QList<ColumnChange> changesOf(const QString &json)
     return changes;
 }
 
-QList<Entry> entries(ProjectDatabase &db, const QString &where, const QVariantList &values, const QString &tail = {})
+enum class Order { NewestFirst, OldestFirst };
+
+QList<Entry> entries(ProjectDatabase &db, const QString &where, const QVariantList &values, const QString &tail = {},
+                     Order order = Order::NewestFirst)
 {
     QList<Entry> list;
     QSqlQuery query = db.exec(QStringLiteral("SELECT History_Id, Kiv_Ref, Changed_At, Changed_By, Change_Kind, Changes"
-                                             " FROM %1 WHERE %2 ORDER BY History_Id DESC %3")
-                                  .arg(TableName, where, tail),
+                                             " FROM %1 WHERE %2 ORDER BY History_Id %3 %4")
+                                  .arg(TableName, where,
+                                       order == Order::NewestFirst ? QStringLiteral("DESC") : QStringLiteral("ASC"),
+                                       tail),
                               values);
     while (query.next()) {
         Entry entry;
@@ -283,6 +288,20 @@ QList<Entry> forCard(ProjectDatabase &db, qint64 ref, int limit)
         return {};
     return entries(db, QStringLiteral("Kiv_Ref = ?"), {ref},
                    limit > 0 ? QStringLiteral("LIMIT %1").arg(limit) : QString());
+}
+
+QList<Entry> after(ProjectDatabase &db, qint64 afterId)
+{
+    if (!db.tableExists(TableName))
+        return {};
+    return entries(db, QStringLiteral("History_Id > ?"), {afterId}, {}, Order::OldestFirst);
+}
+
+qint64 lastId(ProjectDatabase &db)
+{
+    if (!db.tableExists(TableName))
+        return 0;
+    return db.scalar(QStringLiteral("SELECT coalesce(max(History_Id), 0) FROM %1").arg(TableName)).toLongLong();
 }
 
 QList<Entry> since(ProjectDatabase &db, const QDate &day, const QString &login)

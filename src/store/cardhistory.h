@@ -82,6 +82,10 @@ QList<Entry> forCard(ProjectDatabase &db, qint64 ref, int limit = 0);
 // The changes of every card made on or after a day (local time), newest
 // first, those of one login only when one is given.
 QList<Entry> since(ProjectDatabase &db, const QDate &day, const QString &login = {});
+// Every change recorded after the entry afterId, oldest first.
+QList<Entry> after(ProjectDatabase &db, qint64 afterId);
+// The newest entry's id (0 for none).
+qint64 lastId(ProjectDatabase &db);
 // The cards deleted and not brought back, each with its delete entry, newest
 // first (cards transferred to another project are not among them).
 QList<Entry> deletedCards(ProjectDatabase &db);

@@ -4,6 +4,9 @@
 #include "store/projectdatabase.h"
 #include "store/userregistry.h"
 
+#include <QMutex>
+#include <QSet>
+
 
 namespace CardLock {
 
@@ -45,7 +48,23 @@ QDateTime localStamp(const QVariant &stamp)
 
 bool hasStampColumn(ProjectDatabase &db)
 {
-    return db.columns(QStringLiteral("tblUsers")).contains(StampColumn, Qt::CaseInsensitive);
+    // A column once there stays (an upgrade adds columns, nothing takes them
+    // away), so a connection that has seen it need not ask again: a save
+    // asks twice, inside the write transaction other users wait on. Another
+    // file at the path gets a connection of its own.
+    static QMutex mutex;
+    static QSet<QString> stamped;
+    const QString connection = db.handle().connectionName() + QLatin1Char('\n') + db.path();
+    {
+        const QMutexLocker lock(&mutex);
+        if (stamped.contains(connection))
+            return true;
+    }
+    if (!db.columns(QStringLiteral("tblUsers")).contains(StampColumn, Qt::CaseInsensitive))
+        return false;
+    const QMutexLocker lock(&mutex);
+    stamped.insert(connection);
+    return true;
 }
 
 }  // namespace

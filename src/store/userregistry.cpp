@@ -9,17 +9,16 @@ namespace UserRegistry {
 
 void record(ProjectDatabase &db, const QString &userId, const QDate &today, qint64 openCardRef)
 {
-    const QVariant existing =
-        db.scalar(QStringLiteral("SELECT userId FROM tblUsers WHERE %1 LIMIT 1")
-                      .arg(db.dialect().equalsNoCase(QStringLiteral("userId"), QStringLiteral("?"))),
-                  {userId});
-    if (existing.isValid()) {
-        db.exec(QStringLiteral("UPDATE tblUsers SET userdate = ?, kivrefopen = ? WHERE userId = ?"),
-                {SqlValue::date(today), openCardRef, existing});
-    } else {
+    // One statement where the user has a row (always, after the first time):
+    // this runs inside every card lock's write transaction.
+    const int updated =
+        db.exec(QStringLiteral("UPDATE tblUsers SET userdate = ?, kivrefopen = ? WHERE %1")
+                    .arg(db.dialect().equalsNoCase(QStringLiteral("userId"), QStringLiteral("?"))),
+                {SqlValue::date(today), openCardRef, userId})
+            .numRowsAffected();
+    if (updated == 0)
         db.exec(QStringLiteral("INSERT INTO tblUsers (userId, userdate, kivrefopen) VALUES (?, ?, ?)"),
                 {userId, SqlValue::date(today), openCardRef});
-    }
 }
 
 void recordOpen(ProjectDatabase &db, const QString &userId, const QDate &today)

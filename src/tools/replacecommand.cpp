@@ -11,7 +11,6 @@
 #include "store/cardwriter.h"
 #include "users/userrights.h"
 
-#include <QApplication>
 #include <QSet>
 #include <QSqlQuery>
 

@@ -15,7 +15,7 @@ CliRunner::CliRunner()
     setEnvironment(QStringLiteral("KIVCARDS_NEW_PASSWORD"), QString());
 }
 
-CliRun CliRunner::run(const QStringList &arguments, const QString &workingDirectory) const
+CliRun CliRunner::run(const QStringList &arguments, const QString &workingDirectory, int timeoutMs) const
 {
     QProcess process;
     if (!workingDirectory.isEmpty())
@@ -31,7 +31,7 @@ CliRun CliRunner::run(const QStringList &arguments, const QString &workingDirect
     }
     process.setProcessEnvironment(environment);
     process.start(QDir(qEnvironmentVariable("KIVCARDS_BIN_DIR")).filePath(QStringLiteral("kivcards-cli")), arguments);
-    if (!process.waitForFinished(120000))
+    if (!process.waitForFinished(timeoutMs))
         qFatal("kivcards-cli did not finish: %s", qPrintable(arguments.join(QLatin1Char(' '))));
     CliRun result;
     result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

@@ -22,7 +22,8 @@ class CliRunner {
 public:
     CliRunner();
 
-    CliRun run(const QStringList &arguments, const QString &workingDirectory = {}) const;
+    // A run that takes longer than timeoutMs ends the test program.
+    CliRun run(const QStringList &arguments, const QString &workingDirectory = {}, int timeoutMs = 120'000) const;
 
     // An environment variable of every later run; a null value removes it.
     void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }

@@ -3,10 +3,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// A PostgreSQL server of a test's own (scripts/pg-test-server.sh), for what
-// the test run's shared server must not go through: being stopped at once,
-// as a crash or a restart would, and started again. Stopped and removed when
-// this goes.
+// A PostgreSQL server of a test's own, for the tests that stop and start a
+// server: the run's shared server (TestServer) must stay up for the test
+// programs running beside them. Made by scripts/pg-test-server.sh start in
+// a temporary folder (a few seconds), stopped and removed at the end.
 class PrivateServer {
 public:
     PrivateServer();
@@ -14,14 +14,23 @@ public:
     PrivateServer(const PrivateServer &) = delete;
     PrivateServer &operator=(const PrivateServer &) = delete;
 
-    bool isRunning() const { return m_running; }
-    // What the script said when it failed.
+    bool isRunning() const { return m_error.isEmpty(); }
+    // Why it is not running, or why the last newDatabase() failed.
     const QString &error() const { return m_error; }
 
-    // Makes an empty database; its URI, or empty on failure.
+    // The folder the script recorded the server in (kivcards-cli soak
+    // --server-data takes it).
+    QString recordFolder() const { return m_folder.path(); }
+    // The URI of a database of this server.
+    QString uri(const QString &database) const;
+    // Makes an empty database; its URI, or empty (error() says why).
     QString newDatabase(const QString &name);
+    // Runs one statement on the server's own "postgres" database; the first
+    // value of its first row goes to value when asked.
+    bool exec(const QString &sql, QString *value = nullptr);
 
-    // pg_ctl stop -m immediate, keeping the cluster; and the start again.
+    // pg_ctl stop -m immediate (as a crash or a restart does), keeping the
+    // cluster; and the start again.
     bool halt();
     bool resume();
 
@@ -31,14 +40,10 @@ public:
 
 private:
     bool script(const QString &command);
-    // The URI of the server's "postgres" database.
-    QString adminUri();
-    // Runs statements as the superuser on "postgres"; the first failure
-    // stops (error() says why). The last statement's first value goes to
-    // value when asked.
-    bool admin(const QStringList &statements, QString *value = nullptr);
 
-    QTemporaryDir m_dir;
-    bool m_running = false;
+    QTemporaryDir m_folder;
+    QString m_socketDir;
+    QString m_port;
+    QString m_user;
     QString m_error;
 };

@@ -5,15 +5,16 @@
 #include <QStringList>
 
 // A small, nearly full disk for the tests of what a full disk does: a
-// 64 KB tmpfs mounted on folder for the object's lifetime. Only root may
-// mount one; elsewhere mounted() is false and the test skips.
+// tmpfs of the given size (64 KB unless said) mounted on folder for the
+// object's lifetime. Only root may mount one; elsewhere mounted() is false
+// and the test skips.
 class SmallDisk {
 public:
-    explicit SmallDisk(const QString &folder) : m_folder(folder)
+    explicit SmallDisk(const QString &folder, int kilobytes = 64) : m_folder(folder)
     {
         m_mounted = QProcess::execute(QStringLiteral("mount"),
                                       {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                       QStringLiteral("size=64k"), QStringLiteral("tmpfs"), folder})
+                                       QStringLiteral("size=%1k").arg(kilobytes), QStringLiteral("tmpfs"), folder})
                     == 0;
     }
     ~SmallDisk()
