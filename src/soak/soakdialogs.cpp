@@ -64,6 +64,10 @@ QString SoakDialogs::oneLine(const QString &text)
 SoakVerdict SoakDialogs::verdict(bool done, const QString &whyNotDone) const
 {
     for (const Shown &box : m_shown) {
+        // The program's one word on a lost server connection (a save's own
+        // included).
+        if (box.title == ErrorReport::ConnectionLostTitle)
+            return {SoakJournal::Lost, oneLine(box.text)};
         if (box.text.startsWith(UnexpectedLead)) {
             // Another user's lock held past the wait is the program's way of
             // saying "not now": a refusal with its own sentence.
